@@ -1,0 +1,50 @@
+#include "core/configuration.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace velmor {
+
+Configuration Configuration::defaults() { return Configuration{}; }
+
+void Configuration::storeCurrentMethod() { image.setMethodSlot(image.currentSlot(), method); }
+
+Configuration configurationFromRecord(const ConfigRecord& record) {
+    Configuration c;
+    c.image = record;
+    if (c.image.highestSlot() > ConfigRecord::kSlots - 1) c.image.setHighestSlot(ConfigRecord::kSlots - 1);
+    if (c.image.currentSlot() > c.image.highestSlot()) c.image.setCurrentSlot(c.image.highestSlot());
+    c.method = c.image.methodSlot(c.image.currentSlot());
+    c.settings = c.image.settings();
+    return c;
+}
+
+ConfigLoad loadConfiguration(const std::string& directory) {
+    namespace fs = std::filesystem;
+    const fs::path path = fs::absolute(fs::path(directory) / kConfigFileName);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return Configuration::defaults();
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ConfigLoadError{path.string(), std::string("cannot open: ") + std::strerror(errno)};
+    ConfigRecord record;
+    in.read(reinterpret_cast<char*>(record.bytes().data()), ConfigRecord::kSize);
+    const auto got = in.gcount();
+    if (in.bad()) return ConfigLoadError{path.string(), "cannot read the file"};
+    if (got < std::streamsize(ConfigRecord::kSize)) {
+        return ConfigLoadError{path.string(), "the file holds " + std::to_string(got) +
+                                                  " bytes; a configuration file holds 16881"};
+    }
+    return configurationFromRecord(record);
+}
+
+std::optional<FileError> writeConfiguration(Configuration& config, const std::string& directory) {
+    config.storeCurrentMethod();
+    config.image.setSettings(config.settings);
+    const auto path = (std::filesystem::path(directory) / kConfigFileName).string();
+    return saveFileAtomically(path, std::span(config.image.bytes()));
+}
+
+}  // namespace velmor

@@ -1,0 +1,103 @@
+#include "core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/real6.h"
+
+namespace velmor {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+NumberParse failAt(std::size_t index) { return NumberParse{false, 0.0, int(index) + 1}; }
+
+}  // namespace
+
+NumberParse convertNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t start = i;
+    const bool plus = i < text.size() && text[i] == '+';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t numberStart = plus ? start + 1 : start;
+    int digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return failAt(i);
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (i >= text.size() || !isDigit(text[i])) return failAt(i);
+        while (i < text.size() && isDigit(text[i])) ++i;
+    }
+    if (i != text.size()) return failAt(i);
+
+    // from_chars takes no "+" and is locale-free; an exponent "+" is fine.
+    std::string digitsText(text.substr(numberStart, i - numberStart));
+    double value = 0.0;
+    const auto [end, ec] =
+        std::from_chars(digitsText.data(), digitsText.data() + digitsText.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small for a double is simply 0 as a Real6; too large fails.
+        if (std::fabs(value) < 1.0) return NumberParse{true, 0.0, 0};
+        return failAt(start);
+    }
+    if (ec != std::errc() || end != digitsText.data() + digitsText.size()) return failAt(start);
+    const auto stored = Real6::tryFromDouble(value);
+    if (!stored) return failAt(start);
+    return NumberParse{true, stored->toDouble(), 0};
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    const NumberParse r = convertNumber(text);
+    if (!r.ok) return std::nullopt;
+    return r.value;
+}
+
+std::string formatNumber(double value, int width, int decimals) {
+    if (value == 0.0) value = 0.0;  // no "-0"
+    char buffer[400];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text = ec == std::errc() ? std::string(buffer, end) : std::string("0");
+    if (width > 0 && int(text.size()) < width) text.insert(0, std::size_t(width) - text.size(), ' ');
+    return text;
+}
+
+std::string formatInteger(std::int64_t value, int width) {
+    std::string text = std::to_string(value);
+    if (width > 0 && int(text.size()) < width) text.insert(0, std::size_t(width) - text.size(), ' ');
+    return text;
+}
+
+std::int64_t roundHalfEven(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double kLimit = 9.2e18;
+    if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+    const double lower = std::floor(value);
+    const double diff = value - lower;
+    double result = lower;
+    if (diff > 0.5) {
+        result = lower + 1;
+    } else if (diff == 0.5) {
+        result = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1;
+    }
+    return static_cast<std::int64_t>(result);
+}
+
+std::string removeBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ') out.push_back(c);
+    return out;
+}
+
+}  // namespace velmor

@@ -1,0 +1,77 @@
+#include "core/real6.h"
+
+#include <cmath>
+
+namespace velmor {
+
+namespace {
+
+constexpr std::uint64_t kHidden = std::uint64_t{1} << 39;  // the leading 1 of the mantissa
+
+Real6 encode(bool negative, int biasedExponent, std::uint64_t mantissa40) {
+    const std::uint64_t fraction = mantissa40 - kHidden;
+    Real6::Bytes b{};
+    b[0] = static_cast<std::uint8_t>(biasedExponent);
+    b[1] = static_cast<std::uint8_t>(fraction & 0xff);
+    b[2] = static_cast<std::uint8_t>((fraction >> 8) & 0xff);
+    b[3] = static_cast<std::uint8_t>((fraction >> 16) & 0xff);
+    b[4] = static_cast<std::uint8_t>((fraction >> 24) & 0xff);
+    b[5] = static_cast<std::uint8_t>(((fraction >> 32) & 0x7f) | (negative ? 0x80 : 0));
+    return Real6::fromBytes(b);
+}
+
+// Splits |value| into a 40-bit rounded mantissa and its biased exponent.
+// Returns false for values that round to a biased exponent above 255.
+bool split(double value, int& biasedExponent, std::uint64_t& mantissa40) {
+    int exp2 = 0;
+    const double m = std::frexp(std::fabs(value), &exp2);  // m in [0.5, 1)
+    const auto m53 = static_cast<std::uint64_t>(std::ldexp(m, 53));
+    mantissa40 = m53 >> 13;
+    if ((m53 >> 12) & 1) ++mantissa40;
+    biasedExponent = exp2 + 128;  // |value| = 1.f * 2^(exp2 - 1)
+    if (mantissa40 == (std::uint64_t{1} << 40)) {
+        mantissa40 >>= 1;
+        ++biasedExponent;
+    }
+    return biasedExponent <= 255;
+}
+
+}  // namespace
+
+double Real6::maxValue() { return std::ldexp(2.0 - std::ldexp(1.0, -39), 126); }
+
+double Real6::minPositive() { return std::ldexp(1.0, -128); }
+
+std::optional<Real6> Real6::tryFromDouble(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value == 0.0 || std::fabs(value) < minPositive()) return Real6{};
+    int e = 0;
+    std::uint64_t mant = 0;
+    if (!split(value, e, mant)) return std::nullopt;
+    return encode(std::signbit(value), e, mant);
+}
+
+Real6 Real6::fromDouble(double value) {
+    if (std::isnan(value)) return Real6{};
+    if (auto r = tryFromDouble(value)) return *r;
+    return encode(value < 0, 255, (std::uint64_t{1} << 40) - 1);
+}
+
+Real6 Real6::fromBytes(const std::uint8_t* bytes) {
+    Real6 r;
+    for (int i = 0; i < 6; ++i) r.bytes_[i] = bytes[i];
+    return r;
+}
+
+double Real6::toDouble() const {
+    if (bytes_[0] == 0) return 0.0;
+    std::uint64_t fraction = std::uint64_t(bytes_[5] & 0x7f) << 32;
+    fraction |= std::uint64_t(bytes_[4]) << 24;
+    fraction |= std::uint64_t(bytes_[3]) << 16;
+    fraction |= std::uint64_t(bytes_[2]) << 8;
+    fraction |= bytes_[1];
+    const double magnitude = std::ldexp(double(fraction | kHidden), int(bytes_[0]) - 129 - 39);
+    return (bytes_[5] & 0x80) ? -magnitude : magnitude;
+}
+
+}  // namespace velmor

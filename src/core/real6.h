@@ -1,0 +1,48 @@
+// Real6: the 6-byte real in which every stored floating value is kept
+// (velmor.ini, measuring-data files, the driver's values).
+//
+// Byte 0 is the exponent biased by 129 (0 means the value 0), bytes 1..5 hold
+// the 39-bit fraction from lowest to highest, and bit 7 of byte 5 is the sign.
+// Encoding keeps the 40 leading mantissa bits and rounds to nearest, halfway
+// away from zero; decoding is exact.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace velmor {
+
+class Real6 {
+public:
+    using Bytes = std::array<std::uint8_t, 6>;
+
+    // The largest magnitude a Real6 holds: (2 - 2^-39) * 2^126, just under 2^127.
+    static double maxValue();
+    // The smallest non-zero magnitude, 2^-128.
+    static double minPositive();
+
+    Real6() = default;
+
+    // Fails (nullopt) when the rounded magnitude would reach 2^127, or for NaN
+    // and infinities.
+    static std::optional<Real6> tryFromDouble(double value);
+    // For computed values: an overflow is clamped to the largest Real6 of the
+    // same sign, NaN becomes 0. The program never ends on an overflow.
+    static Real6 fromDouble(double value);
+    static Real6 fromBytes(const std::uint8_t* bytes);
+    static Real6 fromBytes(const Bytes& bytes) { return fromBytes(bytes.data()); }
+
+    double toDouble() const;
+    const Bytes& bytes() const { return bytes_; }
+
+    friend bool operator==(const Real6& a, const Real6& b) { return a.toDouble() == b.toDouble(); }
+
+private:
+    Bytes bytes_{};
+};
+
+// The value a double becomes when it is stored as a Real6 (clamped on overflow).
+inline double roundReal6(double value) { return Real6::fromDouble(value).toDouble(); }
+
+}  // namespace velmor
