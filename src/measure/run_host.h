@@ -1,0 +1,34 @@
+// RunHost: what a run needs of the window. The acquisition engine (model
+// code) calls it; MeasurementWindow implements it, tests use a recorder.
+// New operations get a default body here, so adding one never breaks a host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace velmor {
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+    // The unsaved-data question; false = the caller must not discard the data.
+    virtual bool askSaveChanges() = 0;
+    // Shows message box `code` of the program's message table; returns the button.
+    virtual int showMessageCode(int code) = 0;
+    // Status fields 901..906; the text is single-byte (Windows-1252).
+    virtual void setStatusField(int id, const std::string& text) = 0;
+    // Check boxes 801..804 follow bits 0..3 of the pattern just sent.
+    virtual void setValveBoxes(std::uint8_t pattern) = 0;
+    virtual void startSamplingTimer(int intervalMs) = 0;
+    virtual void stopSamplingTimer() = 0;
+    // A fresh run: draw the empty graph with the new axes, then take the run
+    // drawing surface (curve pen, clipped to the plot).
+    virtual void beginRunDrawing() {}
+    // Stop: release the run drawing surface if held.
+    virtual void endRunDrawing() {}
+    // Draws one new sample on the run surface and shows it at once.
+    virtual void plotPoint(double /*time*/, double /*current*/) {}
+    virtual void setWindowTitle(const std::string& /*title*/) {}
+};
+
+}  // namespace velmor
