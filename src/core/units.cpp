@@ -109,6 +109,14 @@ std::optional<AxisRange> parseCurrentRange(const MethodParams& p) {
     return parseRange(p.currentMinText(), p.currentMaxText(), currentUnits());
 }
 
+AxisRange timeAxisOrDefault(const MethodParams& p) {
+    return parseTimeRange(p).value_or(AxisRange::defaultTime());
+}
+
+AxisRange currentAxisOrDefault(const MethodParams& p) {
+    return parseCurrentRange(p).value_or(AxisRange::defaultCurrent());
+}
+
 std::optional<double> parseWithUnit(std::string_view text, UnitTable table) {
     const auto m = numberWithUnit(cleaned(text), table);
     if (!m) return std::nullopt;

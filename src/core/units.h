@@ -46,6 +46,11 @@ std::optional<AxisRange> parseRange(std::string_view minText, std::string_view m
 std::optional<AxisRange> parseTimeRange(const MethodParams& params);
 std::optional<AxisRange> parseCurrentRange(const MethodParams& params);
 
+// The axes of a method; a text that does not parse (a damaged file) gives the
+// default axis instead of a zero range.
+AxisRange timeAxisOrDefault(const MethodParams& params);
+AxisRange currentAxisOrDefault(const MethodParams& params);
+
 // A value with a mandatory unit of its table, in base units.
 std::optional<double> parseCurrent(std::string_view text);
 std::optional<double> parseVoltage(std::string_view text);

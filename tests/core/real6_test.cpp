@@ -1,0 +1,79 @@
+#include "core/real6.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using velmor::Real6;
+
+namespace {
+
+Real6::Bytes bytesOf(double v) { return Real6::fromDouble(v).bytes(); }
+
+TEST(Real6, EncodesTheDocumentedExamples) {
+    struct Case {
+        double value;
+        Real6::Bytes bytes;
+    } cases[] = {
+        {1.0, {0x81, 0, 0, 0, 0, 0}},
+        {5.0, {0x83, 0, 0, 0, 0, 0x20}},
+        {0.001, {0x77, 0x8D, 0x97, 0x6E, 0x12, 0x03}},
+        {1000.0, {0x8A, 0, 0, 0, 0, 0x7A}},
+        {-1.0, {0x81, 0, 0, 0, 0, 0x80}},
+        {0.0, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bytesOf(c.value), c.bytes) << c.value;
+        EXPECT_EQ(Real6::fromBytes(c.bytes).toDouble(), Real6::fromDouble(c.value).toDouble());
+    }
+    EXPECT_EQ(Real6::fromBytes(Real6::Bytes{0x81, 0, 0, 0, 0, 0}).toDouble(), 1.0);
+    EXPECT_EQ(Real6::fromBytes(Real6::Bytes{0x8A, 0, 0, 0, 0, 0x7A}).toDouble(), 1000.0);
+}
+
+TEST(Real6, RoundsOnTheFirstDroppedBitAwayFromZero) {
+    const double ulp = std::ldexp(1.0, -39);  // one fraction step at 1.0
+    // Exactly half a step rounds the magnitude up, for both signs.
+    EXPECT_EQ(Real6::fromDouble(1.0 + ulp / 2).toDouble(), 1.0 + ulp);
+    EXPECT_EQ(Real6::fromDouble(-(1.0 + ulp / 2)).toDouble(), -(1.0 + ulp));
+    // Just under half a step is dropped (only the first dropped bit counts).
+    EXPECT_EQ(Real6::fromDouble(1.0 + ulp / 2 - std::ldexp(1.0, -52)).toDouble(), 1.0);
+    // Representable values survive unchanged.
+    EXPECT_EQ(Real6::fromDouble(1.0 + 3 * ulp).toDouble(), 1.0 + 3 * ulp);
+}
+
+TEST(Real6, CarryOutOfTheMantissaRaisesTheExponent) {
+    const double justUnderTwo = 2.0 - std::ldexp(1.0, -45);
+    EXPECT_EQ(bytesOf(justUnderTwo), (Real6::Bytes{0x82, 0, 0, 0, 0, 0}));
+}
+
+TEST(Real6, TinyValuesUnderflowToZeroAndByteZeroMeansZero) {
+    EXPECT_EQ(bytesOf(std::ldexp(1.0, -129)), (Real6::Bytes{}));
+    EXPECT_EQ(bytesOf(-std::ldexp(1.0, -130)), (Real6::Bytes{}));  // sign lost
+    EXPECT_EQ(bytesOf(std::ldexp(1.0, -128)), (Real6::Bytes{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Real6::fromBytes(Real6::Bytes{0, 0xff, 0xff, 0xff, 0xff, 0xff}).toDouble(), 0.0);
+}
+
+TEST(Real6, OverflowFailsOrClampsButNeverEnds) {
+    EXPECT_FALSE(Real6::tryFromDouble(std::ldexp(1.0, 127)));
+    EXPECT_FALSE(Real6::tryFromDouble(1e300));
+    EXPECT_FALSE(Real6::tryFromDouble(INFINITY));
+    EXPECT_FALSE(Real6::tryFromDouble(NAN));
+    // Rounds up to 2^127: also an overflow.
+    EXPECT_FALSE(Real6::tryFromDouble(std::ldexp(2.0 - std::ldexp(1.0, -45), 126)));
+    EXPECT_TRUE(Real6::tryFromDouble(Real6::maxValue()));
+
+    EXPECT_EQ(Real6::fromDouble(1e300).toDouble(), Real6::maxValue());
+    EXPECT_EQ(Real6::fromDouble(-INFINITY).toDouble(), -Real6::maxValue());
+    EXPECT_EQ(Real6::fromDouble(NAN).toDouble(), 0.0);
+    EXPECT_EQ(bytesOf(Real6::maxValue()), (Real6::Bytes{0xff, 0xff, 0xff, 0xff, 0xff, 0x7f}));
+}
+
+TEST(Real6, DecodingIsExactSoEveryStoredValueRoundTrips) {
+    for (double v : {3.14159, -2.5e-9, 1e-38, 1.5e38, 123456.789, 0.1}) {
+        const Real6 r = Real6::fromDouble(v);
+        EXPECT_EQ(Real6::fromDouble(r.toDouble()).bytes(), r.bytes()) << v;
+        EXPECT_NEAR(r.toDouble(), v, std::fabs(v) * 1e-12) << v;
+    }
+}
+
+}  // namespace
