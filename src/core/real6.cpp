@@ -1,6 +1,8 @@
 #include "core/real6.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace velmor {
 
@@ -20,15 +22,15 @@ Real6 encode(bool negative, int biasedExponent, std::uint64_t mantissa40) {
     return Real6::fromBytes(b);
 }
 
-// Splits |value| into a 40-bit rounded mantissa and its biased exponent.
+// Splits |value| into a 40-bit rounded mantissa and its biased exponent,
+// straight from the IEEE bits (value is finite and at least 2^-128).
 // Returns false for values that round to a biased exponent above 255.
 bool split(double value, int& biasedExponent, std::uint64_t& mantissa40) {
-    int exp2 = 0;
-    const double m = std::frexp(std::fabs(value), &exp2);  // m in [0.5, 1)
-    const auto m53 = static_cast<std::uint64_t>(std::ldexp(m, 53));
-    mantissa40 = m53 >> 13;
-    if ((m53 >> 12) & 1) ++mantissa40;
-    biasedExponent = exp2 + 128;  // |value| = 1.f * 2^(exp2 - 1)
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int exponent = int((bits >> 52) & 0x7ff);
+    const std::uint64_t m53 = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    mantissa40 = (m53 >> 13) + ((m53 >> 12) & 1);
+    biasedExponent = exponent - 1023 + 129;
     if (mantissa40 == (std::uint64_t{1} << 40)) {
         mantissa40 >>= 1;
         ++biasedExponent;
@@ -44,7 +46,8 @@ double Real6::minPositive() { return std::ldexp(1.0, -128); }
 
 std::optional<Real6> Real6::tryFromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
-    if (value == 0.0 || std::fabs(value) < minPositive()) return Real6{};
+    // Below 2^-128, judged before rounding: zero (the sign is lost).
+    if (std::fabs(value) < 0x1p-128) return Real6{};
     int e = 0;
     std::uint64_t mant = 0;
     if (!split(value, e, mant)) return std::nullopt;
@@ -59,7 +62,7 @@ Real6 Real6::fromDouble(double value) {
 
 Real6 Real6::fromBytes(const std::uint8_t* bytes) {
     Real6 r;
-    for (int i = 0; i < 6; ++i) r.bytes_[i] = bytes[i];
+    std::memcpy(r.bytes_.data(), bytes, 6);
     return r;
 }
 
@@ -70,8 +73,11 @@ double Real6::toDouble() const {
     fraction |= std::uint64_t(bytes_[3]) << 16;
     fraction |= std::uint64_t(bytes_[2]) << 8;
     fraction |= bytes_[1];
-    const double magnitude = std::ldexp(double(fraction | kHidden), int(bytes_[0]) - 129 - 39);
-    return (bytes_[5] & 0x80) ? -magnitude : magnitude;
+    // Exactly representable as a double: the exponent fits, the 39 fraction
+    // bits become the top of the 52.
+    const std::uint64_t bits = (std::uint64_t(bytes_[5] & 0x80) << 56) |
+                               (std::uint64_t(bytes_[0] - 129 + 1023) << 52) | (fraction << 13);
+    return std::bit_cast<double>(bits);
 }
 
 }  // namespace velmor
