@@ -18,6 +18,16 @@ void BM_Real6EncodeDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_Real6EncodeDecode);
 
+void BM_RoundReal6(benchmark::State& state) {
+    double v = 0.0012345;
+    for (auto _ : state) {
+        double r = velmor::roundReal6(v);
+        benchmark::DoNotOptimize(r);
+        v += 1e-9;
+    }
+}
+BENCHMARK(BM_RoundReal6);
+
 void BM_ParseTimeRange(benchmark::State& state) {
     for (auto _ : state) {
         auto r = velmor::parseRange("500 ms", "100 s", velmor::timeUnits());

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -42,7 +43,19 @@ private:
     Bytes bytes_{};
 };
 
-// The value a double becomes when it is stored as a Real6 (clamped on overflow).
-inline double roundReal6(double value) { return Real6::fromDouble(value).toDouble(); }
+// The value a double becomes when it is stored as a Real6 (clamped on
+// overflow), the same as Real6::fromDouble(value).toDouble(). Computations
+// call it at every stored step, so the common case works on the bits.
+inline double roundReal6(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto exponent = (bits >> 52) & 0x7ff;
+    if (exponent >= 1023 - 128 && exponent < 1023 + 126) {
+        // Keep 40 mantissa bits, rounding the magnitude up on the first
+        // dropped bit; a carry moves into the exponent by itself.
+        const std::uint64_t rounded = (bits + (std::uint64_t{1} << 12)) & ~((std::uint64_t{1} << 13) - 1);
+        return std::bit_cast<double>(rounded);
+    }
+    return Real6::fromDouble(value).toDouble();
+}
 
 }  // namespace velmor

@@ -76,4 +76,18 @@ TEST(Real6, DecodingIsExactSoEveryStoredValueRoundTrips) {
     }
 }
 
+TEST(Real6, RoundReal6MatchesEncodeDecodeEverywhere) {
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        // Exponents across and beyond the Real6 range, random mantissa bits.
+        const double v = std::ldexp(double(seed >> 11) / double(1ULL << 53) + 0.5, int(seed % 300) - 150) *
+                         ((seed >> 7) & 1 ? -1 : 1);
+        ASSERT_EQ(velmor::roundReal6(v), Real6::fromDouble(v).toDouble()) << v;
+    }
+    for (double v : {0.0, -0.0, Real6::maxValue(), std::ldexp(1.0, 126), std::ldexp(2.0 - 0x1p-45, 126),
+                     0x1p-128, 0x1p-129, 1.0 + 0x1p-40})
+        EXPECT_EQ(velmor::roundReal6(v), Real6::fromDouble(v).toDouble()) << v;
+}
+
 }  // namespace
