@@ -1,0 +1,153 @@
+#include "files/data_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/real6.h"
+#include "files/free_space.h"
+
+namespace velmor {
+
+namespace {
+
+void putInt16(std::vector<std::uint8_t>& out, std::int16_t value) {
+    const auto u = static_cast<std::uint16_t>(value);
+    out.push_back(std::uint8_t(u & 0xff));
+    out.push_back(std::uint8_t(u >> 8));
+}
+
+void putReal6(std::vector<std::uint8_t>& out, double value) {
+    const auto bytes = Real6::fromDouble(value).bytes();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+std::int16_t int16At(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+std::string objectName(int index, int count) {
+    return "object " + std::to_string(index + 1) + " of " + std::to_string(count);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeDataFile(const PointCollection& points,
+                                         const MethodParams& params) {
+    std::vector<std::uint8_t> out;
+    out.reserve(dataFileSize(points.size()));
+    putInt16(out, kCollectionType);
+    putInt16(out, static_cast<std::int16_t>(points.size() + 1));
+    putInt16(out, static_cast<std::int16_t>(kPointCapacity));
+    putInt16(out, 0);
+    for (const DataPoint& p : points) {
+        putInt16(out, kDataPointType);
+        putReal6(out, p.time);
+        putReal6(out, p.current);
+    }
+    putInt16(out, kMethodRecordType);
+    out.insert(out.end(), params.bytes().begin(), params.bytes().end());
+    return out;
+}
+
+std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return std::string("not a measuring-data file: the file is empty");
+    if (bytes.size() < 2) return std::string("the file ends early, in its first word");
+    const std::int16_t type = int16At(bytes, 0);
+    if (type != kCollectionType)
+        return "not a measuring-data file: it begins with " + std::to_string(type) +
+               " where a measuring-data file has 50";
+    if (bytes.size() < kDataFileHeaderSize)
+        return std::string("the file ends early, inside its header");
+
+    DataFileContents contents;
+    contents.count = int16At(bytes, 2);
+    contents.limit = int16At(bytes, 4);
+    contents.delta = int16At(bytes, 6);
+    const int count = contents.count;
+    if (count < 1 || count > kMaxObjectCount)
+        return "the file says it holds " + std::to_string(count) +
+               " objects; a measuring-data file holds 1 to 16301";
+
+    std::size_t at = kDataFileHeaderSize;
+    for (int i = 0; i < count; ++i) {
+        const bool last = i == count - 1;
+        if (bytes.size() - at < 2)
+            return "the file ends early: " + objectName(i, count) + " is missing";
+        const std::int16_t objectType = int16At(bytes, at);
+        if (objectType == kDataPointType) {
+            if (last)
+                return "the last object is a sample; a measuring-data file ends with its "
+                       "parameters";
+            if (bytes.size() - at < kDataPointObjectSize)
+                return "the file ends early, inside " + objectName(i, count);
+            DataPoint point;
+            point.time = Real6::fromBytes(&bytes[at + 2]).toDouble();
+            point.current = Real6::fromBytes(&bytes[at + 8]).toDouble();
+            contents.points.append(point);
+            at += kDataPointObjectSize;
+        } else if (objectType == kMethodRecordType) {
+            if (!last)
+                return objectName(i, count) +
+                       " holds parameters; only the last object of a measuring-data file may";
+            if (bytes.size() - at < kMethodObjectSize)
+                return "the file ends early, inside its parameters (" + objectName(i, count) + ")";
+            contents.method.params.assign(&bytes[at + 2]);
+            at += kMethodObjectSize;
+        } else if (objectType == 0) {
+            return objectName(i, count) + " is absent (type 0): the file is damaged";
+        } else {
+            return objectName(i, count) + " has the unknown type " + std::to_string(objectType);
+        }
+    }
+    contents.trailingBytes = bytes.size() - at;
+    return contents;
+}
+
+std::variant<DataFileContents, FileError> readDataFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FileError{path, std::strerror(errno)};
+    // Enough for the largest file a run can give, and one byte more so the
+    // decoder still sees that something follows.
+    std::vector<std::uint8_t> bytes(kMaxDataFileSize + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return FileError{path, std::strerror(err)};
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    auto decoded = decodeDataFile(bytes);
+    if (auto* reason = std::get_if<std::string>(&decoded)) return FileError{path, *reason};
+    return std::move(std::get<DataFileContents>(decoded));
+}
+
+std::optional<SaveError> writeDataFile(const std::string& path, const PointCollection& points,
+                                       const MethodParams& params) {
+    if (points.size() > kPointLimit)
+        return SaveError{
+            SaveError::Kind::kTooManyPoints,
+            FileError{path, "the measurement holds " + std::to_string(points.size()) +
+                                " samples; a measuring-data file holds at most 16300"}};
+    const auto space = freeSpaceFor(path);
+    if (!space || *space < kDataFileMinFreeSpace)
+        return SaveError{
+            SaveError::Kind::kLowSpace,
+            FileError{path, space ? "not enough free space" : "the free space cannot be read",
+                      true}};
+    const auto bytes = encodeDataFile(points, params);
+    if (auto err = saveFileAtomically(path, std::span<const std::uint8_t>(bytes)))
+        return SaveError{SaveError::Kind::kWriteFailed, *err};
+    return std::nullopt;
+}
+
+}  // namespace velmor

@@ -1,0 +1,252 @@
+#include "files/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/safe_file.h"
+#include "files/free_space.h"
+#include "test_dir.h"
+
+namespace velmor {
+namespace {
+
+using testing::readAll;
+using testing::TestDir;
+using testing::writeAll;
+
+std::uint16_t wordAt(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint16_t(b[at] | (b[at + 1] << 8));
+}
+
+MethodParams sampleParams() {
+    MethodParams m = MethodParams::defaults();
+    m.setDescriptionLine(2, "Sample A");
+    m.setPeriod(0.5);
+    m.setCurrentShift(2.5e-7);
+    return m;
+}
+
+PointCollection samples(std::size_t n) {
+    PointCollection c;
+    for (std::size_t i = 0; i < n; ++i)
+        c.append({roundReal6(0.5 * double(i)), roundReal6(1e-9 * double(i % 97) - 3e-8)});
+    return c;
+}
+
+std::vector<std::uint8_t> toBytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+class DataFileTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        clearSaveFaultPlan();
+        clearFreeSpaceOverride();
+    }
+    TestDir dir;
+};
+
+TEST_F(DataFileTest, EmptyStoreIsHeaderAndParameterObject) {
+    const MethodParams params = sampleParams();
+    const auto bytes = encodeDataFile(PointCollection{}, params);
+    ASSERT_EQ(bytes.size(), 1651u);
+    EXPECT_EQ(wordAt(bytes, 0), 50);
+    EXPECT_EQ(wordAt(bytes, 2), 1);
+    EXPECT_EQ(wordAt(bytes, 4), 16350);
+    EXPECT_EQ(wordAt(bytes, 6), 0);
+    EXPECT_EQ(wordAt(bytes, 8), 631);
+    EXPECT_TRUE(std::equal(params.bytes().begin(), params.bytes().end(), bytes.begin() + 10));
+
+    auto decoded = decodeDataFile(bytes);
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(decoded));
+    const auto& c = std::get<DataFileContents>(decoded);
+    EXPECT_TRUE(c.points.empty());
+    EXPECT_EQ(c.method.params, params);
+}
+
+TEST_F(DataFileTest, SamplesAreTypedObjectsOfTwoReal6) {
+    PointCollection points;
+    points.append({0.0, 0.0});
+    points.append({1.5, -2.5});
+    points.append({3.0, roundReal6(1e-6)});
+    const auto bytes = encodeDataFile(points, sampleParams());
+    ASSERT_EQ(bytes.size(), 1693u);
+    EXPECT_EQ(wordAt(bytes, 2), 4);
+    // Second sample at offset 8 + 14: type 630, time 1.5, current -2.5.
+    const std::vector<std::uint8_t> second(bytes.begin() + 22, bytes.begin() + 36);
+    EXPECT_EQ(second, (std::vector<std::uint8_t>{0x76, 0x02, 0x81, 0, 0, 0, 0, 0x40, 0x82, 0, 0, 0,
+                                                 0, 0xA0}));
+    EXPECT_EQ(wordAt(bytes, 8 + 3 * 14), 631);
+
+    auto decoded = decodeDataFile(bytes);
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(decoded));
+    EXPECT_EQ(std::get<DataFileContents>(decoded).points, points);
+}
+
+TEST_F(DataFileTest, FullRunSavesAndLoadsBackCompletely) {
+    const PointCollection points = samples(kPointLimit);
+    const std::string path = dir.file("full.vlm");
+    ASSERT_FALSE(writeDataFile(path, points, sampleParams()));
+    const std::string first = readAll(path);
+    EXPECT_EQ(first.size(), 8 + 14 * kPointLimit + 1643);
+    EXPECT_EQ(wordAt(toBytes(first), 2), 16301);
+
+    auto read = readDataFile(path);
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read))
+        << std::get<FileError>(read).message();
+    const auto& c = std::get<DataFileContents>(read);
+    EXPECT_EQ(c.points, points);
+    EXPECT_EQ(c.method.params, sampleParams());
+
+    // Saving again what was loaded gives the same bytes, and no temporary stays behind.
+    ASSERT_FALSE(writeDataFile(path, c.points, c.method.params));
+    EXPECT_EQ(readAll(path), first);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"full.vlm"});
+}
+
+TEST_F(DataFileTest, StoreBeyondThePointLimitIsNotWritten) {
+    const std::string path = dir.file("over.vlm");
+    auto err = writeDataFile(path, samples(kPointLimit + 1), sampleParams());
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->kind, SaveError::Kind::kTooManyPoints);
+    EXPECT_NE(err->message().find("16300"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Every way a file can be refused; the reason names what is wrong.
+TEST_F(DataFileTest, DamagedFilesAreRefusedWithTheirReason) {
+    const auto good = encodeDataFile(samples(2), sampleParams());  // Count 3
+    auto withWord = [&](std::size_t at, std::uint16_t value) {
+        auto b = good;
+        b[at] = std::uint8_t(value & 0xff);
+        b[at + 1] = std::uint8_t(value >> 8);
+        return b;
+    };
+    auto truncated = [&](std::size_t size) {
+        return std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(size));
+    };
+    // Two samples and a sample where the parameters belong.
+    auto lastIsPoint = encodeDataFile(samples(3), sampleParams());
+    lastIsPoint.resize(8 + 3 * 14);
+    lastIsPoint[2] = 3;
+    // The parameter object first, then a sample.
+    auto methodFirst = withWord(2, 2);
+    std::rotate(methodFirst.begin() + 8, methodFirst.begin() + 8 + 28, methodFirst.end());
+    methodFirst.resize(8 + 1643 + 14);
+
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", {}, "not a measuring-data file"},
+        {"one byte", {50}, "ends early"},
+        {"first word 51", withWord(0, 51), "not a measuring-data file"},
+        {"text file", toBytes("Velmor\r\nDate: \r\n"), "not a measuring-data file"},
+        {"header cut", truncated(6), "ends early"},
+        {"Count 0", withWord(2, 0), "holds 0 objects"},
+        {"Count 16302", withWord(2, 16302), "holds 16302 objects"},
+        {"Count negative", withWord(2, 0xFFFF), "holds -1 objects"},
+        {"Count larger than the file", withWord(2, 5), "holds parameters; only the last"},
+        {"last object is a sample", lastIsPoint, "last object is a sample"},
+        {"parameters before a sample", methodFirst, "object 1 of 2 holds parameters"},
+        {"absent object", withWord(8 + 14, 0), "object 2 of 3 is absent"},
+        {"unknown type", withWord(8, 632), "unknown type 632"},
+        {"cut inside a sample", truncated(8 + 14 + 7), "ends early, inside object 2 of 3"},
+        {"cut before the parameters", truncated(8 + 28), "ends early: object 3 of 3 is missing"},
+        {"cut inside the parameters", truncated(good.size() - 1),
+         "ends early, inside its parameters"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decodeDataFile(c.bytes);
+        ASSERT_TRUE(std::holds_alternative<std::string>(decoded)) << c.name;
+        EXPECT_NE(std::get<std::string>(decoded).find(c.reason), std::string::npos)
+            << c.name << ": " << std::get<std::string>(decoded);
+    }
+}
+
+TEST_F(DataFileTest, BytesAfterTheParameterObjectAreIgnored) {
+    auto bytes = encodeDataFile(samples(2), sampleParams());
+    bytes.insert(bytes.end(), {1, 2, 3});
+    auto decoded = decodeDataFile(bytes);
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(decoded));
+    EXPECT_EQ(std::get<DataFileContents>(decoded).trailingBytes, 3u);
+    EXPECT_EQ(std::get<DataFileContents>(decoded).points.size(), 2u);
+}
+
+TEST_F(DataFileTest, ReadErrorsNameTheFile) {
+    const std::string missing = dir.file("missing.vlm");
+    auto read = readDataFile(missing);
+    ASSERT_TRUE(std::holds_alternative<FileError>(read));
+    EXPECT_EQ(std::get<FileError>(read).path, missing);
+    EXPECT_EQ(std::get<FileError>(read).reason, "No such file or directory");
+
+    read = readDataFile(dir.path());
+    ASSERT_TRUE(std::holds_alternative<FileError>(read));
+    EXPECT_EQ(std::get<FileError>(read).reason, "Is a directory");
+
+    const std::string text = dir.file("notes.vlm");
+    writeAll(text, "hello");
+    read = readDataFile(text);
+    ASSERT_TRUE(std::holds_alternative<FileError>(read));
+    EXPECT_EQ(std::get<FileError>(read).message().rfind(text + ": not a measuring-data file", 0),
+              0u);
+}
+
+// A save that fails at any step keeps the older file as it was.
+TEST_F(DataFileTest, FailedSaveKeepsTheOldFile) {
+    const std::string path = dir.file("run.vlm");
+    ASSERT_FALSE(writeDataFile(path, samples(3), sampleParams()));
+    const std::string old = readAll(path);
+
+    struct Case {
+        const char* name;
+        SaveFaultPlan plan;
+        const char* reason;
+    } cases[] = {
+        {"disk full at the first write",
+         {.failAtWrite = 1, .diskFull = true},
+         "No space left on device"},
+        {"device error at the 30th write",
+         {.failAtWrite = 30, .diskFull = false},
+         "Input/output error"},
+        {"cannot create", {.failOpen = true}, "Permission denied"},
+        {"sync fails", {.failSync = true}, "Input/output error"},
+        {"rename fails", {.failRename = true}, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        setSaveFaultPlan(c.plan);
+        auto err = writeDataFile(path, samples(kPointLimit), sampleParams());
+        clearSaveFaultPlan();
+        ASSERT_TRUE(err) << c.name;
+        EXPECT_EQ(err->kind, SaveError::Kind::kWriteFailed) << c.name;
+        EXPECT_EQ(err->message(), path + ": " + c.reason) << c.name;
+        EXPECT_EQ(readAll(path), old) << c.name;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"run.vlm"}) << c.name;
+    }
+}
+
+TEST_F(DataFileTest, FreeSpaceCheckComesFirst) {
+    const std::string path = dir.file("space.vlm");
+    setFreeSpaceOverride(1644);
+    auto err = writeDataFile(path, samples(1), sampleParams());
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->kind, SaveError::Kind::kLowSpace);
+    setFreeSpaceOverride(std::nullopt);
+    err = writeDataFile(path, samples(1), sampleParams());
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->kind, SaveError::Kind::kLowSpace);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    setFreeSpaceOverride(1645);
+    EXPECT_FALSE(writeDataFile(path, samples(1), sampleParams()));
+}
+
+TEST_F(DataFileTest, FreeSpaceIsThatOfTheTargetsFileSystem) {
+    const auto space = freeSpaceFor(dir.file("not-yet.vlm"));
+    ASSERT_TRUE(space);
+    EXPECT_GT(*space, 0u);
+    EXPECT_TRUE(freeSpaceFor(dir.path()));
+    EXPECT_FALSE(freeSpaceFor("/no/such/directory/file.vlm"));
+}
+
+}  // namespace
+}  // namespace velmor

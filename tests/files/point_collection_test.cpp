@@ -1,0 +1,52 @@
+#include "files/point_collection.h"
+
+#include <gtest/gtest.h>
+
+namespace velmor {
+namespace {
+
+PointCollection filled(std::size_t n) {
+    PointCollection c;
+    for (std::size_t i = 0; i < n; ++i) c.append({double(i), -double(i) * 1e-9});
+    return c;
+}
+
+TEST(PointCollection, HoldsItsCapacityAndRefusesMore) {
+    PointCollection c = filled(kPointCapacity - 1);
+    const DataPoint* first = &c[0];
+    EXPECT_FALSE(c.full());
+    EXPECT_TRUE(c.append({1e6, 1.0}));
+    EXPECT_TRUE(c.full());
+    EXPECT_FALSE(c.append({2e6, 2.0}));
+    EXPECT_EQ(c.size(), kPointCapacity);
+    EXPECT_EQ(c.back(), (DataPoint{1e6, 1.0}));
+    EXPECT_EQ(&c[0], first) << "the points never move";
+    c.clear();
+    EXPECT_TRUE(c.empty());
+    EXPECT_TRUE(c.append({5, 6}));
+    EXPECT_EQ(c.points().size(), 1u);
+}
+
+TEST(PointCollection, KeepsInsertionOrderThroughCopyAndMove) {
+    PointCollection a = filled(5);
+    std::vector<double> times;
+    for (const DataPoint& p : a) times.push_back(p.time);
+    EXPECT_EQ(times, (std::vector<double>{0, 1, 2, 3, 4}));
+
+    PointCollection copy = a;
+    EXPECT_EQ(copy, a);
+    EXPECT_TRUE(copy.append({9, 9}));
+    EXPECT_EQ(a.size(), 5u) << "a copy owns its own points";
+
+    PointCollection moved = std::move(copy);
+    EXPECT_EQ(moved.size(), 6u);
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from store stays usable
+    EXPECT_TRUE(copy.append({1, 1}));
+    a = moved;
+    EXPECT_EQ(a, moved);
+    a = filled(kPointCapacity);
+    EXPECT_TRUE(a.full());
+}
+
+}  // namespace
+}  // namespace velmor
