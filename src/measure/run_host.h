@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/method_params.h"
+
 namespace velmor {
 
 class RunHost {
@@ -29,6 +31,10 @@ public:
     // Draws one new sample on the run surface and shows it at once.
     virtual void plotPoint(double /*time*/, double /*current*/) {}
     virtual void setWindowTitle(const std::string& /*title*/) {}
+    // A fresh run ends a zoom of the graph: when zoomed, the saved time-max
+    // text goes back into `method` (before the time axis is parsed again)
+    // and the zoom flag is cleared.
+    virtual void endZoomForRun(MethodParams& /*method*/) {}
 };
 
 }  // namespace velmor

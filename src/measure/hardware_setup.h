@@ -1,0 +1,59 @@
+// The program's dealings with the instrument outside the sampling itself:
+// taking and giving back ownership, writing the module parameters before
+// sampling starts, and the module information.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/global_settings.h"
+#include "core/units.h"
+#include "measure/instrument.h"
+#include "measure/run_host.h"
+
+namespace velmor {
+
+// The owner text with which the program holds the instrument.
+inline constexpr const char* kOwnerText = "Velmor";
+
+// Message codes of the claim.
+inline constexpr int kMessageSystemNotReady = 1;
+inline constexpr int kMessageSystemInUse = 2;
+
+// True when QueryModule(address, 5.0) answers exactly 11.0.
+bool moduleReady(Instrument& instrument, int address);
+
+// Tests the timer, current meter and DAC modules (the valve controller is
+// not needed), then takes ownership unless another program holds it. Shows
+// "System not ready" or "System is used by other program" through `host`
+// and returns false on failure; nothing is changed in the library then.
+bool claimInstrument(Instrument& instrument, RunHost& host);
+
+// Output voltage 0, owner text cleared. Harmless when not the owner.
+void releaseInstrument(Instrument& instrument);
+
+// The DAC value for `volts` behind an amplifier of gain `gain`. A gain of 0
+// (a damaged or unset configuration) gives 0 V instead of a division by 0.
+double dacValue(double volts, double gain);
+
+// The current range the meter is set to: 1.5 x the current axis magnitude.
+double meterRange(const AxisRange& currentAxis);
+
+// The module parameters of a run: meter set-up, DAC full scale, output
+// voltage, current range, in this order.
+void configureModules(Instrument& instrument, const GlobalSettings& settings, double outputVoltage,
+                      const AxisRange& currentAxis);
+
+// One row of the module information: the module's name and "OK" or "not
+// ready", each cut to 20 characters.
+struct ModuleInfo {
+    int address = 0;
+    std::string label;  // "Current meter:" ...
+    std::string name;
+    std::string status;
+};
+
+// Rows for the modules 21, 27, 24, 25 in this order, read without claiming.
+std::array<ModuleInfo, 4> readModuleInfo(Instrument& instrument);
+
+}  // namespace velmor
