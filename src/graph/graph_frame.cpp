@@ -36,7 +36,7 @@ std::vector<int> gridPositions(int nearEdge, int farEdge, int anchor, double ste
     return out;
 }
 
-FrameLayout layoutFrame(const PixelRect& plot, const AxisRange& time, const AxisRange& current,
+FrameLayout layoutFrame(const Rect& plot, const AxisRange& time, const AxisRange& current,
                         int axisPartition, const AxisTexts& texts) {
     FrameLayout f;
     f.scales = computeScales(plot, time, current);

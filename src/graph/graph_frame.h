@@ -19,11 +19,11 @@ inline constexpr int kMinPartition = 2, kMaxPartition = 255;
 int drawablePartition(int axisPartition);
 
 // The button-face box right of the command buttons, drawn with every frame.
-inline constexpr PixelRect kButtonRowBox{600, 22, 1300, 47};
+inline constexpr Rect kButtonRowBox{600, 22, 1300, 47};
 
 struct GraphLabel {
     std::string text;  // single-byte text, padded with blanks
-    PixelRect rect;    // drawn once into it, clipped to it, at its top
+    Rect rect;         // drawn once into it, clipped to it, at its top
     bool alignRight = false;
 };
 
@@ -50,7 +50,7 @@ struct AxisTexts {
 // The frame of a plot rectangle. The grid is anchored at the zero line when
 // it lies on the plot (edges included), otherwise at the left or top edge.
 // A plot without height (a client area under 125 pixels) gets no grid.
-FrameLayout layoutFrame(const PixelRect& plot, const AxisRange& time, const AxisRange& current,
+FrameLayout layoutFrame(const Rect& plot, const AxisRange& time, const AxisRange& current,
                         int axisPartition, const AxisTexts& texts);
 
 // The grid positions of one side from an anchor, as the frame draws them:

@@ -18,8 +18,8 @@ int clampInt16(int v) { return std::clamp(v, -32768, 32767); }
 
 }  // namespace
 
-PixelRect plotRectForClient(int clientWidth, int clientHeight) {
-    PixelRect r;
+Rect plotRectForClient(int clientWidth, int clientHeight) {
+    Rect r;
     r.left = 70;
     r.top = 100;
     r.right = clampInt16(clientWidth - 20);
@@ -29,7 +29,7 @@ PixelRect plotRectForClient(int clientWidth, int clientHeight) {
     return r;
 }
 
-GraphScales computeScales(const PixelRect& rect, const AxisRange& time, const AxisRange& current) {
+GraphScales computeScales(const Rect& rect, const AxisRange& time, const AxisRange& current) {
     // The parser refuses min = max, so the divisions are defined for every
     // parsed axis; a zero range (never parsed) gives a zero scale, not inf.
     GraphScales s;
@@ -49,12 +49,12 @@ std::int32_t addClamped(std::int64_t a, std::int64_t b) {
     return std::int32_t(std::clamp(a + b, kInt32Min, kInt32Max));
 }
 
-GraphMapping GraphMapping::fromAxes(const PixelRect& rect, const AxisRange& time,
+GraphMapping GraphMapping::fromAxes(const Rect& rect, const AxisRange& time,
                                     const AxisRange& current, double currentShift) {
     return withScales(rect, time, current, computeScales(rect, time, current), currentShift);
 }
 
-GraphMapping GraphMapping::withScales(const PixelRect& rect, const AxisRange& time,
+GraphMapping GraphMapping::withScales(const Rect& rect, const AxisRange& time,
                                       const AxisRange& current, GraphScales scales,
                                       double currentShift) {
     GraphMapping m;

@@ -4,24 +4,16 @@
 
 #include <cstdint>
 
+#include "core/rect.h"
 #include "core/units.h"
 
 namespace velmor {
-
-// A rectangle in device pixels; the right column and the bottom row lie
-// outside it, as for every rectangle the drawing layer knows.
-struct PixelRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
 
 // The plot rectangle of a client area: 70 pixels left for the current
 // labels, 100 on top for the status, button and valve rows, 20 right and 25
 // below for the time labels; never narrower than right = 100 or bottom = 80.
 // The fields are 16-bit in the window state, so huge sizes are clamped.
-PixelRect plotRectForClient(int clientWidth, int clientHeight);
+Rect plotRectForClient(int clientWidth, int clientHeight);
 
 // Pixels per second and per ampere, each kept as a Real6 value.
 struct GraphScales {
@@ -30,7 +22,7 @@ struct GraphScales {
     friend bool operator==(const GraphScales&, const GraphScales&) = default;
 };
 
-GraphScales computeScales(const PixelRect& rect, const AxisRange& time, const AxisRange& current);
+GraphScales computeScales(const Rect& rect, const AxisRange& time, const AxisRange& current);
 
 // Round half to even, kept within +-2^40 so that sums stay exact in 64 bits
 // (an axis range so narrow that a sample lands billions of pixels away must
@@ -47,16 +39,16 @@ inline constexpr int kRowClamp = 32000;
 // scales last computed when the frame was drawn (they lag an axis change
 // until the next repaint, exactly like the picture on the screen).
 struct GraphMapping {
-    PixelRect rect;
+    Rect rect;
     double tmin = 0.0, tmax = 0.0;
     double imin = 0.0, imax = 0.0;
     GraphScales scales;
     double currentShift = 0.0;  // added to every stored current
 
     // Scales computed from the rectangle and axes (the frame and the printout).
-    static GraphMapping fromAxes(const PixelRect& rect, const AxisRange& time,
-                                 const AxisRange& current, double currentShift);
-    static GraphMapping withScales(const PixelRect& rect, const AxisRange& time,
+    static GraphMapping fromAxes(const Rect& rect, const AxisRange& time, const AxisRange& current,
+                                 double currentShift);
+    static GraphMapping withScales(const Rect& rect, const AxisRange& time,
                                    const AxisRange& current, GraphScales scales,
                                    double currentShift);
 

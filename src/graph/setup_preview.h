@@ -9,7 +9,7 @@
 
 namespace velmor {
 
-inline constexpr PixelRect kPreviewFrame{136, 38, 234, 128};
+inline constexpr Rect kPreviewFrame{136, 38, 234, 128};
 inline constexpr std::array<int, 3> kPreviewGridRows{61, 83, 105};       // from x 137 to 233
 inline constexpr std::array<int, 3> kPreviewGridColumns{161, 185, 209};  // from y 39 to 127
 inline constexpr int kPreviewLineLeft = 137, kPreviewLineRight = 233;

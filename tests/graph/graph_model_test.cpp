@@ -25,7 +25,7 @@ AxisRange currentAxis(const char* min, const char* max) {
 }
 
 // A client area of 790 x 525 gives a plot of 700 x 400 pixels.
-const PixelRect kPlot = plotRectForClient(790, 525);
+const Rect kPlot = plotRectForClient(790, 525);
 
 std::vector<int> offsets(const std::vector<int>& values, int origin) {
     std::vector<int> out;
@@ -35,10 +35,10 @@ std::vector<int> offsets(const std::vector<int>& values, int origin) {
 }
 
 TEST(GraphPlotRect, FollowsTheClientAreaWithItsMinimum) {
-    EXPECT_EQ(kPlot, (PixelRect{70, 100, 770, 500}));
-    EXPECT_EQ(plotRectForClient(50, 50), (PixelRect{70, 100, 100, 80}));
-    EXPECT_EQ(plotRectForClient(119, 104), (PixelRect{70, 100, 100, 80}));
-    EXPECT_EQ(plotRectForClient(121, 106), (PixelRect{70, 100, 101, 81}));
+    EXPECT_EQ(kPlot, (Rect{70, 100, 770, 500}));
+    EXPECT_EQ(plotRectForClient(50, 50), (Rect{70, 100, 100, 80}));
+    EXPECT_EQ(plotRectForClient(119, 104), (Rect{70, 100, 100, 80}));
+    EXPECT_EQ(plotRectForClient(121, 106), (Rect{70, 100, 101, 81}));
     // The window state keeps 16-bit fields.
     EXPECT_EQ(plotRectForClient(100000, 100000).right, 32767);
 }
@@ -94,7 +94,7 @@ TEST(GraphFrame, MirroredAxesKeepTheGridAndTheZeroLine) {
 
 TEST(GraphFrame, PlotWithoutHeightGetsNoGrid) {
     for (int height : {0, 60, 104, 124, 125}) {
-        const PixelRect plot = plotRectForClient(790, height);
+        const Rect plot = plotRectForClient(790, height);
         const auto f =
             layoutFrame(plot, timeAxis("-50", "50 s"), currentAxis("-1", "1 uA"), 10, {});
         EXPECT_TRUE(f.gridRows.empty()) << height;
@@ -124,14 +124,14 @@ TEST(GraphFrame, LabelsArePaddedToCoverLongerEarlierTexts) {
         layoutFrame(kPlot, timeAxis("0", "100 s"), currentAxis("-1", "1 uA"), 10, AxisTexts::of(p));
     const int l = kPlot.left, r = kPlot.right, t = kPlot.top, b = kPlot.bottom;
     EXPECT_EQ(f.labels[0].text, "0" + std::string(14, ' '));
-    EXPECT_EQ(f.labels[0].rect, (PixelRect{l, b, l + 60, b + 20}));
+    EXPECT_EQ(f.labels[0].rect, (Rect{l, b, l + 60, b + 20}));
     EXPECT_FALSE(f.labels[0].alignRight);
     EXPECT_EQ(f.labels[1].text, std::string(13, ' ') + "100 s");
-    EXPECT_EQ(f.labels[1].rect, (PixelRect{r - 60, b, r, b + 20}));
+    EXPECT_EQ(f.labels[1].rect, (Rect{r - 60, b, r, b + 20}));
     EXPECT_EQ(f.labels[2].text, std::string(13, ' ') + "-1");
-    EXPECT_EQ(f.labels[2].rect, (PixelRect{0, b - 10, l - 2, b + 10}));
+    EXPECT_EQ(f.labels[2].rect, (Rect{0, b - 10, l - 2, b + 10}));
     EXPECT_EQ(f.labels[3].text, std::string(13, ' ') + "1 uA");
-    EXPECT_EQ(f.labels[3].rect, (PixelRect{0, t - 10, l - 2, t + 10}));
+    EXPECT_EQ(f.labels[3].rect, (Rect{0, t - 10, l - 2, t + 10}));
     for (const auto& label : {f.labels[1], f.labels[2], f.labels[3]}) EXPECT_TRUE(label.alignRight);
 }
 
