@@ -1,0 +1,72 @@
+// velmor-tool export FILE.vlm [OUT.txt]: the text export of a measuring-data
+// file, the same bytes the window's Save as writes with the text filter.
+#include <iostream>
+
+#include "core/text_encoding.h"
+#include "core/units.h"
+#include "files/data_file.h"
+#include "files/text_export.h"
+#include "tool/tool_command.h"
+
+namespace velmor::tool {
+
+namespace {
+
+void addExportCommand(CLI::App& app, ToolContext& context) {
+    auto* cmd = app.add_subcommand("export", "Write the text export of a measuring-data file");
+    auto file = std::make_shared<std::string>();
+    auto out = std::make_shared<std::string>();
+    cmd->add_option("FILE", *file, "measuring-data file (.vlm)")->required();
+    cmd->add_option("OUT", *out, "text file to write (default: standard output)");
+    cmd->callback([&context, file, out] {
+        context.run = [file, out]() -> int {
+            auto read = readDataFile(*file);
+            if (auto* err = std::get_if<FileError>(&read)) {
+                std::cerr << "velmor-tool: " << err->message() << "\n";
+                return kExitFailure;
+            }
+            const auto& contents = std::get<DataFileContents>(read);
+            const MethodParams& params = contents.method.params;
+            auto timeAxis = parseTimeRange(params);
+            if (!timeAxis) {
+                std::cerr << "velmor-tool: " << *file << ": the time axis \""
+                          << cp1252ToUtf8(params.timeMinText()) << "\" to \""
+                          << cp1252ToUtf8(params.timeMaxText())
+                          << "\" does not parse; exporting with the default time axis (s)\n";
+                timeAxis = AxisRange::defaultTime();
+            }
+            auto currentAxis = parseCurrentRange(params);
+            if (!currentAxis) {
+                std::cerr << "velmor-tool: " << *file << ": the current axis \""
+                          << cp1252ToUtf8(params.currentMinText()) << "\" to \""
+                          << cp1252ToUtf8(params.currentMaxText())
+                          << "\" does not parse; exporting with the default current axis (uA)\n";
+                currentAxis = AxisRange::defaultCurrent();
+            }
+            if (out->empty()) {
+                std::cout << formatTextExport(contents.points, params, *timeAxis, *currentAxis);
+                std::cout.flush();
+                if (!std::cout) {
+                    std::cerr << "velmor-tool: cannot write to standard output\n";
+                    return kExitFailure;
+                }
+                return kExitOk;
+            }
+            if (auto err = exportText(*out, contents.points, params, *timeAxis, *currentAxis)) {
+                std::cerr << "velmor-tool: " << err->file.path << ": "
+                          << (err->kind == SaveError::Kind::kLowSpace
+                                  ? "cannot write. Full disk (" + err->file.reason + ")"
+                                  : err->file.reason)
+                          << "\n";
+                return kExitFailure;
+            }
+            return kExitOk;
+        };
+    });
+}
+
+const bool registered = registerCommand(&addExportCommand);
+
+}  // namespace
+
+}  // namespace velmor::tool

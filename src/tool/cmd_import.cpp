@@ -1,0 +1,149 @@
+// velmor-tool import IN.txt OUT.vlm [--params FROM.vlm]: a measuring-data
+// file from a two-column text of another instrument (time in seconds,
+// current in amperes), so its data can be analysed in Velmor.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "core/number_text.h"
+#include "files/data_file.h"
+#include "tool/tool_command.h"
+
+namespace velmor::tool {
+
+namespace {
+
+struct ImportError {
+    long line = 0;  // 0: not tied to a line
+    std::string reason;
+};
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// Two fields separated by blanks or tabs, or by one comma (with blanks
+// around it if the writer liked).
+std::optional<std::pair<std::string_view, std::string_view>> splitFields(std::string_view line) {
+    const auto comma = line.find(',');
+    if (comma != std::string_view::npos) {
+        if (line.find(',', comma + 1) != std::string_view::npos) return std::nullopt;
+        auto a = trim(line.substr(0, comma)), b = trim(line.substr(comma + 1));
+        if (a.empty() || b.empty() || a.find_first_of(" \t") != std::string_view::npos ||
+            b.find_first_of(" \t") != std::string_view::npos)
+            return std::nullopt;
+        return std::pair{a, b};
+    }
+    const auto gap = line.find_first_of(" \t");
+    if (gap == std::string_view::npos) return std::nullopt;
+    auto a = line.substr(0, gap), b = trim(line.substr(gap));
+    if (b.empty() || b.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+    return std::pair{a, b};
+}
+
+std::optional<ImportError> parseSamples(const std::string& text, PointCollection& points) {
+    std::istringstream in(text);
+    std::string raw;
+    long number = 0;
+    bool havePrevious = false;
+    double previousTime = 0.0;
+    while (std::getline(in, raw)) {
+        ++number;
+        std::string_view line(raw);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+        line = trim(line);
+        if (line.empty() || line.front() == '#') continue;
+        const auto fields = splitFields(line);
+        if (!fields)
+            return ImportError{number,
+                               "expected two fields (time in s, current in A), separated by "
+                               "blanks, tabs or one comma"};
+        const auto time = parseNumber(fields->first);
+        if (!time)
+            return ImportError{number,
+                               "the time \"" + std::string(fields->first) + "\" is not a number"};
+        const auto current = parseNumber(fields->second);
+        if (!current)
+            return ImportError{
+                number, "the current \"" + std::string(fields->second) + "\" is not a number"};
+        if (havePrevious && *time < previousTime)
+            return ImportError{number, "the time " + std::string(fields->first) +
+                                           " s lies before the time of the sample above it"};
+        if (points.size() >= kPointLimit)
+            return ImportError{
+                number, "more than 16300 samples; a measuring-data file holds at most 16300"};
+        points.append(DataPoint{*time, *current});
+        previousTime = *time;
+        havePrevious = true;
+    }
+    return std::nullopt;
+}
+
+void addImportCommand(CLI::App& app, ToolContext& context) {
+    auto* cmd =
+        app.add_subcommand("import", "Make a measuring-data file from a two-column text (s, A)");
+    auto input = std::make_shared<std::string>();
+    auto output = std::make_shared<std::string>();
+    auto paramsFile = std::make_shared<std::string>();
+    cmd->add_option("IN", *input, "text file: time in seconds and current in amperes per line")
+        ->required();
+    cmd->add_option("OUT", *output, "measuring-data file to write (.vlm)")->required();
+    cmd->add_option("--params", *paramsFile, "take the parameters of this measuring-data file");
+    cmd->callback([&context, input, output, paramsFile] {
+        context.run = [input, output, paramsFile]() -> int {
+            MethodParams params = MethodParams::defaults();
+            if (!paramsFile->empty()) {
+                auto read = readDataFile(*paramsFile);
+                if (auto* err = std::get_if<FileError>(&read)) {
+                    std::cerr << "velmor-tool: " << err->message() << "\n";
+                    return kExitFailure;
+                }
+                params = std::get<DataFileContents>(read).method.params;
+            }
+            std::error_code ec;
+            if (std::filesystem::is_directory(*input, ec)) {
+                std::cerr << "velmor-tool: " << *input << ": is a directory\n";
+                return kExitFailure;
+            }
+            std::ifstream in(*input, std::ios::binary);
+            if (!in) {
+                std::cerr << "velmor-tool: " << *input << ": " << std::strerror(errno) << "\n";
+                return kExitFailure;
+            }
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (in.bad()) {
+                std::cerr << "velmor-tool: " << *input << ": cannot be read\n";
+                return kExitFailure;
+            }
+            PointCollection points;
+            if (auto err = parseSamples(text.str(), points)) {
+                std::cerr << "velmor-tool: " << *input << ":" << err->line << ": " << err->reason
+                          << "; nothing written\n";
+                return kExitFailure;
+            }
+            if (auto err = writeDataFile(*output, points, params)) {
+                std::cerr << "velmor-tool: " << err->file.path << ": "
+                          << (err->kind == SaveError::Kind::kLowSpace
+                                  ? "cannot write. Full disk (" + err->file.reason + ")"
+                                  : err->file.reason)
+                          << "\n";
+                return kExitFailure;
+            }
+            return kExitOk;
+        };
+    });
+}
+
+const bool registered = registerCommand(&addImportCommand);
+
+}  // namespace
+
+}  // namespace velmor::tool

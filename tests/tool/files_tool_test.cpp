@@ -1,0 +1,210 @@
+// velmor-tool dump, export, import and info, run as a user's script would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "../files/test_dir.h"
+#include "core/units.h"
+#include "files/data_file.h"
+#include "files/text_export.h"
+
+namespace velmor {
+namespace {
+
+using testing::readAll;
+using testing::TestDir;
+using testing::writeAll;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun tool(const TestDir& dir, const std::string& args) {
+    const std::string out = dir.file(".stdout"), err = dir.file(".stderr");
+    const std::string cmd = "cd '" + dir.path() + "' && '" VELMOR_BIN_DIR "/velmor-tool' " + args +
+                            " >'" + out + "' 2>'" + err + "'";
+    const int st = std::system(cmd.c_str());
+    ToolRun run{WIFEXITED(st) ? WEXITSTATUS(st) : -1, readAll(out), readAll(err)};
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return run;
+}
+
+MethodParams describedParams() {
+    MethodParams m = MethodParams::defaults();
+    m.setTimeMaxText("2 min");
+    m.setCurrentMinText("-50");
+    m.setCurrentMaxText("500 nA");
+    m.setCurrentShift(roundReal6(1.5e-9));
+    m.setPeriod(0.5);
+    m.setDescriptionLine(2, "Caf\xE9 sample");  // Windows-1252 e acute
+    m.setDescriptionLine(9, "sixth note");
+    return m;
+}
+
+PointCollection threePoints() {
+    PointCollection c;
+    c.append({0.0, roundReal6(1.25e-7)});
+    c.append({0.5, roundReal6(-3.0e-9)});
+    c.append({roundReal6(1.1), roundReal6(2.0e-7)});
+    return c;
+}
+
+class FilesTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(writeDataFile(dir.file("run.vlm"), threePoints(), describedParams()));
+    }
+    TestDir dir;
+};
+
+TEST_F(FilesTool, DumpGivesHeaderPointsAndMethodExactly) {
+    const auto run = tool(dir, "dump run.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto j = nlohmann::json::parse(run.out);
+    EXPECT_EQ(j["Count"], 4);
+    EXPECT_EQ(j["Limit"], 16350);
+    EXPECT_EQ(j["Delta"], 0);
+    ASSERT_EQ(j["points"].size(), 3u);
+    const auto points = threePoints();
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(j["points"][i][0].get<double>(), points[i].time) << i;
+        EXPECT_EQ(j["points"][i][1].get<double>(), points[i].current) << i;
+    }
+    EXPECT_EQ(j["method"]["CurrentMaxText"], "500 nA");
+    EXPECT_EQ(j["method"]["CurrentShift"].get<double>(), roundReal6(1.5e-9));
+    EXPECT_EQ(j["method"]["MeasurementDescription"][2], "Caf\u00e9 sample");
+    EXPECT_EQ(run.out.find("\"Count\""), run.out.find('"')) << "header words come first";
+}
+
+TEST_F(FilesTool, ExportIsWhatTheWindowWrites) {
+    const MethodParams m = describedParams();
+    const std::string expected =
+        formatTextExport(threePoints(), m, *parseTimeRange(m), *parseCurrentRange(m));
+    auto run = tool(dir, "export run.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(expected.find("[min]\t[nA]"), std::string::npos);
+
+    run = tool(dir, "export run.vlm out.txt");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readAll(dir.file("out.txt")), expected);
+}
+
+TEST_F(FilesTool, ExportWithBrokenAxisTextsUsesTheDefaultAxes) {
+    MethodParams m = describedParams();
+    m.setTimeMaxText("soon");
+    m.setCurrentMaxText("500 nA");
+    ASSERT_FALSE(writeDataFile(dir.file("odd.vlm"), threePoints(), m));
+    const auto run = tool(dir, "export odd.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              formatTextExport(threePoints(), m, AxisRange::defaultTime(), *parseCurrentRange(m)));
+    EXPECT_NE(run.err.find("odd.vlm: the time axis"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("current axis"), std::string::npos) << run.err;
+}
+
+TEST_F(FilesTool, ImportReadsTwoColumnTextWithItsSeparators) {
+    writeAll(dir.file("in.txt"),
+             "# exported by another instrument\r\n"
+             "\r\n"
+             "0\t1.25e-7\r\n"
+             "  0.5   -3E-9\r\n"
+             "# a comment between samples\n"
+             "1.1, 2.0e-7\n"
+             "1.1,2.5e-7");  // equal times are not backwards; no newline at the end
+    auto run = tool(dir, "import in.txt new.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto read = readDataFile(dir.file("new.vlm"));
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
+    const auto& c = std::get<DataFileContents>(read);
+    PointCollection expected = threePoints();
+    expected.append({roundReal6(1.1), roundReal6(2.5e-7)});
+    EXPECT_EQ(c.points, expected);
+    EXPECT_EQ(c.method.params, MethodParams::defaults());
+
+    run = tool(dir, "import in.txt new2.vlm --params run.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    read = readDataFile(dir.file("new2.vlm"));
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
+    EXPECT_EQ(std::get<DataFileContents>(read).method.params, describedParams());
+}
+
+TEST_F(FilesTool, ImportRefusesBadTextWithItsLineAndWritesNothing) {
+    std::string tooMany;
+    for (int i = 0; i <= 16300; ++i) tooMany += std::to_string(i) + " 1e-9\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"non-numeric current", "0 1e-9\n# note\n1 abc\n",
+         "in.txt:3: the current \"abc\" is not a number"},
+        {"non-numeric time", "x 1e-9\n", "in.txt:1: the time \"x\" is not a number"},
+        {"decimal comma", "0,5 1e-9\n", "in.txt:1: expected two fields"},
+        {"one field", "0 1e-9\n1\n", "in.txt:2: expected two fields"},
+        {"three fields", "0 1e-9 7\n", "in.txt:1: expected two fields"},
+        {"two commas", "0,,1e-9\n", "in.txt:1: expected two fields"},
+        {"time goes back", "0 0\n2 0\n1.5 0\n", "in.txt:3: the time 1.5 s lies before"},
+        {"too many samples", tooMany, "in.txt:16301: more than 16300 samples"},
+    };
+    for (const auto& c : cases) {
+        writeAll(dir.file("in.txt"), c.text);
+        const auto run = tool(dir, "import in.txt out.vlm");
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.vlm"))) << c.name;
+    }
+    // Exactly the point limit is fine.
+    tooMany.erase(tooMany.rfind("16300 "));
+    writeAll(dir.file("in.txt"), tooMany);
+    EXPECT_EQ(tool(dir, "import in.txt out.vlm").status, 0);
+    EXPECT_EQ(readAll(dir.file("out.vlm")).size(), dataFileSize(kPointLimit));
+}
+
+TEST_F(FilesTool, InfoSummarisesTheFile) {
+    const auto run = tool(dir, "info run.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* part : {"Samples:         3", "Duration:        1.1 s", "-3e-09 A to 2e-07 A",
+                             "\"2 min\"", "\"500 nA\"", "Period:          0.5 s",
+                             "Name:            Caf\u00e9 sample", "Note 6:          sixth note"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+}
+
+// Every command refuses a damaged or missing file the same way: the file
+// and the problem on stderr, exit status 1; bad usage is status 2.
+TEST_F(FilesTool, DamagedInputIsNamedWithItsProblem) {
+    std::string cut = readAll(dir.file("run.vlm"));
+    cut.resize(30);
+    writeAll(dir.file("cut.vlm"), cut);
+    writeAll(dir.file("text.vlm"), "Velmor\r\n");
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"dump cut.vlm", "cut.vlm: the file ends early"},
+        {"export cut.vlm out.txt", "cut.vlm: the file ends early"},
+        {"info text.vlm", "text.vlm: not a measuring-data file"},
+        {"dump missing.vlm", "missing.vlm: No such file or directory"},
+        {"import missing.txt out.vlm", "missing.txt: No such file or directory"},
+        {"import run.vlm out.vlm --params text.vlm", "text.vlm: not a measuring-data file"},
+    };
+    for (const auto& c : cases) {
+        const auto run = tool(dir, c.args);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+        EXPECT_EQ(run.out, "") << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.vlm")));
+    EXPECT_EQ(tool(dir, "dump").status, 2);
+    EXPECT_EQ(tool(dir, "import only-one.txt").status, 2);
+}
+
+}  // namespace
+}  // namespace velmor
