@@ -8,6 +8,7 @@
 
 #include "core/method_params.h"
 #include "core/units.h"
+#include "graph/activation_click.h"
 #include "graph/curve_plotter.h"
 #include "graph/graph_frame.h"
 #include "graph/graph_geometry.h"
@@ -223,6 +224,44 @@ TEST(GraphSetupPreview, SineCurveAboutRow83) {
     EXPECT_EQ(pts[24], (std::pair<int, int>{161, 53}));   // sin(1.6) x 30 = 29.99
     EXPECT_EQ(pts[71], (std::pair<int, int>{208, 113}));  // sin(4.73) x 30 = -30.0
     EXPECT_EQ(pts.back().first, 233);
+}
+
+TEST(GraphActivationClick, OnlyAPressCloseToTheActivationCounts) {
+    {  // press delivered right after the activation
+        ActivationClick a;
+        EXPECT_FALSE(a.activated(1000));
+        EXPECT_TRUE(a.mousePressed(1010));
+        EXPECT_FALSE(a.mousePressed(1020));  // later clicks in the active window
+    }
+    {  // press delivered first, then the activation
+        ActivationClick a;
+        EXPECT_FALSE(a.mousePressed(1000));
+        EXPECT_TRUE(a.activated(1005));
+        EXPECT_FALSE(a.mousePressed(1006));
+    }
+    {  // keyboard activation: no press, or a press long after
+        ActivationClick a;
+        EXPECT_FALSE(a.activated(1000));
+        EXPECT_FALSE(a.mousePressed(1000 + ActivationClick::kWindowMs + 1));
+    }
+    {  // a key between activation and press
+        ActivationClick a;
+        EXPECT_FALSE(a.activated(1000));
+        a.keyPressed();
+        EXPECT_FALSE(a.mousePressed(1010));
+    }
+    {  // deactivated and activated again by a click
+        ActivationClick a;
+        a.activated(0);
+        a.deactivated();
+        EXPECT_FALSE(a.activated(5000));
+        EXPECT_TRUE(a.mousePressed(5100));
+    }
+    {  // a stale press while inactive does not count for a later activation
+        ActivationClick a;
+        a.mousePressed(0);
+        EXPECT_FALSE(a.activated(2000));
+    }
 }
 
 }  // namespace
