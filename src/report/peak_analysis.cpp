@@ -1,0 +1,230 @@
+#include "report/peak_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "core/real6.h"
+#include "core/units.h"
+
+namespace velmor {
+
+PeakSettings PeakSettings::fromGlobal(const GlobalSettings& settings) {
+    return PeakSettings{settings.peakWidth(), settings.cutOffLevel(), settings.peakHeightMethod()};
+}
+
+Sample SampleReader::readSample(std::size_t k) const {
+    const DataPoint& p = points_[k];
+    return Sample{p.time, roundReal6(p.current + shift_)};
+}
+
+double intPower(double x, int n) {
+    switch (n) {
+        case 0:
+            return 1.0;
+        case 1:
+            return x;
+        case 2:
+            return roundReal6(x * x);
+        case 3:
+            return roundReal6(x * x * x);
+        default:
+            return roundReal6(x * x * x * x);
+    }
+}
+
+std::size_t chargeUnitIndex(double currentMagnitude) {
+    const UnitTable units = chargeUnits();
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (units[u].factor <= currentMagnitude) return u;
+    return units.size() - 1;
+}
+
+PeakThresholds peakThresholds(double cutOffLevel, double currentMagnitude) {
+    return PeakThresholds{roundReal6(cutOffLevel * 0.012 * currentMagnitude),
+                          roundReal6(cutOffLevel * 0.008 * currentMagnitude)};
+}
+
+namespace {
+
+using Index = std::ptrdiff_t;
+
+// The part of the largest value below which the curvature of a fit counts as
+// none: about a thousand times the resolution of a Real6.
+constexpr double kStraightLineTolerance = 1e-9;
+
+struct PeakTop {
+    double time = 0.0;
+    double height = 0.0;
+};
+
+// One analysis over the store; indexes are signed so that no bound test
+// wraps around.
+class PeakScan {
+  public:
+    PeakScan(std::span<const DataPoint> points, double shift, double magnitude,
+             const PeakSettings& settings)
+        : reader_(points, shift),
+          last_(Index(points.size()) - 1),
+          settings_(settings),
+          thresholds_(peakThresholds(settings.cutOffLevel, magnitude)) {}
+
+    PeakFindings run() {
+        PeakFindings findings;
+        if (last_ < 0) {
+            findings.status = PeakStatus::noData;
+            return findings;
+        }
+        // Index 0 takes no part: the scan's first step reads index 1, and a
+        // store of one sample has nothing to scan.
+        Index i = 0;
+        while (i < last_) {
+            ++i;
+            if (std::fabs(read(i).y) > thresholds_.hi) {
+                if (!analysePeak(i, findings)) {
+                    findings.status = PeakStatus::calculationError;
+                    findings.peaks.clear();
+                    return findings;
+                }
+            }
+        }
+        return findings;
+    }
+
+  private:
+    Sample read(Index k) const { return reader_.readSample(std::size_t(k)); }
+
+    // Follows the peak that starts at i to the sample that ends it (left in
+    // i) and records it; false on a calculation error.
+    bool analysePeak(Index& i, PeakFindings& findings) {
+        Sample top = read(i);
+        Index topIndex = i;
+        while (i < last_) {
+            ++i;
+            const Sample s = read(i);
+            if (std::fabs(s.y) > std::fabs(top.y)) {
+                top = s;
+                topIndex = i;
+            }
+            if (i == last_ || std::fabs(s.y) < thresholds_.lo) break;
+        }
+
+        PeakTop peak{top.t, top.y};
+        if (settings_.heightMethod == GlobalSettings::kHeightCalculated) {
+            if (!fitParabola(top, topIndex, peak)) return false;
+        }
+
+        PeakResult result;
+        result.number = int(findings.peaks.size()) + 1;
+        result.time = peak.time;
+        result.height = peak.height;
+        result.area = area(peak.time, topIndex);
+        result.topIndex = std::size_t(topIndex);
+        findings.peaks.push_back(result);
+        return true;
+    }
+
+    // The top of the least-squares parabola through the samples above half
+    // the top value around the top; false when it has none.
+    bool fitParabola(const Sample& top, Index topIndex, PeakTop& peak) const {
+        const double half = roundReal6(top.y / 2);
+        Index lo = topIndex;
+        while (lo > 0) {
+            --lo;
+            if (read(lo).y <= half || lo <= 1) break;
+        }
+        Index hi = topIndex;
+        while (hi < last_) {
+            ++hi;
+            if (read(hi).y <= half || hi >= last_ - 1) break;
+        }
+        // Fewer than three samples (a top at the end of the recording) give
+        // no unique parabola, as a zero pivot would in exact arithmetic.
+        if (hi - lo < 2) return false;
+
+        double m[4][5] = {};   // rows and columns from 1
+        double widest = 0.0;   // the largest x * x of the fit
+        double largest = 0.0;  // the largest |y| of the fit
+        for (Index k = lo; k <= hi; ++k) {
+            const Sample s = read(k);
+            const double x = roundReal6(s.t - top.t);
+            widest = std::max(widest, x * x);
+            largest = std::max(largest, std::fabs(s.y));
+            for (int r = 1; r <= 3; ++r) {
+                for (int c = 1; c <= 3; ++c) m[r][c] = roundReal6(m[r][c] + intPower(x, 6 - r - c));
+                m[r][4] = roundReal6(m[r][4] + s.y * intPower(x, 3 - r));
+            }
+        }
+
+        for (int j = 1; j <= 3; ++j) {
+            double pivot = 0.0;
+            int p = j;
+            for (int i2 = j; i2 <= 3; ++i2) {
+                if (std::fabs(m[i2][j]) >= std::fabs(pivot)) {
+                    pivot = m[i2][j];
+                    p = i2;
+                }
+            }
+            if (pivot == 0.0) return false;
+            m[p][j] = m[j][j];
+            m[j][j] = roundReal6(pivot - 1);
+            for (int c = j + 1; c <= 4; ++c) {
+                std::swap(m[p][c], m[j][c]);
+                const double t = roundReal6(m[j][c] / pivot);
+                for (int r = 1; r <= 3; ++r) m[r][c] = roundReal6(m[r][c] - m[r][j] * t);
+            }
+        }
+
+        const double a = m[1][4], b = m[2][4], c0 = m[3][4];
+        // Samples in a straight line have no top. Rounding leaves a a few
+        // units of the last place away from 0 there, and its "top" would lie
+        // absurdly far off; a real peak's curvature over the fit is about
+        // half its height, far above this.
+        if (std::fabs(a) * widest <= kStraightLineTolerance * largest) return false;
+        peak.height = roundReal6(c0 - b * b / (a * 4));
+        peak.time = roundReal6(top.t - b / (a * 2));
+        return true;
+    }
+
+    // Trapezoids from the top outwards until the first sample at or beyond
+    // each end of the window (at least one step each way where there is one).
+    double area(double peakTime, Index topIndex) const {
+        double sum = 0.0;
+        const double tEnd = roundReal6(peakTime + settings_.peakWidth / 2);
+        Index k = topIndex;
+        Sample prev = read(k);
+        while (k < last_) {
+            ++k;
+            const Sample s = read(k);
+            sum = roundReal6(sum + (s.t - prev.t) * (prev.y + s.y) / 2);
+            prev = s;
+            if (s.t >= tEnd) break;
+        }
+        const double tStart = roundReal6(peakTime - settings_.peakWidth / 2);
+        k = topIndex;
+        prev = read(k);
+        while (k > 0) {
+            --k;
+            const Sample s = read(k);
+            sum = roundReal6(sum + (prev.t - s.t) * (prev.y + s.y) / 2);
+            prev = s;
+            if (s.t <= tStart || k <= 1) break;
+        }
+        return sum;
+    }
+
+    SampleReader reader_;
+    Index last_;
+    PeakSettings settings_;
+    PeakThresholds thresholds_;
+};
+
+}  // namespace
+
+PeakFindings findPeaks(std::span<const DataPoint> points, double currentShift,
+                       double currentMagnitude, const PeakSettings& settings) {
+    return PeakScan(points, currentShift, currentMagnitude, settings).run();
+}
+
+}  // namespace velmor
