@@ -13,15 +13,18 @@ namespace velmor {
 
 namespace {
 
-void putInt16(std::vector<std::uint8_t>& out, std::int16_t value) {
+// Writes a 16-bit little-endian word and returns the position after it.
+std::uint8_t* putInt16(std::uint8_t* out, std::int16_t value) {
     const auto u = static_cast<std::uint16_t>(value);
-    out.push_back(std::uint8_t(u & 0xff));
-    out.push_back(std::uint8_t(u >> 8));
+    out[0] = std::uint8_t(u & 0xff);
+    out[1] = std::uint8_t(u >> 8);
+    return out + 2;
 }
 
-void putReal6(std::vector<std::uint8_t>& out, double value) {
+std::uint8_t* putReal6(std::uint8_t* out, double value) {
     const auto bytes = Real6::fromDouble(value).bytes();
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
 }
 
 std::int16_t int16At(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -36,19 +39,19 @@ std::string objectName(int index, int count) {
 
 std::vector<std::uint8_t> encodeDataFile(const PointCollection& points,
                                          const MethodParams& params) {
-    std::vector<std::uint8_t> out;
-    out.reserve(dataFileSize(points.size()));
-    putInt16(out, kCollectionType);
-    putInt16(out, static_cast<std::int16_t>(points.size() + 1));
-    putInt16(out, static_cast<std::int16_t>(kPointCapacity));
-    putInt16(out, 0);
+    std::vector<std::uint8_t> out(dataFileSize(points.size()));
+    std::uint8_t* at = out.data();
+    at = putInt16(at, kCollectionType);
+    at = putInt16(at, static_cast<std::int16_t>(points.size() + 1));
+    at = putInt16(at, static_cast<std::int16_t>(kPointCapacity));
+    at = putInt16(at, 0);
     for (const DataPoint& p : points) {
-        putInt16(out, kDataPointType);
-        putReal6(out, p.time);
-        putReal6(out, p.current);
+        at = putInt16(at, kDataPointType);
+        at = putReal6(at, p.time);
+        at = putReal6(at, p.current);
     }
-    putInt16(out, kMethodRecordType);
-    out.insert(out.end(), params.bytes().begin(), params.bytes().end());
+    at = putInt16(at, kMethodRecordType);
+    std::memcpy(at, params.data(), MethodParams::kSize);
     return out;
 }
 

@@ -34,12 +34,6 @@ PointCollection& PointCollection::operator=(PointCollection&& other) noexcept {
     return *this;
 }
 
-bool PointCollection::append(const DataPoint& point) {
-    if (size_ >= kPointCapacity) return false;
-    points_[size_++] = point;
-    return true;
-}
-
 bool operator==(const PointCollection& a, const PointCollection& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }

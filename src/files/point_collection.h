@@ -29,7 +29,11 @@ class PointCollection {
     static constexpr std::size_t capacity() { return kPointCapacity; }
 
     // Appends in store order; false (and nothing stored) when the store is full.
-    bool append(const DataPoint& point);
+    bool append(const DataPoint& point) {
+        if (size_ >= kPointCapacity) return false;
+        points_[size_++] = point;
+        return true;
+    }
     void clear() { size_ = 0; }
 
     std::size_t size() const { return size_; }
