@@ -123,6 +123,7 @@ class AcquisitionEngine {
     double filteredCurrent() const { return filtered_; }
     double elapsedTime() const { return elapsed_; }
     double runStart() const { return runStart_; }
+    std::size_t pointCount() const { return data_.points.size(); }
     DampingWeights weights() const { return weights_; }
     const ValveCursor& valveCursor() const { return cursor_; }
     std::uint8_t valvePattern() const { return valvePattern_; }
