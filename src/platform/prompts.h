@@ -1,0 +1,132 @@
+// Prompts: the message boxes and the common dialogs (open and save file,
+// colour with 16 custom colours, font, print). QtPrompts shows the real Qt
+// dialogs; ScriptedPrompts answers from a script and records every request,
+// so a test never waits for a person.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+class QPrinter;
+
+namespace velmor {
+
+// Buttons a message box returns.
+inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
+
+enum class MessageIcon { None, Information, Exclamation, Stop, Question };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+struct MessageRequest {
+    QWidget* owner = nullptr;
+    QString text;
+    QString caption;
+    MessageIcon icon = MessageIcon::None;
+    MessageButtons buttons = MessageButtons::Ok;
+};
+
+struct FileRequest {
+    QWidget* owner = nullptr;
+    QString title;
+    QString directory;      // initial directory; empty = the current one
+    QString fileName;       // proposed name (save) or empty
+    QStringList filters;    // "Measuring data (*.vlm)", ...
+    int filterIndex = 1;    // 1-based, as the dialogs count
+    QString defaultSuffix;  // added to a name typed without one ("vlm")
+};
+
+struct FileAnswer {
+    bool accepted = false;
+    QString path;  // full path when accepted
+    // Known also after Cancel: the filter last chosen and the directory last shown.
+    int filterIndex = 1;
+    QString directory;
+};
+
+class Prompts {
+  public:
+    virtual ~Prompts() = default;
+    // Returns kAnswerOk, kAnswerCancel, kAnswerYes or kAnswerNo.
+    virtual int messageBox(const MessageRequest& request) = 0;
+    int messageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
+                   MessageButtons buttons) {
+        return messageBox(MessageRequest{owner, text, caption, icon, buttons});
+    }
+    virtual FileAnswer openFile(const FileRequest& request) = 0;
+    // The save dialog asks before it replaces an existing file.
+    virtual FileAnswer saveFile(const FileRequest& request) = 0;
+    // Starts with `initial`; reads and updates the 16 custom colours (also
+    // when cancelled, as the colour chooser keeps them). Nothing = cancelled.
+    virtual std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
+                                              std::array<QColor, 16>& customColors) = 0;
+    virtual std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) = 0;
+    // The print dialog on `printer` (page numbers and print-to-file hidden);
+    // false = cancelled.
+    virtual bool choosePrinter(QWidget* owner, QPrinter& printer) = 0;
+};
+
+class QtPrompts final : public Prompts {
+  public:
+    int messageBox(const MessageRequest& request) override;
+    FileAnswer openFile(const FileRequest& request) override;
+    FileAnswer saveFile(const FileRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
+                                      std::array<QColor, 16>& customColors) override;
+    std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override;
+    bool choosePrinter(QWidget* owner, QPrinter& printer) override;
+
+  private:
+    FileAnswer runFileDialog(const FileRequest& request, bool save);
+};
+
+// Answers from queues filled by the test; every request is recorded. A
+// request with no answer queued gets the harmless one (OK for a single OK
+// button, otherwise Cancel or No; cancelled common dialogs) and is counted in
+// `unanswered`, so a test can insist that nothing unexpected was asked.
+class ScriptedPrompts final : public Prompts {
+  public:
+    struct ColorAnswer {
+        std::optional<QColor> color;                         // nothing = cancelled
+        std::optional<std::array<QColor, 16>> customColors;  // set = the user changed them
+    };
+    struct PrintAnswer {
+        bool accepted = false;
+        QString outputFile;  // a PDF file the printer writes to (empty: leave the printer as is)
+    };
+
+    std::deque<int> messageAnswers;
+    std::deque<FileAnswer> openAnswers;
+    std::deque<FileAnswer> saveAnswers;
+    std::deque<ColorAnswer> colorAnswers;
+    std::deque<std::optional<QFont>> fontAnswers;
+    std::deque<PrintAnswer> printAnswers;
+
+    std::vector<MessageRequest> messages;
+    std::vector<FileRequest> openRequests;
+    std::vector<FileRequest> saveRequests;
+    std::vector<QColor> colorRequests;
+    std::vector<QFont> fontRequests;
+    int printRequests = 0;
+    int unanswered = 0;
+
+    // Convenience: queue an accepted file answer for `path`.
+    static FileAnswer accept(const QString& path, int filterIndex = 1);
+    static FileAnswer cancel(const QString& directory = {}, int filterIndex = 1);
+
+    int messageBox(const MessageRequest& request) override;
+    FileAnswer openFile(const FileRequest& request) override;
+    FileAnswer saveFile(const FileRequest& request) override;
+    std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
+                                      std::array<QColor, 16>& customColors) override;
+    std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override;
+    bool choosePrinter(QWidget* owner, QPrinter& printer) override;
+};
+
+}  // namespace velmor
