@@ -1,0 +1,232 @@
+#include "owner_record.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace nivral {
+
+namespace {
+
+constexpr std::size_t kMaxRecord = 1024;
+
+// The start time of a process (clock ticks after boot, field 22 of
+// /proc/<pid>/stat) and whether it is still running (not a zombie).
+// Returns false when the process does not exist.
+bool processInfo(long pid, unsigned long long& start, bool& running) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/%ld/stat", pid);
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // No /proc: fall back on the signal test; a process of another user
+        // still exists (EPERM).
+        start = 0;
+        running = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+        return running;
+    }
+    char buf[1024];
+    const ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    // The command name may hold blanks and parentheses; the fields follow
+    // the last ')'.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return false;
+    ++p;
+    char state = '?';
+    unsigned long long value = 0;
+    int field = 2;
+    while (*p && field < 22) {
+        while (*p == ' ') ++p;
+        ++field;
+        if (field == 3) state = *p;
+        if (field == 22) value = std::strtoull(p, nullptr, 10);
+        while (*p && *p != ' ') ++p;
+    }
+    start = value;
+    running = state != 'Z' && state != 'X' && state != 'x';
+    return true;
+}
+
+unsigned long long selfStart() {
+    unsigned long long start = 0;
+    bool running = false;
+    processInfo(static_cast<long>(getpid()), start, running);
+    return start;
+}
+
+bool makeDirectories(const std::string& dir) {
+    std::string partial;
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = dir.find('/', pos + 1);
+        partial = dir.substr(0, pos);
+        if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n =
+            pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+}
+
+}  // namespace
+
+std::string OwnerRecord::defaultPath() {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        struct stat st {};
+        if (stat(run, &st) == 0 && S_ISDIR(st.st_mode)) return std::string(run) + "/nivral-owner";
+    }
+    std::string cache;
+    if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c)
+        cache = c;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        cache = std::string(home) + "/.cache";
+    else
+        return "/tmp/nivral-owner-" + std::to_string(getuid());
+    return cache + "/nivral/owner";
+}
+
+std::string OwnerRecord::choosePath(const std::string& configured) {
+    if (const char* env = std::getenv("NIVRAL_OWNER_FILE"); env && *env) return env;
+    if (!configured.empty()) return configured;
+    return defaultPath();
+}
+
+OwnerRecord::OwnerRecord(std::string path) { setPath(std::move(path)); }
+
+void OwnerRecord::setPath(std::string path) {
+    path_ = path.empty() ? defaultPath() : std::move(path);
+    if (const auto slash = path_.rfind('/'); slash != std::string::npos && slash > 0)
+        makeDirectories(path_.substr(0, slash));
+}
+
+int OwnerRecord::openLocked(Lock lock, int& lockFd) {
+    lockFd = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd < 0) return -1;
+    while (flock(lockFd, lock == Lock::Exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            close(lockFd);
+            lockFd = -1;
+            return -1;
+        }
+    }
+    const int mode = lock == Lock::Exclusive ? O_RDWR : O_RDONLY;
+    const int fd = open(path_.c_str(), mode | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        close(lockFd);
+        lockFd = -1;
+    }
+    return fd;
+}
+
+void OwnerRecord::closeLocked(int recordFd, int lockFd) {
+    close(recordFd);
+    flock(lockFd, LOCK_UN);
+    close(lockFd);
+}
+
+bool OwnerRecord::isSelf(const Owner& owner) {
+    if (owner.pid != static_cast<long>(getpid())) return false;
+    return owner.start == 0 || owner.start == selfStart();
+}
+
+std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
+    char buf[kMaxRecord + 1];
+    const ssize_t n = pread(recordFd, buf, kMaxRecord, 0);
+    if (n <= 0) return std::nullopt;
+    std::string_view text(buf, static_cast<std::size_t>(n));
+    // "<pid> <start>\n<text>\n"
+    const auto eol = text.find('\n');
+    if (eol == std::string_view::npos) return std::nullopt;
+    Owner owner;
+    const std::string head(text.substr(0, eol));
+    if (std::sscanf(head.c_str(), "%ld %llu", &owner.pid, &owner.start) < 1 || owner.pid <= 0)
+        return std::nullopt;
+    std::string_view rest = text.substr(eol + 1);
+    if (const auto end = rest.find('\n'); end != std::string_view::npos) rest = rest.substr(0, end);
+    owner.text = std::string(rest);
+    if (owner.text.empty()) return std::nullopt;
+    unsigned long long start = 0;
+    bool running = false;
+    if (!processInfo(owner.pid, start, running) || !running) return std::nullopt;
+    if (owner.start != 0 && start != 0 && owner.start != start) return std::nullopt;  // pid reused
+    return owner;
+}
+
+std::string OwnerRecord::ownerText() {
+    int lockFd = -1;
+    const int fd = openLocked(Lock::Shared, lockFd);
+    if (fd < 0) return local_ ? local_->text : std::string{};
+    const auto owner = liveOwner(fd);
+    closeLocked(fd, lockFd);
+    return owner ? owner->text : std::string{};
+}
+
+bool OwnerRecord::mayControl() {
+    int lockFd = -1;
+    const int fd = openLocked(Lock::Shared, lockFd);
+    if (fd < 0) return true;  // the owner is then this process's own business
+    const auto owner = liveOwner(fd);
+    closeLocked(fd, lockFd);
+    return !owner || isSelf(*owner);
+}
+
+std::string OwnerRecord::claim(const std::string& wanted) {
+    // The record keeps the text on one line.
+    const std::string text = wanted.substr(0, wanted.find_first_of("\r\n"));
+    if (text.empty()) return release() ? std::string{} : ownerText();
+    int lockFd = -1;
+    const int fd = openLocked(Lock::Exclusive, lockFd);
+    if (fd < 0) {
+        local_ = Owner{static_cast<long>(getpid()), 0, text};
+        return text;
+    }
+    const auto owner = liveOwner(fd);
+    std::string result;
+    if (owner && !isSelf(*owner)) {
+        result = owner->text;  // another program holds the instrument
+    } else {
+        const std::string record =
+            std::to_string(getpid()) + " " + std::to_string(selfStart()) + "\n" + text + "\n";
+        result = writeAll(fd, record) ? text : std::string{};
+    }
+    closeLocked(fd, lockFd);
+    return result;
+}
+
+bool OwnerRecord::release() {
+    int lockFd = -1;
+    const int fd = openLocked(Lock::Exclusive, lockFd);
+    if (fd < 0) {
+        local_.reset();
+        return true;
+    }
+    const auto owner = liveOwner(fd);
+    bool released = true;
+    if (owner && !isSelf(*owner))
+        released = false;
+    else
+        released = ftruncate(fd, 0) == 0;
+    closeLocked(fd, lockFd);
+    return released;
+}
+
+}  // namespace nivral

@@ -1,0 +1,57 @@
+// OwnerRecord: the machine-wide owner of the instrument, shared by every
+// program that loads the simulated driver. The record is a small file holding
+// the owner's process id, its start time and the owner text; it is read and
+// updated in place under flock() on a separate lock file (<record>.lock), a
+// shared lock for reading and an exclusive one for writing. An owner whose
+// process is gone (or whose process id now belongs to another process) counts
+// as no owner. When the record cannot be opened at all, the owner is kept in
+// this process only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace nivral {
+
+class OwnerRecord {
+  public:
+    // The default place of the record: $XDG_RUNTIME_DIR/nivral-owner, else the
+    // user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral/owner.
+    static std::string defaultPath();
+    // The place to use: $NIVRAL_OWNER_FILE, else `configured` (from
+    // nivral.ini), else defaultPath().
+    static std::string choosePath(const std::string& configured);
+
+    explicit OwnerRecord(std::string path = {});
+    void setPath(std::string path);
+    const std::string& path() const { return path_; }
+
+    // The owner text, empty when nobody (alive) owns the instrument.
+    std::string ownerText();
+    // True when this process may drive the instrument: nobody owns it or this
+    // process does.
+    bool mayControl();
+    // Takes the instrument with `text` unless another live process owns it;
+    // returns the owner text afterwards.
+    std::string claim(const std::string& text);
+    // Gives the instrument back unless another live process owns it; true
+    // when the instrument is now free.
+    bool release();
+
+  private:
+    struct Owner {
+        long pid = 0;
+        unsigned long long start = 0;
+        std::string text;
+    };
+    enum class Lock { Shared, Exclusive };
+    std::optional<Owner> liveOwner(int recordFd);
+    int openLocked(Lock lock, int& lockFd);
+    static void closeLocked(int recordFd, int lockFd);
+    static bool isSelf(const Owner& owner);
+
+    std::string path_;
+    std::optional<Owner> local_;  // used only when the record cannot be opened
+};
+
+}  // namespace nivral

@@ -1,0 +1,147 @@
+#include "settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+
+namespace nivral {
+
+namespace {
+
+constexpr std::size_t kMaxFileBytes = 64 * 1024;  // far more than any calibration file
+constexpr std::size_t kMaxName = 255;
+
+std::string_view trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A plain decimal number in the C locale, the whole value, within [lo, hi].
+std::optional<double> number(std::string_view v, double lo, double hi) {
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    double d = 0.0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
+    if (d < lo || d > hi) return std::nullopt;
+    return d;
+}
+
+std::optional<bool> flag(std::string_view v) {
+    const std::string s = lower(v);
+    if (s == "1" || s == "yes" || s == "true" || s == "on") return true;
+    if (s == "0" || s == "no" || s == "false" || s == "off") return false;
+    return std::nullopt;
+}
+
+using Setter = std::function<void(Settings&, std::string_view)>;
+
+Setter real(double Settings::*field, double lo, double hi) {
+    return [=](Settings& s, std::string_view v) {
+        if (auto d = number(v, lo, hi)) s.*field = *d;
+    };
+}
+
+Setter present(ModuleSettings Settings::*module) {
+    return [=](Settings& s, std::string_view v) {
+        if (auto f = flag(v)) (s.*module).present = *f;
+    };
+}
+
+Setter name(ModuleSettings Settings::*module) {
+    return [=](Settings& s, std::string_view v) {
+        if (!v.empty()) (s.*module).name = std::string(v.substr(0, kMaxName));
+    };
+}
+
+const std::map<std::string, Setter>& keys() {
+    static const std::map<std::string, Setter> table = {
+        {"modules.meter", present(&Settings::meter)},
+        {"modules.meter_name", name(&Settings::meter)},
+        {"modules.timer", present(&Settings::timer)},
+        {"modules.timer_name", name(&Settings::timer)},
+        {"modules.valves", present(&Settings::valves)},
+        {"modules.valves_name", name(&Settings::valves)},
+        {"modules.dac", present(&Settings::dac)},
+        {"modules.dac_name", name(&Settings::dac)},
+        {"meter.conversion_ms", real(&Settings::conversionMs, 0.0, 10000.0)},
+        {"meter.range_ua", real(&Settings::rangeUa, 1e-6, 1e9)},
+        {"dac.full_scale_v", real(&Settings::fullScaleV, 0.0, 1e6)},
+        {"flow.injection_valve",
+         [](Settings& s, std::string_view v) {
+             if (auto d = number(v, 1, 4); d && *d == std::floor(*d))
+                 s.injectionValve = static_cast<int>(*d);
+         }},
+        {"flow.delay_s", real(&Settings::delayS, 0.0, 3600.0)},
+        {"flow.width_s", real(&Settings::widthS, 0.01, 600.0)},
+        {"flow.tail_s", real(&Settings::tailS, 0.01, 600.0)},
+        {"flow.height_ua", real(&Settings::heightUa, -1e6, 1e6)},
+        {"flow.baseline_ua", real(&Settings::baselineUa, -1e6, 1e6)},
+        {"flow.noise_ua", real(&Settings::noiseUa, 0.0, 1e6)},
+        {"flow.response_v", real(&Settings::responseV, 1e-3, 1e6)},
+        {"flow.seed",
+         [](Settings& s, std::string_view v) {
+             std::uint64_t seed = 0;
+             const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+             if (ec == std::errc{} && end == v.data() + v.size()) s.seed = seed;
+         }},
+        {"owner.file", [](Settings& s, std::string_view v) { s.ownerFile = std::string(v); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+Settings parseSettings(std::string_view text) {
+    Settings s;
+    std::string section;
+    while (!text.empty()) {
+        const auto eol = text.find('\n');
+        std::string_view line = trim(text.substr(0, eol));
+        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            section = close == std::string_view::npos ? std::string{}
+                                                      : lower(trim(line.substr(1, close - 1)));
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string key = section + "." + lower(trim(line.substr(0, eq)));
+        const auto it = keys().find(key);
+        if (it != keys().end()) it->second(s, trim(line.substr(eq + 1)));
+    }
+    return s;
+}
+
+std::string settingsPath() {
+    if (const char* env = std::getenv("NIVRAL_INI"); env && *env) return env;
+    return "nivral.ini";
+}
+
+Settings loadSettings() {
+    std::ifstream in(settingsPath(), std::ios::binary);
+    if (!in) return Settings{};
+    std::string text;
+    text.resize(kMaxFileBytes);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return parseSettings(text);
+}
+
+}  // namespace nivral

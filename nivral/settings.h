@@ -1,0 +1,50 @@
+// Settings: the calibration of the simulated instrument, read from nivral.ini
+// (a text file of key=value lines in [sections]). Every key has a built-in
+// default; an unknown key is ignored and a bad value keeps its default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace nivral {
+
+struct ModuleSettings {
+    bool present = true;
+    std::string name;
+};
+
+struct Settings {
+    ModuleSettings meter{true, "Sim current meter"};      // address 21
+    ModuleSettings timer{true, "Sim timer"};              // address 24
+    ModuleSettings valves{true, "Sim valve controller"};  // address 25
+    ModuleSettings dac{true, "Sim DAC"};                  // address 27
+
+    double conversionMs = 5.0;  // [meter] conversion_ms: one conversion of the meter
+    double rangeUa = 1.5;       // [meter] range_ua: saturation until parameter 44 sets it
+    double fullScaleV = 5.0;    // [dac] full_scale_v: DAC limit until parameter 46 sets it
+
+    int injectionValve = 2;    // [flow] injection_valve: 1..4
+    double delayS = 4.0;       // [flow] delay_s: injection start to the peak top
+    double widthS = 0.6;       // [flow] width_s: spread of the rising front (its sigma)
+    double tailS = 2.0;        // [flow] tail_s: time constant of the exponential tail
+    double heightUa = 0.5;     // [flow] height_ua: peak top above the baseline
+    double baselineUa = 0.02;  // [flow] baseline_ua
+    double noiseUa = 0.01;     // [flow] noise_ua: standard deviation of one reading
+    double responseV = 0.8;    // [flow] response_v: electrode voltage giving 63 % of the signal
+    std::uint64_t seed = 1;    // [flow] seed: 0 = a new seed at every load
+
+    std::string ownerFile;  // [owner] file: empty = the default place
+};
+
+// Parses the text of a nivral.ini (lines may end with CR LF).
+Settings parseSettings(std::string_view text);
+
+// Where nivral.ini is read from: $NIVRAL_INI when set and non-empty, else
+// nivral.ini in the current directory.
+std::string settingsPath();
+
+// Reads settingsPath(); the defaults when the file is absent or unreadable.
+Settings loadSettings();
+
+}  // namespace nivral

@@ -1,0 +1,238 @@
+#include "simulator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace nivral {
+
+namespace {
+
+constexpr int kMeter = 21, kTimer = 24, kValves = 25, kDac = 27;
+constexpr int kMeterSetup = 40, kRange = 44, kFullScale = 46;
+constexpr std::size_t kMaxInjections = 64;
+constexpr double kMicro = 1e-6;
+
+std::uint64_t splitmix(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+}  // namespace
+
+void Noise::seed(std::uint64_t seed) {
+    for (auto& s : s_) s = splitmix(seed);
+    haveSpare_ = false;
+}
+
+std::uint64_t Noise::next() {
+    const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 45);
+    return result;
+}
+
+double Noise::normal() {
+    if (haveSpare_) {
+        haveSpare_ = false;
+        return spare_;
+    }
+    // Box-Muller on two uniforms in (0, 1].
+    const double u1 = (static_cast<double>(next() >> 11) + 1.0) * 0x1.0p-53;
+    const double u2 = static_cast<double>(next() >> 11) * 0x1.0p-53;
+    const double r = std::sqrt(-2.0 * std::log(u1));
+    spare_ = r * std::sin(2.0 * M_PI * u2);
+    haveSpare_ = true;
+    return r * std::cos(2.0 * M_PI * u2);
+}
+
+void TimeBase::set(void* context, NowFn now, AdvanceFn advance) {
+    context_ = now ? context : nullptr;
+    now_ = now;
+    advance_ = now ? advance : nullptr;
+}
+
+double TimeBase::seconds() const {
+    if (now_) return static_cast<double>(now_(context_)) / 1000.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+Simulator::Simulator() : settings_(loadSettings()) { applySettings(); }
+
+void Simulator::reloadSettings() {
+    settings_ = loadSettings();
+    applySettings();
+}
+
+void Simulator::applySettings() {
+    shape_ = PeakShape(settings_.delayS, settings_.widthS, settings_.tailS);
+    std::uint64_t seed = settings_.seed;
+    if (seed == 0) seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    noise_.seed(seed);
+    owner_.setPath(OwnerRecord::choosePath(settings_.ownerFile));
+    if (!fullScaleSet_) fullScale_ = settings_.fullScaleV;
+    if (!rangeSet_) range_ = settings_.rangeUa * kMicro;
+    dacVolts_ = std::clamp(dacVolts_, -fullScale_, fullScale_);
+}
+
+bool Simulator::present(int address) const {
+    switch (address) {
+        case kMeter:
+            return settings_.meter.present;
+        case kTimer:
+            return settings_.timer.present;
+        case kValves:
+            return settings_.valves.present;
+        case kDac:
+            return settings_.dac.present;
+        default:
+            return false;
+    }
+}
+
+bool Simulator::mayControl() { return owner_.mayControl(); }
+
+double Simulator::queryModule(int address, double code) const {
+    return code == 5.0 && present(address) ? 11.0 : 0.0;
+}
+
+void Simulator::setModuleParameter(int address, double value) {
+    if (!std::isfinite(value) || !mayControl()) return;
+    switch (address) {
+        case kMeterSetup:
+            meterSetup_ = value;
+            break;
+        case kRange:
+            if (value > 0.0) {
+                range_ = value;
+                rangeSet_ = true;
+            }
+            break;
+        case kFullScale:
+            fullScale_ = std::fabs(value);
+            fullScaleSet_ = true;
+            dacVolts_ = std::clamp(dacVolts_, -fullScale_, fullScale_);
+            break;
+        default:
+            break;
+    }
+}
+
+std::string Simulator::getDriverText(int item, double argument) {
+    if (item == 1) {
+        const int address = static_cast<int>(std::lround(argument));
+        if (!present(address)) return {};
+        switch (address) {
+            case kMeter:
+                return settings_.meter.name;
+            case kTimer:
+                return settings_.timer.name;
+            case kValves:
+                return settings_.valves.name;
+            case kDac:
+                return settings_.dac.name;
+            default:
+                return {};
+        }
+    }
+    if (item == 2) return owner_.ownerText().substr(0, 255);
+    return {};
+}
+
+std::string Simulator::setDriverText(int item, const std::string& text) {
+    if (item != 2) return {};
+    if (!text.empty()) return owner_.claim(text).substr(0, 255);
+    // A release from a program that does not own the instrument is ignored,
+    // so a second program starting (or stopping) cannot cut off a run.
+    if (owner_.release()) {
+        dacVolts_ = 0.0;
+        return {};
+    }
+    return owner_.ownerText().substr(0, 255);
+}
+
+void Simulator::writeModuleValue(int address, double value) {
+    if (address != kDac || !present(kDac) || !std::isfinite(value) || !mayControl()) return;
+    dacVolts_ = std::clamp(value, -fullScale_, fullScale_);
+}
+
+void Simulator::writeModuleByte(int address, std::uint8_t value) {
+    if (address == kMeter) {
+        if (!present(kMeter)) {
+            // No meter, no conversion; a reading loop over a virtual clock
+            // must still end.
+            if (time_.isVirtual()) time_.advance(1);
+            return;
+        }
+        const double ms = settings_.conversionMs;
+        if (time_.isVirtual()) {
+            time_.advance(std::max<std::int64_t>(1, std::llround(ms)));
+            conversionEnd_ = time_.seconds();
+        } else {
+            conversionEnd_ = time_.seconds() + ms / 1000.0;
+            deadline_ = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double, std::milli>(ms));
+        }
+        pending_ = true;
+        return;
+    }
+    if (address == kValves && present(kValves) && mayControl()) {
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (settings_.injectionValve - 1));
+        if ((value & bit) && !(valves_ & bit)) {
+            injections_.push_back(time_.seconds());
+            if (injections_.size() > kMaxInjections) injections_.pop_front();
+        }
+        valves_ = value;
+    }
+}
+
+double Simulator::readModuleValue(int address) {
+    switch (address) {
+        case kMeter:
+            if (!present(kMeter)) return 0.0;
+            if (pending_) {
+                reading_ = currentAt(conversionEnd_);
+                pending_ = false;
+            }
+            return reading_;
+        case kDac:
+            return present(kDac) ? dacVolts_ : 0.0;
+        case kValves:
+            return present(kValves) ? valves_ : 0.0;
+        case kTimer:
+            return present(kTimer) ? time_.seconds() : 0.0;
+        case kMeterSetup:
+            return meterSetup_;
+        case kRange:
+            return range_;
+        case kFullScale:
+            return fullScale_;
+        default:
+            return 0.0;
+    }
+}
+
+double Simulator::currentAt(double t) {
+    // Plugs whose peak has died away no longer count.
+    while (!injections_.empty() && t - injections_.front() > shape_.duration())
+        injections_.pop_front();
+    double signal = settings_.baselineUa;
+    for (const double start : injections_) signal += settings_.heightUa * shape_.at(t - start);
+    // The electrode responds only to a positive voltage, reaching a plateau
+    // a few times response_v above 0.
+    const double response = dacVolts_ > 0.0 ? -std::expm1(-dacVolts_ / settings_.responseV) : 0.0;
+    double amperes = (response * signal + settings_.noiseUa * noise_.normal()) * kMicro;
+    return std::clamp(amperes, -range_, range_);
+}
+
+}  // namespace nivral

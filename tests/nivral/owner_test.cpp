@@ -1,0 +1,127 @@
+// The owner of the instrument is machine-wide: another process sees it, and
+// while it is held nobody else can release it or drive the outputs.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "nivral_fixture.h"
+
+namespace velmor::test {
+namespace {
+
+// Runs the probe program with `commands`; returns what it printed.
+std::string probe(const std::string& commands) {
+    const std::string line =
+        std::string(NIVRAL_OWNER_PROBE) + " " + builtLibrary() + " " + commands;
+    FILE* p = popen(line.c_str(), "r");
+    if (!p) return "popen failed";
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = pclose(p);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "exit failed\n";
+    return out;
+}
+
+using OwnerTest = NivralTest;
+
+TEST_F(OwnerTest, SecondProcessSeesOwnerAndCannotReleaseOrDriveOutputs) {
+    DriverLibrary& d = load();
+    EXPECT_EQ(probe("owner"), "owner=\n");
+    d.setDriverText(2, "Velmor");
+
+    EXPECT_EQ(probe("owner release owner dac=2.5 readdac valves=3 readvalves fullscale=1 "
+                    "claim=Other owner"),
+              "owner=Velmor\nowner=Velmor\ndac=0\nvalves=0\nowner=Velmor\n");
+    EXPECT_EQ(d.getDriverText(2, 0.0), "Velmor");
+
+    // Once the owner lets go, the other program takes the instrument and
+    // keeps it only while it runs.
+    d.setDriverText(2, "");
+    EXPECT_EQ(probe("claim=Other owner dac=2.5 readdac"), "owner=Other\ndac=2.5\n");
+    EXPECT_EQ(d.getDriverText(2, 0.0), "");  // the probe has ended
+}
+
+TEST_F(OwnerTest, DeadOwnerCountsAsNoOwner) {
+    DriverLibrary& d = load();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child is another process: it claims and ends without releasing.
+        d.setDriverText(2, "Crashed");
+        _exit(d.getDriverText(2, 0.0) == "Crashed" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(d.getDriverText(2, 0.0), "");
+    d.writeModuleValue(27, 1.0);
+    EXPECT_EQ(d.readModuleValue(27), 1.0);
+    EXPECT_EQ(d.setDriverText(2, "Velmor"), "Velmor");
+    EXPECT_EQ(d.getDriverText(2, 0.0), "Velmor");
+}
+
+// Records written by hand: a live owner (our parent process), the same
+// process id with another start time (the id was reused), damaged records.
+TEST_F(OwnerTest, OwnerRecordStates) {
+    struct Case {
+        const char* name;
+        std::string record;
+        bool owned;  // another program holds the instrument
+    };
+    const std::string parent = std::to_string(getppid());
+    const Case cases[] = {
+        {"live", parent + " 0\nOther\n", true},
+        {"pid_reused", parent + " 1\nOther\n", false},
+        {"empty", "", false},
+        {"garbage", "not a record", false},
+        {"no_text", parent + " 0\n\n", false},
+        {"own", std::to_string(getpid()) + " 0\nVelmor\n", false},
+    };
+    DriverLibrary& d = load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.setModuleParameter(46, 5.0);
+        d.writeModuleValue(27, 1.0);
+        d.writeModuleByte(25, 0);
+        writeOwnerRecord(c.record);
+
+        d.setModuleParameter(46, 0.5);
+        d.writeModuleValue(27, 4.0);
+        d.writeModuleByte(25, 6);
+        d.setDriverText(2, "");
+        if (c.owned) {
+            EXPECT_EQ(d.getDriverText(2, 0.0), "Other");
+            EXPECT_EQ(d.readModuleValue(27), 1.0);  // neither parameter nor value taken
+            EXPECT_EQ(d.readModuleValue(25), 0.0);
+            EXPECT_EQ(d.setDriverText(2, "Velmor"), "Other");
+            EXPECT_EQ(d.getDriverText(2, 0.0), "Other");
+        } else {
+            EXPECT_EQ(d.getDriverText(2, 0.0), "");
+            EXPECT_EQ(d.readModuleValue(27), 0.0);  // 0.5 V, then off by the release
+            EXPECT_EQ(d.readModuleValue(25), 6.0);
+            EXPECT_EQ(d.setDriverText(2, "Velmor"), "Velmor");
+            EXPECT_EQ(d.getDriverText(2, 0.0), "Velmor");
+        }
+        writeOwnerRecord("");
+    }
+}
+
+TEST_F(OwnerTest, OwnerFileFromNivralIniWhenEnvironmentIsSilent) {
+    unsetenv("NIVRAL_OWNER_FILE");
+    const std::string file = (dir_ / "sub" / "record").string();
+    writeIni("[owner]\nfile=" + file + "\r\n");
+    DriverLibrary& d = load();
+    d.setDriverText(2, "Velmor");
+    std::ifstream in(file);
+    std::string pid, text;
+    in >> pid >> pid >> text;  // "<pid> <start>\n<text>"
+    EXPECT_EQ(text, "Velmor");
+    EXPECT_EQ(probe("owner"), "owner=Velmor\n");
+}
+
+}  // namespace
+}  // namespace velmor::test
