@@ -2,6 +2,7 @@
 // 6-byte reals and texts and calls the one Simulator under one lock.
 #include "nivral.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -84,9 +85,10 @@ void SetDriverText(uint16_t item, const char* text, char* result, size_t size) {
 
 nivral_real6 ReadModuleValue(uint16_t address) {
     std::unique_lock g(lock());
-    if (address == 21 && simulator().conversionPending()) {
-        // Wait for the conversion on the real clock without holding the lock.
+    // Wait for a conversion on the real clock without holding the lock.
+    while (address == 21 && simulator().conversionPending()) {
         const auto deadline = simulator().conversionDeadline();
+        if (std::chrono::steady_clock::now() >= deadline) break;
         g.unlock();
         std::this_thread::sleep_until(deadline);
         g.lock();
