@@ -1,0 +1,149 @@
+// velmor-tool measure OUT.vlm [--method NUMBER] [--seconds T] [--virtual-clock]
+// [--driver PATH]: a run without a window, with the configured driver
+// library, velmor.ini and nivral.ini of the current directory and the current
+// (or the numbered) method: the same engine and limits as the window's Run.
+// It ends when the run stops or pauses by itself or after T seconds, carries
+// out Stop (releasing the instrument), writes the measuring-data file and
+// prints one summary line.
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/configuration.h"
+#include "core/number_text.h"
+#include "core/units.h"
+#include "files/data_file.h"
+#include "measure/acquisition_engine.h"
+#include "measure/driver_library.h"
+#include "measure/hardware_setup.h"
+#include "measure/headless_run.h"
+#include "measure/system_wall_clock.h"
+#include "tool/tool_command.h"
+#include "valves/methods.h"
+#include "valves/valve_program.h"
+
+namespace velmor::tool {
+
+namespace {
+
+struct MeasureOptions {
+    std::string output;
+    std::optional<int> method;
+    std::optional<double> seconds;
+    bool virtualClock = false;
+    std::optional<std::string> driver;
+};
+
+// The texts of the message boxes a claim can show.
+const char* messageText(int code) {
+    switch (code) {
+        case kMessageSystemNotReady:
+            return "System not ready";
+        case kMessageSystemInUse:
+            return "System is used by other program";
+        default:
+            return "";
+    }
+}
+
+int fail(const std::string& message, int code = kExitFailure) {
+    std::cerr << "velmor-tool: " << message << "\n";
+    return code;
+}
+
+int runMeasure(const MeasureOptions& options) {
+    if (options.seconds && !(std::isfinite(*options.seconds) && *options.seconds > 0))
+        return fail("--seconds must be a number of seconds above 0", kExitUsage);
+
+    auto loaded = loadConfiguration(".");
+    if (auto* err = std::get_if<ConfigLoadError>(&loaded)) return fail(err->message());
+    Configuration config = std::get<Configuration>(loaded);
+
+    if (options.method) {
+        const int highest = config.image.highestSlot();
+        if (*options.method < 0 || *options.method > highest)
+            return fail("there is no method " + std::to_string(*options.method) +
+                            " (the methods are 0 to " + std::to_string(highest) + ")",
+                        kExitUsage);
+        config.image.setCurrentSlot(std::uint8_t(highest - *options.method));
+        loadCurrentMethod(config);
+    }
+
+    // What the window derives from the working method at start-up.
+    AxisRange timeAxis = timeAxisOrDefault(config.method);
+    AxisRange currentAxis = currentAxisOrDefault(config.method);
+    ValveProgram valves =
+        buildValveProgram(config.method.valveSetup()).value_or(ValveProgram::empty());
+    const double outputVoltage = parseVoltage(config.method.voltageText()).value_or(0.0);
+
+    const GlobalSettings& settings = config.settings;
+    const bool endsByItself =
+        settings.stopIfMaxTime() || (settings.usingValves() && valves.cycleCount != 0);
+    if (!endsByItself && !options.seconds)
+        return fail(
+            "nothing ends a run of this method (\"Stop if max time\" is off and there is no "
+            "valve cycle limit): give --seconds",
+            kExitUsage);
+
+    // The clock outlives the driver, which hands it back when it unloads.
+    std::unique_ptr<Clock> clock;
+    if (options.virtualClock)
+        clock = std::make_unique<VirtualClock>();
+    else
+        clock = std::make_unique<SteadyClock>();
+    DriverLibrary driver(DriverLibrary::resolvePath(options.driver));
+    if (!driver.isLoaded()) return fail(driver.errorText());
+    driver.setClock(*clock);
+
+    PointCollection points;
+    bool dataModified = false, untitled = true;
+    SystemWallClock wallClock;
+    HeadlessHost host(*clock);
+    AcquisitionEngine engine(
+        RunData{config, timeAxis, currentAxis, points, valves, dataModified, untitled}, driver,
+        *clock, wallClock, host);
+    engine.setOutputVoltage(outputVoltage);
+
+    const HeadlessEnd end = runHeadless(engine, host, *clock, options.seconds);
+    driver.clearClock();
+    if (end == HeadlessEnd::NotStarted) {
+        for (int code : host.messages) std::cerr << messageText(code) << "\n";
+        return kExitFailure;
+    }
+
+    if (auto error = writeDataFile(options.output, points, config.method)) {
+        if (error->kind == SaveError::Kind::kLowSpace)
+            return fail("Cannot write. Full disk. (" + error->message() + ")");
+        return fail(error->message());
+    }
+    const double lastTime = points.empty() ? 0.0 : points.back().time;
+    std::cout << options.output << ": " << points.size() << " points, last at "
+              << formatNumber(lastTime, 0, 3) << " s, " << headlessEndText(end) << "\n";
+    return kExitOk;
+}
+
+void addMeasureCommand(CLI::App& app, ToolContext& context) {
+    auto* cmd = app.add_subcommand("measure",
+                                   "Run a measurement without a window and save it as a .vlm file");
+    auto options = std::make_shared<MeasureOptions>();
+    cmd->add_option("OUT", options->output, "measuring-data file to write")->required();
+    cmd->add_option("--method", options->method,
+                    "method number as the Methods menu shows it (\"0 - Standard\" is 0); default: "
+                    "the current one");
+    cmd->add_option("--seconds", options->seconds, "end the run after this many seconds");
+    cmd->add_flag("--virtual-clock", options->virtualClock,
+                  "advance the clock by the simulated conversion times instead of waiting");
+    cmd->add_option(
+        "--driver", options->driver,
+        "driver library to load (default: $VELMOR_DRIVER, else libnivral.so beside the program)");
+    cmd->callback(
+        [&context, options] { context.run = [options] { return runMeasure(*options); }; });
+}
+
+const bool registered = registerCommand(&addMeasureCommand);
+
+}  // namespace
+
+}  // namespace velmor::tool

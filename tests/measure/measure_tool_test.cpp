@@ -1,0 +1,130 @@
+// velmor-tool measure with the simulated instrument: a headless run of the
+// default method on the virtual clock, and the failures it reports.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/configuration.h"
+#include "files/data_file.h"
+#include "measure/driver_library.h"
+
+namespace velmor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MeasureTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("velmor-measure-tool-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ownerFile = (dir / "owner").string();
+        ::setenv("NIVRAL_OWNER_FILE", ownerFile.c_str(), 1);
+        ::unsetenv("NIVRAL_INI");
+        ::unsetenv("VELMOR_DRIVER");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the tool in `dir`; the exit code, stdout and stderr.
+    int tool(const std::string& arguments) {
+        const std::string command = "cd '" + dir.string() +
+                                    "' && '" VELMOR_BIN_DIR "/velmor-tool' measure " + arguments +
+                                    " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        out = slurp(dir / "out.txt");
+        err = slurp(dir / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir;
+    std::string ownerFile, out, err;
+};
+
+TEST_F(MeasureTool, DefaultMethodOnTheVirtualClock) {
+    ASSERT_EQ(tool("run.vlm --virtual-clock"), 0) << err;
+    EXPECT_NE(out.find("paused by the cycle limit"), std::string::npos) << out;
+
+    auto read = readDataFile((dir / "run.vlm").string());
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
+    const PointCollection& points = std::get<DataFileContents>(read).points;
+    // One point a second until the first sample of cycle 4 (at 60 s).
+    ASSERT_GE(points.size(), 59u);
+    ASSERT_LE(points.size(), 62u);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        EXPECT_NEAR(points[i].time - points[i - 1].time, 1.0, 0.05) << i;
+    EXPECT_GE(points.back().time, 59.0);
+
+    // One injection per cycle: count the rises through half the peak height.
+    const double threshold = 0.15e-6;
+    int peaks = 0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i - 1].current < threshold && points[i].current >= threshold) ++peaks;
+    EXPECT_EQ(peaks, 3);
+
+    // Stop released the instrument.
+    DriverLibrary driver(VELMOR_BIN_DIR "/libnivral.so");
+    ASSERT_TRUE(driver.isLoaded()) << driver.errorText();
+    EXPECT_EQ(driver.getDriverText(2, 0.0), "");
+}
+
+TEST_F(MeasureTool, ClaimFailuresWriteNoFile) {
+    {
+        std::ofstream(dir / "nivral.ini") << "[modules]\ntimer=0\n";
+        EXPECT_EQ(tool("run.vlm --virtual-clock --seconds 5"), 1);
+        EXPECT_EQ(err, "System not ready\n");
+        EXPECT_FALSE(fs::exists(dir / "run.vlm"));
+        fs::remove(dir / "nivral.ini");
+    }
+    {
+        // This process holds the instrument under another name.
+        DriverLibrary other(VELMOR_BIN_DIR "/libnivral.so");
+        ASSERT_TRUE(other.isLoaded()) << other.errorText();
+        other.setDriverText(2, "Other");
+        ASSERT_EQ(other.getDriverText(2, 0.0), "Other");
+        EXPECT_EQ(tool("run.vlm --virtual-clock --seconds 5"), 1);
+        EXPECT_EQ(err, "System is used by other program\n");
+        EXPECT_FALSE(fs::exists(dir / "run.vlm"));
+        EXPECT_EQ(other.getDriverText(2, 0.0), "Other");
+        other.setDriverText(2, "");
+    }
+    {
+        EXPECT_EQ(tool("run.vlm --virtual-clock --driver '" + (dir / "missing.so").string() + "'"),
+                  1);
+        EXPECT_NE(err.find("missing.so"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(dir / "run.vlm"));
+    }
+}
+
+TEST_F(MeasureTool, UsageErrors) {
+    // Nothing would end this method: "Stop if max time" off, no cycle limit.
+    Configuration config = Configuration::defaults();
+    config.settings.setStopIfMaxTime(false);
+    config.settings.setUsingValves(false);
+    ASSERT_FALSE(writeConfiguration(config, dir.string()));
+    EXPECT_EQ(tool("run.vlm --virtual-clock"), 2);
+    EXPECT_NE(err.find("--seconds"), std::string::npos) << err;
+    EXPECT_EQ(tool("run.vlm --virtual-clock --seconds 0"), 2);
+    EXPECT_EQ(tool("run.vlm --virtual-clock --seconds 3 --method 1"), 2);
+    EXPECT_FALSE(fs::exists(dir / "run.vlm"));
+
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 3 --method 0"), 0) << err;
+    auto read = readDataFile((dir / "run.vlm").string());
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
+    EXPECT_EQ(std::get<DataFileContents>(read).points.size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmor
