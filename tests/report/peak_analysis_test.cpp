@@ -172,6 +172,15 @@ TEST(PeakFit, ParabolaThroughThreePointsExactly) {
     EXPECT_EQ(f.peaks[0].height, roundReal6(f.peaks[0].height));
 }
 
+TEST(PeakFit, NegativePeakComparesSignedValuesWithHalf) {
+    // half is -0.45; the neighbours -0.7 and -0.6 lie below it, so the
+    // searches stop at once: (-1, -0.7), (0, -0.9), (1, -0.6), a = 0.25, b = 0.05
+    const PeakFindings f = scan(Train{0, -0.5, -0.7, -0.9, -0.6, -0.3, 0}, settings(10.0, 981));
+    ASSERT_EQ(f.peaks.size(), 1u);
+    expectClose(f.peaks[0].time, 2.9);
+    expectClose(f.peaks[0].height, -0.9025e-6);
+}
+
 TEST(PeakFit, SymmetricPeakOverManySamplesKeepsItsTop) {
     // y = 1 - 0.01 (t - 10)^2 sampled every 0.5 s; half height is reached far out
     std::vector<double> t, y;
