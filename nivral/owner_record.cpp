@@ -106,14 +106,17 @@ std::string OwnerRecord::defaultPath() {
 
 std::string OwnerRecord::choosePath(const std::string& configured) {
     if (const char* env = std::getenv("NIVRAL_OWNER_FILE"); env && *env) return env;
-    if (!configured.empty()) return configured;
-    return defaultPath();
+    return configured;
 }
 
 OwnerRecord::OwnerRecord(std::string path) { setPath(std::move(path)); }
 
 void OwnerRecord::setPath(std::string path) {
-    path_ = path.empty() ? defaultPath() : std::move(path);
+    if (path.empty()) path = defaultPath();
+    if (path != path_) local_.reset();
+    path_ = std::move(path);
+    // The cache directory (or a directory named in nivral.ini) may not exist
+    // yet; without it the owner would silently stay in this process.
     if (const auto slash = path_.rfind('/'); slash != std::string::npos && slash > 0)
         makeDirectories(path_.substr(0, slash));
 }

@@ -19,9 +19,11 @@ class OwnerRecord {
     // user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral/owner.
     static std::string defaultPath();
     // The place to use: $NIVRAL_OWNER_FILE, else `configured` (from
-    // nivral.ini), else defaultPath().
+    // nivral.ini); empty means defaultPath().
     static std::string choosePath(const std::string& configured);
 
+    // An empty path means defaultPath(). Missing directories of the path
+    // are created.
     explicit OwnerRecord(std::string path = {});
     void setPath(std::string path);
     const std::string& path() const { return path_; }

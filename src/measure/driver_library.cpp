@@ -72,6 +72,18 @@ std::string DriverLibrary::resolvePath(const std::optional<std::string>& optionP
     return defaultPath();
 }
 
+std::optional<std::string> DriverLibrary::driverOption(int argc, const char* const* argv) {
+    std::optional<std::string> found;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (arg == "--driver" && i + 1 < argc)
+            found = argv[++i];
+        else if (arg.rfind("--driver=", 0) == 0)
+            found = arg.substr(9);
+    }
+    return found;
+}
+
 DriverLibrary::DriverLibrary(const std::string& path) : path_(path) {
     // A bare file name would make dlopen search the loader's path; the caller
     // means a file, so name it relative to the current directory.

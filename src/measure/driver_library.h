@@ -38,6 +38,9 @@ class DriverLibrary final : public Instrument {
     // option when there is one (non-empty), else $VELMOR_DRIVER when set and
     // non-empty, else defaultPath().
     static std::string resolvePath(const std::optional<std::string>& optionPath = std::nullopt);
+    // The path of the option "--driver PATH" or "--driver=PATH" among the
+    // program's arguments (the last one wins); nullopt when it is absent.
+    static std::optional<std::string> driverOption(int argc, const char* const* argv);
 
     // Loads the library at `path` at once; check isLoaded()/errorText().
     explicit DriverLibrary(const std::string& path);

@@ -3,6 +3,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <optional>
+#include <vector>
+
 #include "nivral_fixture.h"
 
 namespace velmor::test {
@@ -70,6 +73,24 @@ TEST_F(DriverLibraryTest, PathComesFromOptionThenEnvironmentThenProgramDirectory
     setenv("VELMOR_DRIVER", "", 1);
     EXPECT_EQ(DriverLibrary::resolvePath(), builtLibrary());
     unsetenv("VELMOR_DRIVER");
+}
+
+TEST(DriverOptionTest, FindsDriverOptionInArguments) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {{"velmor"}, std::nullopt},
+        {{"velmor", "--driver", "/x/liba.so"}, "/x/liba.so"},
+        {{"velmor", "--driver=/x/libb.so", "file.vlm"}, "/x/libb.so"},
+        {{"velmor", "--driver=/x/a.so", "--driver", "/x/b.so"}, "/x/b.so"},
+        {{"velmor", "--driver"}, std::nullopt},  // no path follows
+        {{"velmor", "--drivers=/x/a.so"}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DriverLibrary::driverOption(int(c.args.size()), c.args.data()), c.expected)
+            << c.args.size();
 }
 
 struct BadLibrary {

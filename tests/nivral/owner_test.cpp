@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "nivral_fixture.h"
@@ -121,6 +122,65 @@ TEST_F(OwnerTest, OwnerFileFromNivralIniWhenEnvironmentIsSilent) {
     in >> pid >> pid >> text;  // "<pid> <start>\n<text>"
     EXPECT_EQ(text, "Velmor");
     EXPECT_EQ(probe("owner"), "owner=Velmor\n");
+}
+
+TEST_F(OwnerTest, DefaultPlaceIsRuntimeDirectoryElseCacheDirectory) {
+    unsetenv("NIVRAL_OWNER_FILE");
+    struct Case {
+        const char* name;
+        const char* runtime;  // relative to the test directory; nullptr = unset
+        const char* cache;
+        const char* home;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"runtime", "run", "cache", "home", "run/nivral-owner"},
+        {"cache", nullptr, "cache", "home", "cache/nivral/owner"},
+        {"runtime_missing", "gone", "cache", "home", "cache/nivral/owner"},
+        {"home", nullptr, nullptr, "home", "home/.cache/nivral/owner"},
+    };
+    std::filesystem::create_directory(dir_ / "run");
+    const char* saved[] = {getenv("XDG_RUNTIME_DIR"), getenv("XDG_CACHE_HOME"), getenv("HOME")};
+    const std::string keep[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
+                                saved[2] ? saved[2] : ""};
+    auto put = [this](const char* var, const char* sub) {
+        if (sub)
+            setenv(var, (dir_ / sub).c_str(), 1);
+        else
+            unsetenv(var);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("XDG_RUNTIME_DIR", c.runtime);
+        put("XDG_CACHE_HOME", c.cache);
+        put("HOME", c.home);
+        DriverLibrary& d = load();
+        d.setDriverText(2, "Velmor");
+        EXPECT_TRUE(std::filesystem::exists(dir_ / c.record));
+        d.setDriverText(2, "");
+        driver_.reset();
+    }
+    const char* vars[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            setenv(vars[i], keep[i].c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
+}
+
+TEST_F(OwnerTest, UnopenableRecordKeepsOwnerInThisProcess) {
+    writeIni("");
+    // A record "inside" a regular file cannot be created, not even by root.
+    setenv("NIVRAL_OWNER_FILE", (dir_ / "nivral.ini" / "owner").c_str(), 1);
+    DriverLibrary& d = load();
+    EXPECT_EQ(d.getDriverText(2, 0.0), "");
+    EXPECT_EQ(d.setDriverText(2, "Velmor"), "Velmor");
+    EXPECT_EQ(d.getDriverText(2, 0.0), "Velmor");
+    d.writeModuleValue(27, 1.0);
+    EXPECT_EQ(d.readModuleValue(27), 1.0);
+    EXPECT_EQ(d.setDriverText(2, ""), "");
+    EXPECT_EQ(d.getDriverText(2, 0.0), "");
 }
 
 }  // namespace
