@@ -78,22 +78,22 @@ bool AcquisitionEngine::rebuildValveProgram() {
 
 void AcquisitionEngine::setValves(std::uint8_t pattern) {
     if (!data_.config.settings.usingValves()) return;
-    valvePattern_ = pattern;
+    sentPattern() = pattern;
     instrument_.writeModuleByte(module::kValves, pattern);
     host_.setValveBoxes(pattern);
 }
 
 void AcquisitionEngine::switchValveByHand(int valve) {
     if (valve < 1 || valve > 4) return;
-    valvePattern_ ^= std::uint8_t(1u << (valve - 1));
-    instrument_.writeModuleByte(module::kValves, valvePattern_);
-    host_.setValveBoxes(valvePattern_);
+    sentPattern() ^= std::uint8_t(1u << (valve - 1));
+    instrument_.writeModuleByte(module::kValves, sentPattern());
+    host_.setValveBoxes(sentPattern());
 }
 
 void AcquisitionEngine::applyOutputVoltage() {
     if (state_ == RunState::Idle) return;
     instrument_.writeModuleValue(module::kDac,
-                                 dacValue(outputVoltage_, data_.config.settings.amplifierGain()));
+                                 dacValue(voltage(), data_.config.settings.amplifierGain()));
 }
 
 void AcquisitionEngine::applyPeriod() {
@@ -119,7 +119,7 @@ void AcquisitionEngine::run() {
 void AcquisitionEngine::resume() {
     host_.setStatusField(status_field::kStatus, kStatusMeasuring);
     instrument_.writeModuleValue(module::kDac,
-                                 dacValue(outputVoltage_, data_.config.settings.amplifierGain()));
+                                 dacValue(voltage(), data_.config.settings.amplifierGain()));
     host_.startSamplingTimer(samplingInterval());
     state_ = RunState::Measuring;
     const double t = now();
@@ -155,7 +155,7 @@ bool AcquisitionEngine::newRun() {
     cursor_.cycleNumber = 1;
     setValves(data_.valves.steps.empty() ? std::uint8_t(0) : data_.valves.steps.front().pattern);
 
-    configureModules(instrument_, data_.config.settings, outputVoltage_, data_.currentAxis);
+    configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
 
     runStart_ = now();
     cursor_.cycleStart = runStart_;
@@ -175,7 +175,7 @@ void AcquisitionEngine::pause() {
             return;
         case RunState::Idle:
             if (!claimInstrument(instrument_, host_)) return;
-            configureModules(instrument_, data_.config.settings, outputVoltage_, data_.currentAxis);
+            configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
             break;
         case RunState::Measuring:
             pauseStart_ = now();

@@ -68,6 +68,10 @@ struct RunData {
     ValveProgram& valves;
     bool& dataModified;  // measured data not yet saved
     bool& untitled;      // the data have no file name yet
+    // Where the window keeps the parsed output voltage (volts) and the valve
+    // byte last sent; null = the engine keeps its own.
+    double* outputVoltage = nullptr;
+    std::uint8_t* valvePattern = nullptr;
 };
 
 class AcquisitionEngine {
@@ -112,8 +116,10 @@ class AcquisitionEngine {
     // Recomputes the filter weights from the working damping.
     void computeDampingWeights();
     // The parsed output voltage of the working method (volts).
-    void setOutputVoltage(double volts) { outputVoltage_ = volts; }
-    double outputVoltage() const { return outputVoltage_; }
+    void setOutputVoltage(double volts) { voltage() = volts; }
+    double outputVoltage() const {
+        return data_.outputVoltage ? *data_.outputVoltage : ownVoltage_;
+    }
     // A changed output voltage reaches the DAC at once unless Idle.
     void applyOutputVoltage();
     // A changed period restarts the timer with the new interval when Measuring.
@@ -126,7 +132,9 @@ class AcquisitionEngine {
     std::size_t pointCount() const { return data_.points.size(); }
     DampingWeights weights() const { return weights_; }
     const ValveCursor& valveCursor() const { return cursor_; }
-    std::uint8_t valvePattern() const { return valvePattern_; }
+    std::uint8_t valvePattern() const {
+        return data_.valvePattern ? *data_.valvePattern : ownPattern_;
+    }
     int samplingInterval() const { return samplingIntervalMs(data_.config.method.period()); }
 
     // Seconds on the run clock (the millisecond count / 1000, a Real6 value).
@@ -136,6 +144,8 @@ class AcquisitionEngine {
     bool newRun();
     void resume();
     double clampReading(double value, double range) const;
+    double& voltage() { return data_.outputVoltage ? *data_.outputVoltage : ownVoltage_; }
+    std::uint8_t& sentPattern() { return data_.valvePattern ? *data_.valvePattern : ownPattern_; }
 
     RunData data_;
     Instrument& instrument_;
@@ -149,9 +159,9 @@ class AcquisitionEngine {
     double pauseStart_ = 0.0;
     DampingWeights weights_;
     double filtered_ = 0.0;
-    double outputVoltage_ = 0.0;
     ValveCursor cursor_;
-    std::uint8_t valvePattern_ = 0;
+    double ownVoltage_ = 0.0;
+    std::uint8_t ownPattern_ = 0;
 };
 
 }  // namespace velmor
