@@ -74,6 +74,7 @@ class Prompts {
 
 class QtPrompts final : public Prompts {
   public:
+    using Prompts::messageBox;
     int messageBox(const MessageRequest& request) override;
     FileAnswer openFile(const FileRequest& request) override;
     FileAnswer saveFile(const FileRequest& request) override;
@@ -92,6 +93,7 @@ class QtPrompts final : public Prompts {
 // `unanswered`, so a test can insist that nothing unexpected was asked.
 class ScriptedPrompts final : public Prompts {
   public:
+    using Prompts::messageBox;
     struct ColorAnswer {
         std::optional<QColor> color;                         // nothing = cancelled
         std::optional<std::array<QColor, 16>> customColors;  // set = the user changed them

@@ -1,0 +1,105 @@
+// velmor: the measurement program. Loads the instrument driver library
+// (--driver PATH, else $VELMOR_DRIVER, else the one beside the program),
+// makes the real seams and runs the MeasurementWindow until it closes.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QTimer>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "measure/clock.h"
+#include "measure/driver_library.h"
+#include "measure/ui/measurement_window.h"
+#include "platform/dialog_runner.h"
+#include "platform/prompts.h"
+
+namespace {
+
+class SystemWallClock final : public velmor::WallClock {
+  public:
+    velmor::DateTime now() override {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        return velmor::DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                                tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELMOR"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmor"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Velmor: flow-injection analysis with amperometric detection."));
+    parser.addHelpOption();
+    QCommandLineOption driverOption(
+        QStringLiteral("driver"),
+        QStringLiteral("The instrument driver library to load (default: $VELMOR_DRIVER, else "
+                       "libnivral.so beside the program)."),
+        QStringLiteral("PATH"));
+    QCommandLineOption timingOption(
+        QStringLiteral("startup-time"),
+        QStringLiteral("Print the milliseconds from start to the first painted window on stderr."));
+    QCommandLineOption quitOption(QStringLiteral("quit-after-paint"),
+                                  QStringLiteral("Quit as soon as the window has been painted."));
+    parser.addOption(driverOption);
+    parser.addOption(timingOption);
+    parser.addOption(quitOption);
+    parser.process(app);
+
+    std::optional<std::string> driverPath;
+    if (parser.isSet(driverOption)) driverPath = parser.value(driverOption).toStdString();
+    velmor::DriverLibrary driver(velmor::DriverLibrary::resolvePath(driverPath));
+    if (!driver.isLoaded()) std::cerr << "velmor: " << driver.errorText() << "\n";
+
+    velmor::SteadyClock clock;
+    driver.setClock(clock);
+    SystemWallClock wallClock;
+    velmor::QtPrompts prompts;
+    velmor::QtDialogRunner dialogs;
+
+    velmor::MeasurementWindow window(velmor::WindowSeams{driver, clock, wallClock, prompts, dialogs,
+                                                         QDir::currentPath().toStdString()});
+    if (const auto& err = window.configError()) {
+        // velmor.ini exists but cannot be read: say where and why, and end.
+        const std::string text =
+            "Cannot read the configuration file " + err->path + ": " + err->reason;
+        std::cerr << "velmor: " << text << "\n";
+        prompts.messageBox(nullptr, QString::fromStdString(text), QStringLiteral("Velmor"),
+                           velmor::MessageIcon::Stop, velmor::MessageButtons::Ok);
+        driver.clearClock();
+        return 1;
+    }
+
+    const bool timing = parser.isSet(timingOption);
+    const bool quitAfterPaint = parser.isSet(quitOption);
+    window.onFirstPaint = [&] {
+        if (timing)
+            std::fprintf(stderr, "velmor: first paint after %lld ms\n",
+                         static_cast<long long>(sinceStart.elapsed()));
+        if (quitAfterPaint) QTimer::singleShot(0, &window, [&] { window.close(); });
+    };
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&](QSessionManager& manager) { window.sessionEnding(manager); });
+
+    window.show();
+    const int rc = app.exec();
+    driver.clearClock();
+    return rc;
+}

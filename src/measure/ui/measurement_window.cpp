@@ -1,0 +1,642 @@
+#include "measure/ui/measurement_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QTimer>
+#include <chrono>
+
+#include "files/ui/file_commands.h"
+#include "graph/ui/graph_commands.h"
+#include "icons.h"
+#include "main_menu.h"
+#include "measure/ui/run_commands.h"
+#include "platform/prompts.h"
+#include "valves/methods.h"
+#include "valves/ui/valve_commands.h"
+
+namespace velmor {
+
+namespace {
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct MessageRow {
+    int code;
+    const char* text;
+    const char* caption;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+// The program's message table (ShowMessageCode).
+constexpr MessageRow kMessages[] = {
+    {1, "System not ready", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
+    {2, "System is used by other program", "Velmor", MessageIcon::Stop, MessageButtons::Ok},
+    {3, "Data not saved. Save the file?", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::YesNoCancel},
+    {4, "Cannot write. Full disk.", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
+    {5, "Invalid value of current", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
+    {7, "Invalid value of time", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
+    {8, "Invalid value of period", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
+    {9, "Invalid value of voltage", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
+    {10, "Invalid value of damping", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
+    {100, "Do not change this data!", "Hardware calibration", MessageIcon::Stop,
+     MessageButtons::OkCancel},
+};
+
+// The child controls: kind, id, caption, x, y, w, h, in creation order.
+enum class Kind { Frame, Field, Button, Box };
+struct ControlRow {
+    Kind kind;
+    int id;
+    const char* caption;
+    int x, y, w, h;
+};
+constexpr ControlRow kControls[] = {
+    {Kind::Frame, -1, "", -1, -1, 92, 24},           {Kind::Frame, -1, "", 90, -1, 81, 24},
+    {Kind::Frame, -1, "", 170, -1, 81, 24},          {Kind::Frame, -1, "", 250, -1, 81, 24},
+    {Kind::Frame, -1, "", 330, -1, 61, 24},          {Kind::Frame, -1, "", 390, -1, 900, 24},
+    {Kind::Frame, -1, "", -1, 46, 1300, 24},         {Kind::Field, 901, "", 10, 3, 75, 18},
+    {Kind::Box, 801, "Valve 1", 30, 48, 80, 20},     {Kind::Field, 902, "", 100, 3, 65, 18},
+    {Kind::Field, 903, "", 180, 3, 65, 18},          {Kind::Field, 904, "", 260, 3, 65, 18},
+    {Kind::Field, 905, "", 340, 3, 48, 18},          {Kind::Field, 906, "", 400, 3, 200, 18},
+    {Kind::Button, 201, "&Run", 0, 22, 61, 25},      {Kind::Button, 202, "&Pause", 60, 22, 61, 25},
+    {Kind::Button, 203, "&Stop", 120, 22, 61, 25},   {Kind::Button, 204, "&Meas", 180, 22, 61, 25},
+    {Kind::Button, 205, "Va&lves", 240, 22, 61, 25}, {Kind::Button, 206, "&Descr", 300, 22, 61, 25},
+    {Kind::Button, 102, "Open", 360, 22, 61, 25},    {Kind::Button, 103, "Save", 420, 22, 61, 25},
+    {Kind::Button, 106, "Print", 480, 22, 61, 25},   {Kind::Button, 107, "Report", 540, 22, 61, 25},
+    {Kind::Box, 802, "Valve 2", 130, 48, 80, 20},    {Kind::Box, 803, "Valve 3", 230, 48, 80, 20},
+    {Kind::Box, 804, "Valve 4", 330, 48, 80, 20},
+};
+
+// Check boxes whose mark only the program sets (SetValves and the manual
+// valve handler decide what they show).
+class ValveCheckBox : public QCheckBox {
+  public:
+    using QCheckBox::QCheckBox;
+
+  protected:
+    void nextCheckState() override {}
+};
+
+QFont controlFont() {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(12);
+    return f;
+}
+
+}  // namespace
+
+MeasurementWindow::MeasurementWindow(const WindowSeams& seams, QWidget* parent)
+    : QMainWindow(parent), seams_(seams) {
+    constructedAtMs_ = steadyMs();
+    // 1. A frame window with the title "Velmor" and the menu "MENU_1".
+    QMainWindow::setWindowTitle(QStringLiteral("Velmor"));
+    setObjectName(QStringLiteral("MeasurementWindow"));
+    createMenu();
+    // 2. The icon; double clicks reach the client area (WindowSurface).
+    setWindowIcon(velmorIcon("ICON_1"));
+    // 3. The PointCollection is a member, empty, capacity 16350, no growth.
+    // 4. The child controls, in their order.
+    surface_ = new WindowSurface(this);
+    surface_->setObjectName(QStringLiteral("surface"));
+    setCentralWidget(surface_);
+    createControls();
+    surface_->resize(kInitialClientWidth, kInitialClientHeight);
+    resize(kInitialClientWidth, kInitialClientHeight + menuBar()->sizeHint().height());
+    samplingTimer_ = new QTimer(this);
+    samplingTimer_->setTimerType(Qt::PreciseTimer);
+    connect(samplingTimer_, &QTimer::timeout, this, [this] { tick(); });
+    surface_->onResize = [this](int w, int h) {
+        if (hooks_.resize) hooks_.resize(w, h);
+        repaintGraph();
+    };
+    surface_->onMouse = [this](const SurfaceMouse& m) {
+        if (hooks_.mouse) hooks_.mouse(m);
+    };
+    surface_->onFirstPaint = [this] {
+        firstPaintMs_ = steadyMs() - constructedAtMs_;
+        if (onFirstPaint) onFirstPaint();
+    };
+    installDefaultCommands();
+    // 5. The configuration; 6. the state that follows from the working method.
+    loadConfiguration();
+    deriveMethodState(false);
+    // 7. The stream types of the data file are the file commands' affair.
+    // 8. StartupDirectory comes with the seams and never changes.
+    if (configError_) return;  // main reports it and ends the program
+
+    installFileCommands(*this);
+    installRunCommands(*this);
+    installGraphCommands(*this);
+    installValveCommands(*this);
+
+    // The accelerators ("MAIN_ACCEL") are seen before any child control.
+    qApp->installEventFilter(this);
+    setupWindow();
+}
+
+MeasurementWindow::~MeasurementWindow() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+void MeasurementWindow::createMenu() {
+    const auto& menu = mainMenuResource();
+    for (const MenuPopupResource& p : menu) {
+        QMenu* m = menuBar()->addMenu(QString::fromUtf8(p.title));
+        popups_.push_back(m);
+        for (const MenuItemResource& item : p.items) {
+            if (item.id == 0) {
+                m->addSeparator();
+                continue;
+            }
+            QAction* a = m->addAction(QString::fromUtf8(item.text));
+            a->setData(item.id);
+            const int id = item.id;
+            connect(a, &QAction::triggered, this, [this, id] {
+                // A menu item keeps the check mark the program gave it.
+                if (QAction* act = menuAction(id)) act->setChecked(checks_[id]);
+                command(id);
+            });
+            actions_[id] = a;
+        }
+    }
+}
+
+void MeasurementWindow::createControls() {
+    const QFont font = controlFont();
+    for (const ControlRow& c : kControls) {
+        QWidget* w = nullptr;
+        const QString caption = QString::fromUtf8(c.caption);
+        switch (c.kind) {
+            case Kind::Frame: {
+                auto* f = new QFrame(surface_);
+                f->setFrameStyle(QFrame::Box | QFrame::Plain);
+                f->setLineWidth(1);
+                QPalette p = f->palette();
+                p.setColor(QPalette::WindowText, Qt::black);
+                f->setPalette(p);
+                f->setAttribute(Qt::WA_TransparentForMouseEvents);
+                w = f;
+                break;
+            }
+            case Kind::Field: {
+                auto* l = new QLabel(surface_);
+                l->setTextFormat(Qt::PlainText);
+                l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                l->setAttribute(Qt::WA_TransparentForMouseEvents);
+                fields_[c.id] = l;
+                w = l;
+                break;
+            }
+            case Kind::Button: {
+                auto* b = new QPushButton(caption, surface_);
+                b->setAutoDefault(false);
+                b->setDefault(false);
+                const int id = c.id;
+                connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
+                buttons_[c.id] = b;
+                w = b;
+                break;
+            }
+            case Kind::Box: {
+                auto* b = new ValveCheckBox(caption, surface_);
+                b->setCheckable(true);
+                const int id = c.id;
+                connect(b, &QCheckBox::clicked, this, [this, id] { command(id); });
+                valveBoxes_[c.id] = b;
+                w = b;
+                break;
+            }
+        }
+        w->setFont(font);
+        w->setGeometry(c.x, c.y, c.w, c.h);
+        if (c.id >= 0) w->setObjectName(QStringLiteral("control%1").arg(c.id));
+        controls_.push_back(w);
+    }
+}
+
+void MeasurementWindow::loadConfiguration() {
+    ConfigLoad load = velmor::loadConfiguration(seams_.startupDirectory);
+    if (auto* err = std::get_if<ConfigLoadError>(&load)) {
+        configError_ = *err;
+        config_ = Configuration::defaults();
+        return;
+    }
+    config_ = std::get<Configuration>(std::move(load));
+}
+
+void MeasurementWindow::deriveMethodState(bool showVoltage) {
+    // An axis text that does not parse keeps the axis in force; where none
+    // is in force yet (start-up) the default axis stands in, so the graph
+    // never divides by a zero range.
+    if (auto t = parseTimeRange(config_.method))
+        timeAxis_ = *t;
+    else if (timeAxis_.max == timeAxis_.min)
+        timeAxis_ = AxisRange::defaultTime();
+    if (auto c = parseCurrentRange(config_.method))
+        currentAxis_ = *c;
+    else if (currentAxis_.max == currentAxis_.min)
+        currentAxis_ = AxisRange::defaultCurrent();
+    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
+    if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
+    for (auto& step : hooks_.applyMethodSteps)
+        if (step) step();
+    if (showVoltage) setStatusField(902, config_.method.voltageText());
+}
+
+void MeasurementWindow::applyMethodParams() { deriveMethodState(true); }
+
+void MeasurementWindow::setupWindow() {
+    // 1. The child windows exist; the first size message sets the plot.
+    if (hooks_.resize) hooks_.resize(surface_->width(), surface_->height());
+    // 2.
+    runState_ = RunState::Idle;
+    dataModified_ = false;
+    untitled_ = true;
+    openFilterIndex_ = 1;
+    saveFilterIndex_ = 1;
+    // 3. The curve pen.
+    if (hooks_.createCurvePen) hooks_.createCurvePen();
+    // 4. Option check marks.
+    setMenuChecked(401, config_.settings.voltageOnIfPause());
+    setMenuChecked(402, config_.settings.stopIfMaxTime());
+    setMenuChecked(403, config_.settings.usingValves());
+    // 5. The print dialog's data belong to the printout.
+    // 6. One Methods item per further slot.
+    buildMethodsMenu();
+    // 7. The current method.
+    selectMethod();
+    // 8. No graph cursors.
+    forgetGraphCursors();
+    // 9. The voltage field.
+    setStatusField(902, config_.method.voltageText());
+    // 10. The stop pattern.
+    setValves(valveProgram_.stopPattern);
+}
+
+void MeasurementWindow::buildMethodsMenu() {
+    const int h = std::min<int>(config_.image.highestSlot(), ConfigRecord::kSlots - 1);
+    for (int i = 1; i <= h; ++i) insertMenuItem(519 - i, QStringLiteral(" "), 520 - i);
+}
+
+void MeasurementWindow::selectMethod() {
+    if (hooks_.selectMethod)
+        hooks_.selectMethod();
+    else
+        builtinSelectMethod();
+}
+
+void MeasurementWindow::builtinSelectMethod() {
+    const int h = std::min<int>(config_.image.highestSlot(), ConfigRecord::kSlots - 1);
+    for (int i = 0; i <= h; ++i) {
+        setMenuText(methodCommandOfSlot(i), methodMenuText(config_.image, i));
+        setMenuChecked(methodCommandOfSlot(i), false);
+    }
+    setMenuChecked(methodCommandOfSlot(config_.image.currentSlot()), true);
+    loadCurrentMethod(config_);
+    applyMethodParams();
+    repaintGraph();
+}
+
+void MeasurementWindow::installDefaultCommands() {
+    // The buttons 201..204 and 206 and their menu items share one handler,
+    // so the table holds one entry per number.
+    setCommandHandler(kConfigWriteCommand, [this] { writeConfigurationCommand(); });
+    setCommandHandler(kExitCommand, [this] { close(); });
+    for (int id = 510; id <= 519; ++id) {
+        setCommandHandler(id, [this, id] {
+            if (selectMethodCommand(config_, id)) selectMethod();
+        });
+    }
+}
+
+RunState MeasurementWindow::runState() const {
+    return hooks_.runState ? hooks_.runState() : runState_;
+}
+
+void MeasurementWindow::command(int id) {
+    auto it = commands_.find(id);
+    if (it != commands_.end() && it->second) it->second();
+}
+
+void MeasurementWindow::setCommandHandler(int id, std::function<void()> handler) {
+    commands_[id] = std::move(handler);
+}
+
+bool MeasurementWindow::hasCommandHandler(int id) const {
+    auto it = commands_.find(id);
+    return it != commands_.end() && it->second;
+}
+
+void MeasurementWindow::setStatusField(int id, const std::string& text) {
+    if (QLabel* l = statusField(id)) l->setText(fromAnsi(text));
+}
+
+std::string MeasurementWindow::statusFieldText(int id) const {
+    QLabel* l = statusField(id);
+    return l ? toAnsi(l->text()) : std::string();
+}
+
+QLabel* MeasurementWindow::statusField(int id) const {
+    auto it = fields_.find(id);
+    return it == fields_.end() ? nullptr : it->second;
+}
+
+QPushButton* MeasurementWindow::button(int id) const {
+    auto it = buttons_.find(id);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+QCheckBox* MeasurementWindow::valveBox(int id) const {
+    auto it = valveBoxes_.find(id);
+    return it == valveBoxes_.end() ? nullptr : it->second;
+}
+
+void MeasurementWindow::setValveBoxes(std::uint8_t pattern) {
+    for (int k = 0; k < 4; ++k)
+        if (QCheckBox* b = valveBox(801 + k)) b->setChecked(pattern & (1u << k));
+}
+
+bool MeasurementWindow::valveBoxChecked(int id) const {
+    QCheckBox* b = valveBox(id);
+    return b && b->isChecked();
+}
+
+QAction* MeasurementWindow::menuAction(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MeasurementWindow::setMenuChecked(int id, bool checked) {
+    QAction* a = menuAction(id);
+    if (!a) return;
+    checks_[id] = checked;
+    a->setCheckable(true);
+    a->setChecked(checked);
+}
+
+bool MeasurementWindow::isMenuChecked(int id) const {
+    QAction* a = menuAction(id);
+    return a && a->isCheckable() && a->isChecked();
+}
+
+void MeasurementWindow::setMenuText(int id, const std::string& ansi) {
+    if (QAction* a = menuAction(id)) a->setText(fromAnsi(ansi));
+}
+
+QString MeasurementWindow::menuText(int id) const {
+    QAction* a = menuAction(id);
+    return a ? a->text() : QString();
+}
+
+void MeasurementWindow::insertMenuItem(int id, const QString& text, int beforeId) {
+    QAction* before = menuAction(beforeId);
+    if (!before || menuAction(id)) return;
+    QMenu* menu = nullptr;
+    for (QMenu* m : popups_)
+        if (m->actions().contains(before)) menu = m;
+    if (!menu) return;
+    auto* a = new QAction(text, menu);
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] {
+        if (QAction* act = menuAction(id)) act->setChecked(checks_[id]);
+        command(id);
+    });
+    menu->insertAction(before, a);
+    actions_[id] = a;
+}
+
+void MeasurementWindow::removeMenuItem(int id) {
+    QAction* a = menuAction(id);
+    if (!a) return;
+    actions_.erase(id);
+    checks_.erase(id);
+    for (QMenu* m : popups_) m->removeAction(a);
+    a->deleteLater();
+}
+
+QMenu* MeasurementWindow::popup(int index) const {
+    return index >= 0 && index < int(popups_.size()) ? popups_[std::size_t(index)] : nullptr;
+}
+
+std::vector<int> MeasurementWindow::popupIds(int index) const {
+    std::vector<int> ids;
+    if (QMenu* m = popup(index))
+        for (QAction* a : m->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    return ids;
+}
+
+std::vector<int> MeasurementWindow::methodMenuIds() const {
+    std::vector<int> ids;
+    for (int id : popupIds(4))
+        if (id >= 510 && id <= 519) ids.push_back(id);
+    return ids;
+}
+
+void MeasurementWindow::flushSurface(const Rect& changed, bool immediately) {
+    if (immediately && surface_->isVisible())
+        surface_->repaint(QRect(changed.left, changed.top, changed.width(), changed.height()));
+    else
+        surface_->flush(changed);
+}
+
+void MeasurementWindow::startSamplingTimer(int intervalMs) {
+    samplingTimer_->start(std::max(1, intervalMs));
+}
+void MeasurementWindow::stopSamplingTimer() { samplingTimer_->stop(); }
+bool MeasurementWindow::samplingTimerActive() const { return samplingTimer_->isActive(); }
+int MeasurementWindow::samplingTimerInterval() const { return samplingTimer_->interval(); }
+
+void MeasurementWindow::tick() {
+    if (hooks_.timer) hooks_.timer();
+}
+
+int MeasurementWindow::showMessageCode(int code) {
+    for (const MessageRow& row : kMessages) {
+        if (row.code != code) continue;
+        return prompts().messageBox(this, QString::fromUtf8(row.text),
+                                    QString::fromUtf8(row.caption), row.icon, row.buttons);
+    }
+    return 0;  // a code without a row shows nothing
+}
+
+bool MeasurementWindow::askSaveChanges() {
+    if (!dataModified_) return true;
+    switch (showMessageCode(3)) {
+        case kAnswerYes:
+            command(103);
+            // Only data that really reached a file may be given up: a save
+            // cancelled in its file dialog or failing keeps everything.
+            return !dataModified_;
+        case kAnswerNo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MeasurementWindow::setValves(std::uint8_t pattern) {
+    if (hooks_.setValves)
+        hooks_.setValves(pattern);
+    else
+        builtinSetValves(pattern);
+}
+
+void MeasurementWindow::builtinSetValves(std::uint8_t pattern) {
+    if (!config_.settings.usingValves()) return;
+    valvePattern_ = pattern;
+    instrument().writeModuleByte(module::kValves, pattern);
+    setValveBoxes(pattern);
+}
+
+void MeasurementWindow::stopRun() {
+    if (hooks_.stopRun) hooks_.stopRun();
+}
+
+void MeasurementWindow::resetMeasurement() {
+    stopRun();
+    config_.method.setTimeMinText("0");
+    if (auto t = parseTimeRange(config_.method)) timeAxis_ = *t;
+    points_.clear();
+    setStatusField(903, "");
+    setStatusField(904, "");
+    setStatusField(905, "");
+    dataModified_ = false;
+    untitled_ = true;
+    QMainWindow::setWindowTitle(QStringLiteral("Velmor"));
+}
+
+void MeasurementWindow::repaintGraph() {
+    if (hooks_.repaintGraph) hooks_.repaintGraph();
+}
+
+void MeasurementWindow::drawGraphFrame() {
+    if (hooks_.drawGraphFrame) hooks_.drawGraphFrame();
+}
+
+void MeasurementWindow::forgetGraphCursors() {
+    if (hooks_.resetGraphCursors) hooks_.resetGraphCursors();
+}
+
+void MeasurementWindow::showGraphSurface(const Rect& changed, bool immediately) {
+    flushSurface(changed, immediately);
+}
+
+void MeasurementWindow::beginRunDrawing() {
+    if (hooks_.beginRunDrawing) hooks_.beginRunDrawing();
+}
+void MeasurementWindow::endRunDrawing() {
+    if (hooks_.endRunDrawing) hooks_.endRunDrawing();
+}
+void MeasurementWindow::plotPoint(double time, double current) {
+    if (hooks_.plotPoint) hooks_.plotPoint(time, current);
+}
+void MeasurementWindow::setWindowTitle(const std::string& title) {
+    QMainWindow::setWindowTitle(fromAnsi(title));
+}
+
+void MeasurementWindow::writeConfigurationCommand() {
+    const std::string previous = statusFieldText(kStatusField);
+    setStatusField(kStatusField, "  Writting");
+    std::optional<FileError> err = writeConfiguration(config_, seams_.startupDirectory);
+    setStatusField(kStatusField, previous);
+    if (err) {
+        // The program goes on; the old velmor.ini (if any) is untouched.
+        QString text =
+            QStringLiteral("Cannot write the configuration file\n%1\n\n%2")
+                .arg(QString::fromStdString(err->path), QString::fromStdString(err->reason));
+        prompts().messageBox(this, text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
+                             MessageButtons::Ok);
+    }
+    repaintGraph();
+}
+
+bool MeasurementWindow::closeSequence() {
+    if (closed_) return true;
+    if (inClose_) return false;
+    inClose_ = true;
+    ++closeRuns_;
+    // 1. The save question; false keeps the program running unchanged.
+    if (!askSaveChanges()) {
+        inClose_ = false;
+        return false;
+    }
+    // 2. Stop; 3. free the samples; 4. the curve pen and the like; 5. the timer.
+    stopRun();
+    points_.clear();
+    for (auto& step : hooks_.onClose)
+        if (step) step();
+    stopSamplingTimer();
+    closed_ = true;
+    inClose_ = false;
+    return true;
+}
+
+void MeasurementWindow::closeEvent(QCloseEvent* event) {
+    if (closeSequence())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void MeasurementWindow::sessionEnding(QSessionManager& manager) {
+    if (closed_) return;
+    if (manager.allowsInteraction()) {
+        const bool go = closeSequence();
+        manager.release();
+        if (!go) {
+            manager.cancel();
+            return;
+        }
+    } else {
+        // No questions allowed: the unsaved run cannot be asked about, so
+        // the close sequence runs without the question.
+        const bool modified = dataModified_;
+        dataModified_ = false;
+        closeSequence();
+        dataModified_ = modified;
+    }
+    hide();
+    QApplication::quit();
+}
+
+void MeasurementWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && hooks_.activate)
+        hooks_.activate(isActiveWindow(), QGuiApplication::mouseButtons() != Qt::NoButton);
+}
+
+bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || closed_) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    if (QApplication::activePopupWidget()) return false;  // an open menu takes its keys
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
+    if (mods != Qt::NoModifier) return false;
+    for (const AcceleratorResource& a : mainAcceleratorResource()) {
+        if (a.key == key->key()) {
+            command(a.command);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace velmor
