@@ -20,6 +20,7 @@ inline QApplication& testApp() {
     static int argc = 1;
     static char name[] = "graph_tests";
     static char* argv[] = {name, nullptr};
+    if (auto* existing = qobject_cast<QApplication*>(QApplication::instance())) return *existing;
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }

@@ -1,0 +1,13 @@
+// The dialog templates of the graph: "TIME_AXIS", "CURRENT_AXIS" and
+// "GRAPH_SETUP".
+#pragma once
+
+#include "platform/dialog_template.h"
+
+namespace velmor {
+
+const DialogTemplate& timeAxisDialogResource();
+const DialogTemplate& currentAxisDialogResource();
+const DialogTemplate& graphSetupDialogResource();
+
+}  // namespace velmor
