@@ -81,8 +81,11 @@ int main(int argc, char* argv[]) {
         const std::string text =
             "Cannot read the configuration file " + err->path + ": " + err->reason;
         std::cerr << "velmor: " << text << "\n";
-        prompts.messageBox(nullptr, QString::fromStdString(text), QStringLiteral("Velmor"),
-                           velmor::MessageIcon::Stop, velmor::MessageButtons::Ok);
+        // Without a screen (offscreen, minimal) nobody could press its OK.
+        const QString platform = QGuiApplication::platformName();
+        if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+            prompts.messageBox(nullptr, QString::fromStdString(text), QStringLiteral("Velmor"),
+                               velmor::MessageIcon::Stop, velmor::MessageButtons::Ok);
         driver.clearClock();
         return 1;
     }

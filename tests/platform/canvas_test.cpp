@@ -16,8 +16,8 @@ int argc = 1;
 char arg0[] = "canvas_test";
 char* argv[] = {arg0, nullptr};
 QApplication& app() {
-    static QApplication a(argc, argv);
-    return a;
+    static QApplication* a = new QApplication(argc, argv);  // never destroyed
+    return *a;
 }
 
 QImage whiteImage(int w = 40, int h = 30) {

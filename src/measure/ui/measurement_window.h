@@ -130,9 +130,8 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     bool& untitled() { return untitled_; }
     RunState runState() const;
     void setRunState(RunState s) { runState_ = s; }
-    // The valve byte last sent by SetValves.
-    std::uint8_t valvePattern() const { return valvePattern_; }
-    void setValvePattern(std::uint8_t p) { valvePattern_ = p; }
+    // The valve byte last sent by SetValves (the manual valves invert its bits).
+    std::uint8_t& valvePattern() { return valvePattern_; }
     // Filter indexes of the Open and Save-as dialogs (1 at start-up).
     int& openFilterIndex() { return openFilterIndex_; }
     int& saveFilterIndex() { return saveFilterIndex_; }
