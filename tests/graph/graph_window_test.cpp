@@ -1,0 +1,158 @@
+// The graph inside the MeasurementWindow: the axis and set-up commands, the
+// run surface of an acquisition and the repaint after a click activation.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "../app/window_fakes.h"
+#include "graph/ui/graph_view.h"
+#include "platform/template_dialog.h"
+
+namespace velmor {
+namespace {
+
+class GraphWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = rig.makeWindow();
+        window->show();  // the client area gets its size (and the plot with it)
+        view = window->attachment<GraphView>();
+        ASSERT_NE(view, nullptr);
+    }
+    QImage& surface() { return window->surface().image(); }
+    const Rect& plot() const { return view->plotRect(); }
+    // Paints the plot over in a colour no drawing uses, to see a repaint.
+    void scribble() {
+        auto c = window->windowCanvas();
+        c->fillRect(plot(), QColor(1, 2, 3));
+    }
+    bool scribbled() { return surface().pixel(plot().left + 3, plot().top + 3) == qRgb(1, 2, 3); }
+    MethodParams storedMethod() {
+        const auto& image = window->configuration().image;
+        return image.methodSlot(image.currentSlot());
+    }
+
+    testing::WindowRig rig;
+    std::unique_ptr<MeasurementWindow> window;
+    GraphView* view = nullptr;
+};
+
+TEST_F(GraphWindowTest, TheWindowShowsTheGraphOfItsClientArea) {
+    EXPECT_EQ(plot(), plotRectForClient(surface().width(), surface().height()));
+    EXPECT_EQ(surface().pixel(plot().left, plot().top + 5), qRgb(0, 0, 0));
+    EXPECT_EQ(surface().pixel(plot().left + 5, plot().top + 5), qRgb(255, 255, 255));
+    EXPECT_EQ(window->statusFieldText(902), "1000 V");
+}
+
+TEST_F(GraphWindowTest, AxisCommandStoresTheMethodAfterCancelAndRepaints) {
+    window->method().setTimeMaxText("50 s");  // a working change not yet stored
+    ASSERT_NE(storedMethod().timeMaxText(), "50 s");
+    scribble();
+    rig.dialogs.then(ScriptedDialogRunner::press(kIdCancel));
+    window->command(301);
+    EXPECT_EQ(rig.dialogs.ran.back(), "TIME_AXIS");
+    EXPECT_EQ(storedMethod().timeMaxText(), "50 s");
+    EXPECT_FALSE(scribbled());
+}
+
+TEST_F(GraphWindowTest, AxisCommandWithOkChangesTheAxisAndTheGrid) {
+    rig.dialogs.then([](TemplateDialog& d) {
+        d.setItemText(101, "-1");
+        d.setItemText(102, "1 mA");
+        d.clickItem(kIdOk);
+    });
+    window->command(302);
+    EXPECT_EQ(storedMethod().currentMaxText(), "1 mA");
+    EXPECT_NEAR(window->currentAxis().max, 1e-3, 1e-15);
+    // The zero row in the middle of the new range, solid in the mark colour.
+    const int zero = view->mapping().y(0.0);
+    EXPECT_NEAR(zero, plot().bottom - plot().height() / 2, 1);
+    EXPECT_EQ(surface().pixel(plot().left + 1, zero), qRgb(128, 128, 128));
+    EXPECT_EQ(surface().pixel(plot().left + 2, zero), qRgb(128, 128, 128));
+    rig.dialogs.then(ScriptedDialogRunner::press(kIdCancel));
+    window->command(301);
+    EXPECT_EQ(rig.dialogs.ran.back(), "TIME_AXIS");
+}
+
+TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
+    for (int k = 1; k < 50; ++k) window->points().append({double(k), 0.5e-6 * std::sin(k / 5.0)});
+    scribble();
+    const GlobalSettings before = window->settings();
+    rig.prompts.colorAnswers.push_back({QColor(0, 160, 0), std::nullopt});
+    rig.dialogs.then([](TemplateDialog& d) {
+        d.clickItem(107);
+        d.clickItem(kIdCancel);
+    });
+    window->command(601);
+    EXPECT_EQ(window->settings(), before);
+    EXPECT_FALSE(scribbled());
+    EXPECT_EQ(view->curvePen().color, QColor(255, 0, 0));
+
+    rig.prompts.colorAnswers.push_back({QColor(0, 160, 0), std::nullopt});
+    rig.dialogs.then([](TemplateDialog& d) {
+        d.clickItem(107);
+        d.clickItem(kIdOk);
+    });
+    window->command(601);
+    EXPECT_EQ(window->settings().lineColor(), (Rgb{0, 160, 0}));
+    EXPECT_EQ(view->curvePen().color, QColor(0, 160, 0));
+    int green = 0;
+    for (int x = plot().left; x < plot().right; ++x)
+        for (int y = plot().top; y < plot().bottom; ++y)
+            green += surface().pixel(x, y) == qRgb(0, 160, 0);
+    EXPECT_GT(green, 40);
+}
+
+TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
+    RunHost& host = *window;
+    window->points().clear();
+    host.beginRunDrawing();
+    for (int k = 1; k <= 300; ++k) {
+        const double t = 0.3 * k, i = 0.7e-6 * std::sin(k / 17.0);
+        window->points().append({t, i});
+        host.plotPoint(t, i);
+    }
+    host.endRunDrawing();
+    EXPECT_FALSE(view->holdsRunSurface());
+    const QImage live = surface().copy();
+    window->repaintGraph();
+    EXPECT_EQ(live, surface());
+}
+
+TEST_F(GraphWindowTest, OnlyAClickActivationRepaints) {
+    auto& hooks = window->hooks();
+    auto press = [&] {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window->surface(), &e);
+    };
+    auto key = [&] {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+        QApplication::sendEvent(&window->surface(), &e);
+    };
+
+    hooks.activate(false, false);
+    scribble();
+    hooks.activate(true, false);  // keyboard so far: nothing drawn
+    EXPECT_TRUE(scribbled());
+    press();  // the click that activated the window
+    EXPECT_FALSE(scribbled());
+    scribble();
+    press();  // a later click in the active window
+    EXPECT_TRUE(scribbled());
+
+    hooks.activate(false, false);
+    hooks.activate(true, false);
+    key();  // activated with the keyboard
+    press();
+    EXPECT_TRUE(scribbled());
+
+    hooks.activate(false, false);
+    hooks.activate(true, true);  // the button was seen down at activation
+    EXPECT_FALSE(scribbled());
+}
+
+}  // namespace
+}  // namespace velmor
