@@ -297,7 +297,9 @@ TEST(WindowAskSave, CleanYesNoCancelAndACancelledSave) {
         EXPECT_EQ(saves, c.saves) << c.name;
         EXPECT_EQ(rig.prompts.messages.size(), c.modified ? 1u : 0u) << c.name;
         EXPECT_EQ(w->points().size(), 1u) << c.name;  // the question never drops data
-        if (!c.expected) EXPECT_TRUE(w->dataModified()) << c.name;
+        if (!c.expected) {
+            EXPECT_TRUE(w->dataModified()) << c.name;
+        }
     }
 }
 

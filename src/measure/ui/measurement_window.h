@@ -132,6 +132,7 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     void setRunState(RunState s) { runState_ = s; }
     // The valve byte last sent by SetValves (the manual valves invert its bits).
     std::uint8_t& valvePattern() { return valvePattern_; }
+    void setValvePattern(std::uint8_t p) { valvePattern_ = p; }
     // Filter indexes of the Open and Save-as dialogs (1 at start-up).
     int& openFilterIndex() { return openFilterIndex_; }
     int& saveFilterIndex() { return saveFilterIndex_; }
