@@ -1,5 +1,10 @@
-// The file commands of the main window: New, Open, Save, Save as (101..104).
+// The file commands of the main window: New, Open, Save, Save as (101..104)
+// and the measurement description (206), with the data file, the caption,
+// the status texts, the remembered filter choices and the data directory.
 #pragma once
+
+#include <QString>
+#include <string>
 
 namespace velmor {
 
@@ -8,5 +13,30 @@ class MeasurementWindow;
 // Installs the command handlers and window hooks of this subsystem; called
 // once by the MeasurementWindow constructor after its own set-up.
 void installFileCommands(MeasurementWindow& window);
+
+// The data file: the measuring-data file last loaded or saved (empty at
+// start-up), kept with the window.
+struct DataFileState {
+    QString path;          // directory and name
+    QString name() const;  // without the directory, as the caption shows it
+};
+DataFileState& dataFileState(MeasurementWindow& window);
+
+// Dialog filters, as the dialogs show them.
+inline constexpr const char* kDataFilter = "Measuring data   (*.vlm)";
+inline constexpr const char* kTextFilter = "Text file data      (*.txt)";
+
+// The steps the commands are made of, for the commands of other subsystems.
+// SaveDataFile to `path` (which becomes the data file only when the save
+// succeeded); false when nothing was saved (a message was shown).
+bool saveDataFileTo(MeasurementWindow& window, const QString& path);
+// LoadDataFile of `path` after Open has emptied the store.
+bool loadDataFileFrom(MeasurementWindow& window, const QString& path);
+// ExportText to `path`; false when nothing was written (a message was shown).
+bool exportTextTo(MeasurementWindow& window, const QString& path);
+
+// The name a confirmed Save as writes: a name without a suffix gets the one
+// of the chosen filter (".vlm" for 1, ".txt" for 2).
+QString withFilterSuffix(const QString& path, int filterIndex);
 
 }  // namespace velmor

@@ -1,0 +1,15 @@
+// The description dialog "DESCRIPTION_0" (command 206, button "&Descr",
+// key D): the ten description fields of the working parameters.
+#pragma once
+
+namespace velmor {
+
+class MeasurementWindow;
+
+inline constexpr int kDescriptionCommand = 206;
+
+// Edits the description of the working parameters; after OK and after
+// Cancel the working parameters go to the current method's slot.
+void runDescriptionDialog(MeasurementWindow& window);
+
+}  // namespace velmor
