@@ -9,11 +9,13 @@
 #include "core/units.h"
 #include "files/point_collection.h"
 #include "graph/curve_plotter.h"
+#include "platform/window_surface.h"
 
 namespace velmor {
 
 QColor graphButtonFaceColor() { return QApplication::palette().color(QPalette::Button); }
-QColor graphWindowColor() { return QApplication::palette().color(QPalette::Base); }
+// The labels blend with the client area nothing has drawn on.
+QColor graphWindowColor() { return WindowSurface::backgroundColor(); }
 
 // The canvas a run draws on. The window surface is re-made when the window
 // is resized, so the canvas is re-made too whenever the image or the plot
