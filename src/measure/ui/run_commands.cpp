@@ -1,9 +1,153 @@
 #include "measure/ui/run_commands.h"
 
+#include <QPlainTextEdit>
+#include <memory>
+
+#include "core/text_encoding.h"
+#include "hardware_dialogs.h"
+#include "measure/acquisition_engine.h"
+#include "measure/calibration_text.h"
+#include "measure/hardware_setup.h"
 #include "measure/ui/measurement_window.h"
+#include "platform/dialog_runner.h"
+#include "platform/prompts.h"
+#include "platform/template_dialog.h"
 
 namespace velmor {
 
-void installRunCommands(MeasurementWindow& /*window*/) {}
+namespace {
+
+constexpr int kRunCommand = 201, kPauseCommand = 202, kStopCommand = 203;
+constexpr int kCalibrationCommand = 603, kModuleInfoCommand = 702;
+constexpr int kMessageDoNotChange = 100;
+const char* const kCalibrationCaption = "Hardware calibration";
+
+void calibrationMessage(MeasurementWindow& w, const QString& text) {
+    w.prompts().messageBox(&w, text, QString::fromUtf8(kCalibrationCaption),
+                           MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+QString fileErrorText(const char* what, const FileError& error) {
+    return QString::fromUtf8(what) + QStringLiteral(" ") + QString::fromStdString(error.path) +
+           QStringLiteral(": ") + QString::fromStdString(error.reason);
+}
+
+// The length the edit's text has in the file, where a line break is CR LF.
+qsizetype fileLength(const QString& text) { return text.size() + text.count(u'\n'); }
+
+// The multi-line edit holds at most 2000 characters of the file: an edit
+// that would make it longer is taken back.
+void limitCalibrationEdit(TemplateDialog& dialog) {
+    auto* edit = qobject_cast<QPlainTextEdit*>(dialog.item(kCalibrationEdit));
+    if (!edit) return;
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
+        if (fileLength(edit->toPlainText()) <= qsizetype(kCalibrationTextLimit)) return;
+        const QSignalBlocker block(edit);
+        if (edit->document()->isUndoAvailable()) edit->undo();
+        QString text = edit->toPlainText();
+        while (fileLength(text) > qsizetype(kCalibrationTextLimit)) text.chop(1);
+        if (text != edit->toPlainText()) {
+            edit->setPlainText(text);
+            edit->moveCursor(QTextCursor::End);
+        }
+    });
+}
+
+}  // namespace
+
+AcquisitionEngine* acquisitionEngine(MeasurementWindow& window) {
+    return window.attachment<AcquisitionEngine>();
+}
+
+void calibrationEditorCommand(MeasurementWindow& w) {
+    if (w.showMessageCode(kMessageDoNotChange) != kAnswerOk) {
+        w.repaintGraph();
+        return;
+    }
+    // Read from the current directory, written into the start-up directory.
+    auto read = readCalibrationFile(".");
+    if (std::holds_alternative<CalibrationFileMissing>(read)) return;
+    if (auto* error = std::get_if<FileError>(&read)) {
+        calibrationMessage(w, fileErrorText("Cannot read", *error));
+        return;
+    }
+    const CalibrationText loaded = std::get<CalibrationText>(read);
+    if (loaded.truncated)
+        calibrationMessage(
+            w, QStringLiteral("nivral.ini is longer than %1 characters. Only the first %1 "
+                              "characters were loaded; the rest is not shown.")
+                   .arg(kCalibrationTextLimit));
+
+    TemplateDialog dialog(calibrationDialogResource(), &w);
+    dialog.setSetupHandler([&] {
+        // The edit shows line breaks; it gives them back as CR LF.
+        QString text = QString::fromStdString(cp1252ToUtf8(loaded.text));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        dialog.setItemText(kCalibrationEdit, text);
+        limitCalibrationEdit(dialog);
+    });
+    dialog.setCommandHandler(kIdOk, [&] {
+        if (loaded.truncated &&
+            w.prompts().messageBox(
+                &w,
+                QStringLiteral("nivral.ini holds more than the editor loaded. Saving "
+                               "writes only the text shown; the rest of the file is lost."),
+                QString::fromUtf8(kCalibrationCaption), MessageIcon::Exclamation,
+                MessageButtons::OkCancel) != kAnswerOk)
+            return;
+        const std::string text = calibrationTextForFile(
+            utf8ToCp1252Lossy(dialog.itemText(kCalibrationEdit).toStdString()));
+        if (auto error = saveCalibrationFile(w.startupDirectory(), text, w.instrument())) {
+            // The dialog stays open: nothing typed is lost, and a run goes on.
+            calibrationMessage(w, fileErrorText("Cannot write", *error));
+            return;
+        }
+        dialog.endDialog(kIdOk);
+    });
+    w.dialogs().run(dialog);
+    w.repaintGraph();
+}
+
+void moduleInfoCommand(MeasurementWindow& w) {
+    const auto rows = readModuleInfo(w.instrument());
+    TemplateDialog dialog(modulesDialogResource(), &w);
+    dialog.setSetupHandler([&] {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            dialog.setItemText(kModulesFirstField + 2 * int(i), std::string_view(rows[i].name));
+            dialog.setItemText(kModulesFirstField + 2 * int(i) + 1,
+                               std::string_view(rows[i].status));
+        }
+    });
+    w.dialogs().run(dialog);
+    w.repaintGraph();
+}
+
+void installRunCommands(MeasurementWindow& w) {
+    AcquisitionEngine& engine = w.attach(std::make_shared<AcquisitionEngine>(
+        RunData{w.configuration(), w.timeAxis(), w.currentAxis(), w.points(), w.valveProgram(),
+                w.dataModified(), w.untitled(), &w.outputVoltage(), &w.valvePattern()},
+        w.instrument(), w.clock(), w.wallClock(), w));
+    AcquisitionEngine* e = &engine;
+
+    w.setCommandHandler(kRunCommand, [e] { e->run(); });
+    w.setCommandHandler(kPauseCommand, [e] { e->pause(); });
+    w.setCommandHandler(kStopCommand, [e] { e->stop(); });
+
+    WindowHooks& hooks = w.hooks();
+    hooks.timer = [e] { e->tick(); };
+    hooks.stopRun = [e] { e->stop(); };
+    hooks.runState = [e] { return e->state(); };
+    hooks.setValves = [e](std::uint8_t pattern) { e->setValves(pattern); };
+    hooks.applyMethodSteps.push_back([e] { e->computeDampingWeights(); });
+
+    for (int command : {kCommandVoltageOnIfPause, kCommandStopIfMaxTime, kCommandUsingValves}) {
+        w.setCommandHandler(command, [&w, command] {
+            if (auto on = toggleRunOption(w.settings(), command)) w.setMenuChecked(command, *on);
+            w.repaintGraph();
+        });
+    }
+    w.setCommandHandler(kCalibrationCommand, [&w] { calibrationEditorCommand(w); });
+    w.setCommandHandler(kModuleInfoCommand, [&w] { moduleInfoCommand(w); });
+}
 
 }  // namespace velmor
