@@ -2,6 +2,7 @@
 // the partition text and the set-up preview curve.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -166,6 +167,15 @@ TEST(GraphMapping, HugePixelCoordinatesAreClampedTo32Bits) {
     EXPECT_EQ(m.x(-1e6), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(m.y(1.0), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(m.y(-1.0), std::numeric_limits<std::int32_t>::max());
+    // Values a damaged file may hold: the largest Real6, infinities, NaN.
+    EXPECT_EQ(m.x(1.7e38), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(m.y(-std::numeric_limits<double>::infinity()),
+              std::numeric_limits<std::int32_t>::max());
+    bool start = true;
+    EXPECT_EQ(plotStep(m, start, std::nan(""), 0.0).kind, CurveStep::Kind::Skip);
+    const auto s = plotStep(m, start, 1e-13, std::nan(""));
+    EXPECT_GE(s.y, -kRowClamp);
+    EXPECT_LE(s.y, kRowClamp);
 }
 
 TEST(GraphCurvePlotter, SkipsOutsideTheTimeRangeClampsRowsAndStartsLines) {
