@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
@@ -58,6 +60,17 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Print the milliseconds from start to the first painted window on stderr."));
     QCommandLineOption quitOption(QStringLiteral("quit-after-paint"),
                                   QStringLiteral("Quit as soon as the window has been painted."));
+    QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral(
+            "After the first paint, save a picture of the whole screen to FILE and quit."),
+        QStringLiteral("FILE"));
+    QCommandLineOption screenshotRunOption(
+        QStringLiteral("screenshot-run"),
+        QStringLiteral("With --screenshot: press Run first and take the picture after SECONDS."),
+        QStringLiteral("SECONDS"));
+    parser.addOption(screenshotOption);
+    parser.addOption(screenshotRunOption);
     parser.addOption(driverOption);
     parser.addOption(timingOption);
     parser.addOption(quitOption);
@@ -92,11 +105,25 @@ int main(int argc, char* argv[]) {
 
     const bool timing = parser.isSet(timingOption);
     const bool quitAfterPaint = parser.isSet(quitOption);
+    const QString screenshot = parser.value(screenshotOption);
     window.onFirstPaint = [&] {
         if (timing)
             std::fprintf(stderr, "velmor: first paint after %lld ms\n",
                          static_cast<long long>(sinceStart.elapsed()));
         if (quitAfterPaint) QTimer::singleShot(0, &window, [&] { window.close(); });
+        if (!screenshot.isEmpty()) {
+            const double runSeconds = parser.value(screenshotRunOption).toDouble();
+            if (runSeconds > 0) window.command(201);
+            QTimer::singleShot(500 + int(runSeconds * 1000), &window, [&] {
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    const QRect g = window.frameGeometry();
+                    const QPixmap shot = screen->grabWindow(0, g.x(), g.y(), g.width(), g.height());
+                    if (!shot.save(screenshot)) std::cerr << "velmor: cannot save the screenshot\n";
+                }
+                window.dataModified() = false;  // a picture, not a run to keep
+                window.close();
+            });
+        }
     };
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&](QSessionManager& manager) { window.sessionEnding(manager); });
