@@ -51,7 +51,7 @@ TEST(MethodDialogs, InsertAsksForTheNameAndCutsItTo20Characters) {
     // Single-byte text: é is E9 and € is 80 in the stored code page.
     EXPECT_EQ(askNewMethodName(runner, nullptr),
               "ab\xE9\x80"
-              "cdefghijklmnop");
+              "cdefghijklmnopqr");
     EXPECT_EQ(askNewMethodName(runner, nullptr), std::nullopt);
     EXPECT_EQ(askNewMethodName(runner, nullptr), "");
     EXPECT_EQ(runner.ran, (std::vector<std::string>(4, "METHOD_INSERT")));

@@ -9,8 +9,8 @@
 #include <set>
 #include <utility>
 
+#include "valve_dialogs.h"
 #include "valves/ui/valve_preview.h"
-#include "valves/ui/valve_templates.h"
 
 namespace velmor {
 namespace {

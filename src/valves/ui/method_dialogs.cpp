@@ -2,8 +2,8 @@
 
 #include "platform/dialog_runner.h"
 #include "platform/template_dialog.h"
+#include "valve_dialogs.h"
 #include "valves/methods.h"
-#include "valves/ui/valve_templates.h"
 
 namespace velmor {
 

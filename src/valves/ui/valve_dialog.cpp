@@ -1,7 +1,7 @@
 #include "valves/ui/valve_dialog.h"
 
+#include "valve_dialogs.h"
 #include "valves/ui/valve_preview.h"
-#include "valves/ui/valve_templates.h"
 
 namespace velmor {
 

@@ -1,4 +1,4 @@
-#include "valves/ui/valve_templates.h"
+#include "valve_dialogs.h"
 
 #include <string>
 
