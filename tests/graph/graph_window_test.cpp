@@ -121,6 +121,32 @@ TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
     EXPECT_EQ(live, surface());
 }
 
+TEST_F(GraphWindowTest, ARunDrawsEachSampleAtOnceAndMatchesTheRepaint) {
+    rig.instrument.clock = &rig.clock;
+    window->method().setPeriod(1.0);
+    window->settings().setUsingValves(false);  // no pause at the cycle limit
+    window->command(201);
+    ASSERT_EQ(window->runState(), RunState::Measuring);
+    EXPECT_TRUE(view->holdsRunSurface());
+    QImage previous = surface().copy();
+    int changedTicks = 0;
+    for (int k = 0; k < 40; ++k) {
+        rig.instrument.reading = 0.6e-6 * std::sin(k / 4.0);
+        rig.clock.advance(200);  // the reading loop takes the other 800 ms
+        window->tick();
+        changedTicks += surface() != previous;
+        previous = surface().copy();
+    }
+    window->command(203);
+    EXPECT_FALSE(view->holdsRunSurface());
+    ASSERT_EQ(window->points().size(), 40u);
+    // The first sample only places the pen; every later one draws at once.
+    EXPECT_GE(changedTicks, 38);
+    const QImage live = surface().copy();
+    window->repaintGraph();
+    EXPECT_EQ(live, surface());
+}
+
 TEST_F(GraphWindowTest, OnlyAClickActivationRepaints) {
     auto& hooks = window->hooks();
     auto press = [&] {
