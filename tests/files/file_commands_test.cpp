@@ -241,15 +241,22 @@ TEST_F(FileCommands, TooLittleFreeSpaceShowsTheFullDiskMessage) {
 }
 
 TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
+    w->method().setTimeMaxText("2 min");
+    w->method().setCurrentMinText("-50");
+    w->method().setCurrentMaxText("500 nA");
     addSamples(3);
     ASSERT_TRUE(saveAs("run.vlm"));
+    // The export of an opened file uses the file's axes, as velmor-tool export does.
+    open(file("run.vlm"));
     addSamples(1);
     w->setStatusField(901, "status");
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file("sub/../export")), 2));
     std::filesystem::create_directory(file("sub"));
     w->command(kSaveAs);
     const std::string text = readAll(file("export.txt"));
-    EXPECT_EQ(text, formatTextExport(w->points(), w->method(), w->timeAxis(), w->currentAxis()));
+    const MethodParams& m = w->method();
+    EXPECT_EQ(text, formatTextExport(w->points(), m, *parseTimeRange(m), *parseCurrentRange(m)));
+    EXPECT_NE(text.find("\r\n[min]\t[nA]\r\n"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18 + 4);
     EXPECT_EQ(caption(), "Velmor - [run.vlm]");
     EXPECT_TRUE(w->dataModified());
