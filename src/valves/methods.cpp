@@ -16,7 +16,12 @@ std::optional<int> methodSlotOfCommand(const ConfigRecord& image, int command) {
 }
 
 std::string methodMenuText(const ConfigRecord& image, int slot) {
-    return std::to_string(methodNumberOfSlot(image, slot)) + " - " + image.methodName(slot);
+    std::string text = std::to_string(methodNumberOfSlot(image, slot)) + " - ";
+    for (char c : image.methodName(slot)) {
+        if (c == '&') text += '&';  // shown as typed, not as a mnemonic
+        text += c;
+    }
+    return text;
 }
 
 std::vector<MethodMenuItem> methodMenuItems(const ConfigRecord& image) {

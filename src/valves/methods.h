@@ -29,7 +29,8 @@ constexpr int methodCommandOfSlot(int slot) { return kLastMethodCommand - slot; 
 std::optional<int> methodSlotOfCommand(const ConfigRecord& image, int command);
 
 // "0 - Standard": the number in decimal, " - " and the name (single-byte
-// text as stored).
+// text as stored). A "&" of the name is doubled, so the menu shows it as
+// typed instead of taking it as a mnemonic prefix.
 std::string methodMenuText(const ConfigRecord& image, int slot);
 
 struct MethodMenuItem {

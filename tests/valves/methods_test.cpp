@@ -85,12 +85,14 @@ TEST(InsertMethod, CopiesWorkingParametersIntoSlotZeroAndMakesItCurrent) {
     EXPECT_EQ(checkedText(config.image), "1 - A");
 }
 
-TEST(InsertMethod, NamesAreCutTo20CharactersAndMayRepeatOrBeEmpty) {
+TEST(InsertMethod, NamesAreCutTo20CharactersMayRepeatOrBeEmptyAndShowAsTyped) {
     Configuration config = withMethods({"", "Standard"});
     EXPECT_TRUE(insertMethod(config, "abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_TRUE(insertMethod(config, "Fe&Cu"));
     EXPECT_EQ(menuTexts(config.image),
               (std::vector<std::string>{"0 - Standard", "1 - ", "2 - Standard",
-                                        "3 - abcdefghijklmnopqrst"}));
+                                        "3 - abcdefghijklmnopqrst", "4 - Fe&&Cu"}));
+    EXPECT_EQ(config.image.methodName(0), "Fe&Cu");
 }
 
 TEST(InsertMethod, AnEleventhInsertDoesNothing) {
