@@ -440,8 +440,8 @@ TEST(WindowClose, TheSequenceRunsOnceWhateverCloses) {
     w->hooks().stopRun = [&] { ++stops; };
     w->hooks().onClose.push_back([&] { ++closes; });
     w->startSamplingTimer(100);
-    w->command(MeasurementWindow::kExitCommand);  // menu 109
-    w->close();                                   // the close box
+    w->menuAction(MeasurementWindow::kExitCommand)->trigger();  // menu 109
+    w->close();                                                 // the close box
     w->command(MeasurementWindow::kExitCommand);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(closes, 1);
@@ -453,6 +453,36 @@ TEST(WindowClose, TheSequenceRunsOnceWhateverCloses) {
     QKeyEvent e(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier);
     QApplication::sendEvent(w.get(), &e);
     EXPECT_EQ(runs, 0);
+}
+
+TEST(WindowClose, TheDesktopSessionEnding) {
+    struct Case {
+        const char* name;
+        bool interaction;
+        int answer;
+        bool goOn;
+    };
+    const Case cases[] = {{"cancel keeps the session and the data", true, kAnswerCancel, false},
+                          {"no ends it", true, kAnswerNo, true},
+                          {"no interaction allowed", false, 0, true}};
+    for (const Case& c : cases) {
+        WindowRig rig;
+        auto w = rig.makeWindow();
+        w->show();
+        int stops = 0;
+        w->hooks().stopRun = [&] { ++stops; };
+        w->dataModified() = true;
+        if (c.answer) rig.prompts.messageAnswers = {c.answer};
+        EXPECT_EQ(w->endSession(c.interaction), c.goOn) << c.name;
+        EXPECT_EQ(w->closed(), c.goOn) << c.name;
+        EXPECT_EQ(rig.prompts.messages.size(), c.interaction ? 1u : 0u) << c.name;
+        EXPECT_EQ(stops, c.goOn ? 1 : 0) << c.name;
+        // Closing the window afterwards runs the sequence only if it has not run.
+        rig.prompts.messageAnswers = {kAnswerNo};
+        w->close();
+        EXPECT_TRUE(w->closed()) << c.name;
+        EXPECT_EQ(stops, 1) << c.name;
+    }
 }
 
 TEST(WindowReset, ResetMeasurementStopsAndEmpties) {

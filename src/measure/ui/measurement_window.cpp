@@ -596,23 +596,26 @@ void MeasurementWindow::closeEvent(QCloseEvent* event) {
 
 void MeasurementWindow::sessionEnding(QSessionManager& manager) {
     if (closed_) return;
-    if (manager.allowsInteraction()) {
-        const bool go = closeSequence();
-        manager.release();
-        if (!go) {
-            manager.cancel();
-            return;
-        }
-    } else {
-        // No questions allowed: the unsaved run cannot be asked about, so
-        // the close sequence runs without the question.
-        const bool modified = dataModified_;
-        dataModified_ = false;
-        closeSequence();
-        dataModified_ = modified;
+    // allowsInteraction() asks the session manager for leave to ask.
+    const bool interaction = manager.allowsInteraction();
+    const bool go = endSession(interaction);
+    if (interaction) manager.release();
+    if (!go) {
+        manager.cancel();
+        return;
     }
     hide();
     QApplication::quit();
+}
+
+bool MeasurementWindow::endSession(bool interactionAllowed) {
+    if (closed_) return true;
+    if (interactionAllowed) return closeSequence();
+    const bool modified = dataModified_;
+    dataModified_ = false;
+    closeSequence();
+    dataModified_ = modified;
+    return true;
 }
 
 void MeasurementWindow::changeEvent(QEvent* event) {

@@ -217,6 +217,10 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     // The desktop session ends: the save question (cancelling the logout on
     // Cancel), then the close sequence.
     void sessionEnding(QSessionManager& manager);
+    // The same without the session manager: false = cancel the logout (the
+    // user chose Cancel). Without interaction nothing can be asked, and the
+    // close sequence runs without the question.
+    bool endSession(bool interactionAllowed);
 
     // RunHost
     void beginRunDrawing() override;
@@ -224,6 +228,7 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     void plotPoint(double time, double current) override;
     void setWindowTitle(const std::string& title) override;
     using QMainWindow::setWindowTitle;
+    void setWindowTitle(const char* utf8) { QMainWindow::setWindowTitle(QString::fromUtf8(utf8)); }
 
     // GraphHost
     const MethodParams& graphMethod() const override { return config_.method; }
