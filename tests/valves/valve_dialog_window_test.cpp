@@ -43,6 +43,11 @@ class ValveCommand : public ::testing::Test {
     void SetUp() override {
         rig.instrument.clock = &rig.clock;
         w = rig.makeWindow();
+        auto repaint = w->hooks().repaintGraph;
+        w->hooks().repaintGraph = [this, repaint] {
+            ++repaints;
+            if (repaint) repaint();
+        };
     }
     // A run that has gone past 5 s: valve 2 is open.
     void runPastFiveSeconds() {
@@ -61,6 +66,7 @@ class ValveCommand : public ::testing::Test {
 
     WindowRig rig;
     std::unique_ptr<MeasurementWindow> w;
+    int repaints = 0;
 };
 
 TEST_F(ValveCommand, OkTakesTheNewProgramStopsTheRunAndStoresTheMethod) {
@@ -75,8 +81,10 @@ TEST_F(ValveCommand, OkTakesTheNewProgramStopsTheRunAndStoresTheMethod) {
         EXPECT_EQ(w->valvePattern(), 0x01);  // past 10 s: valve 1 again
         EXPECT_EQ(w->valveProgram(), before);
         enterChangedSetup(d);
+        repaints = 0;
     });
     w->command(205);
+    EXPECT_GE(repaints, 1);
 
     EXPECT_EQ(rig.dialogs.ran, std::vector<std::string>{"VALVES"});
     EXPECT_TRUE(rig.prompts.messages.empty());
@@ -119,7 +127,9 @@ TEST_F(ValveCommand, CancelChangesNothingButStoresTheWorkingMethod) {
         d.setItemText(117, "1");
         d.clickItem(kIdCancel);
     });
+    repaints = 0;
     w->command(205);
+    EXPECT_EQ(repaints, 1);
 
     EXPECT_EQ(w->valveProgram(), before);
     EXPECT_EQ(w->method().valveSetup(), ValveSetup::defaults());
