@@ -345,6 +345,45 @@ void TemplateDialog::done(int r) {
 void TemplateDialog::accept() { command(kIdOk); }
 void TemplateDialog::reject() { command(kIdCancel); }
 
+std::vector<std::string> TemplateDialog::textsThatDoNotFit() const {
+    std::vector<std::string> out;
+    for (const ControlTemplate& c : tmpl_.controls) {
+        QString text = QString::fromUtf8(c.text.c_str());
+        if (text.isEmpty()) continue;
+        int indicator = 0;  // the box or circle in front of the text, and its gap
+        switch (c.kind) {
+            case ControlKind::PushButton:
+            case ControlKind::DefPushButton:
+                indicator = 6;
+                break;
+            case ControlKind::CheckBox:
+            case ControlKind::AutoCheckBox:
+            case ControlKind::RadioButton:
+            case ControlKind::AutoRadioButton:
+                indicator = 20;
+                break;
+            case ControlKind::GroupBox:
+                indicator = 12;
+                break;
+            case ControlKind::StaticText:
+                break;
+            default:
+                continue;
+        }
+        if (c.kind != ControlKind::StaticText || !(c.style & cs::kNoPrefix)) text.remove(u'&');
+        const QFontMetrics fm(font());
+        int need = 0;
+        for (const QString& line : text.split(u'\n'))
+            need = std::max(need, fm.horizontalAdvance(line));
+        need += indicator;
+        const int have = duToPixelsX(c.width);
+        if (need > have)
+            out.push_back("id " + std::to_string(c.id) + " '" + c.text + "' needs " +
+                          std::to_string(need) + " px, has " + std::to_string(have));
+    }
+    return out;
+}
+
 void TemplateDialog::runSetup() {
     if (setupDone_) return;
     setupDone_ = true;

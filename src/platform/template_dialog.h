@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/canvas.h"
 #include "platform/dialog_template.h"
@@ -86,6 +87,11 @@ class TemplateDialog : public QDialog {
     void endDialog(int result);
     bool ended() const { return ended_; }
     int resultCode() const { return resultCode_; }
+
+    // Controls whose text does not fit their width in the dialog's font
+    // (static texts, buttons, check boxes, radio buttons, group boxes), as
+    // "id 'text' needs N px, has M": for tests of the templates.
+    std::vector<std::string> textsThatDoNotFit() const;
 
     // Runs the set-up once (the runner calls it before showing the dialog).
     void runSetup();

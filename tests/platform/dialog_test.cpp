@@ -207,6 +207,23 @@ TEST_F(DialogTest, OwnFontScalesDialogUnits) {
     EXPECT_EQ(d.duToPixelsY(8), fm.height());
 }
 
+TEST_F(DialogTest, ReportsTextsThatDoNotFit) {
+    DialogTemplate t;
+    t.name = "FIT";
+    t.width = 100;
+    t.height = 40;
+    t.controls = {
+        {ControlKind::StaticText, -1, "Time", 2, 2, 19, 8, 0, 0},
+        {ControlKind::StaticText, -1, "a text far too long for its place", 2, 12, 19, 8, 0, 0},
+        {ControlKind::DefPushButton, 1, "&OK", 60, 2, 34, 14, 0, 0},
+        {ControlKind::Edit, 101, "an edit may scroll its text", 2, 24, 10, 12, 0, 0},
+    };
+    TemplateDialog d(t);
+    const auto bad = d.textsThatDoNotFit();
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_NE(bad[0].find("far too long"), std::string::npos);
+}
+
 TEST_F(DialogTest, SurfaceTakesPreviewDrawing) {
     TemplateDialog d(sample());
     {
