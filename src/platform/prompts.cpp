@@ -87,14 +87,19 @@ FileAnswer QtPrompts::runFileDialog(const FileRequest& r, bool save) {
     if (!r.filters.isEmpty()) {
         dlg.setNameFilters(r.filters);
         int i = std::clamp(r.filterIndex, 1, int(r.filters.size()));
-        dlg.selectNameFilter(r.filters[i - 1]);
+        // Qt shows and reports each filter with its runs of blanks made one
+        // ("Measuring data   (*.vlm)" becomes "Measuring data (*.vlm)"), so
+        // filters are matched in that form.
+        dlg.selectNameFilter(r.filters[i - 1].simplified());
     }
     if (!r.defaultSuffix.isEmpty()) dlg.setDefaultSuffix(r.defaultSuffix);
     if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
     FileAnswer a;
     a.accepted = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
     if (a.accepted) a.path = dlg.selectedFiles().first();
-    int idx = int(r.filters.indexOf(dlg.selectedNameFilter()));
+    int idx = -1;
+    for (int k = 0; k < int(r.filters.size()) && idx < 0; ++k)
+        if (r.filters[k].simplified() == dlg.selectedNameFilter().simplified()) idx = k;
     a.filterIndex = idx >= 0 ? idx + 1 : r.filterIndex;
     a.directory = dlg.directory().absolutePath();
     return a;
