@@ -24,6 +24,9 @@ class ActivationClick {
     // activation was not a click.
     void deactivated() { pendingSince_.reset(), lastPress_.reset(), active_ = false; }
     void keyPressed() { pendingSince_.reset(); }
+    // The activation was already known to come from a click (the button was
+    // seen down): the press that follows is not counted a second time.
+    void clickHandled() { pendingSince_.reset(), lastPress_.reset(); }
 
   private:
     std::optional<std::int64_t> pendingSince_;

@@ -178,6 +178,9 @@ TEST_F(GraphWindowTest, OnlyAClickActivationRepaints) {
     hooks.activate(false, false);
     hooks.activate(true, true);  // the button was seen down at activation
     EXPECT_FALSE(scribbled());
+    scribble();
+    press();  // that same click arriving: no second repaint
+    EXPECT_TRUE(scribbled());
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class ActivationRepaint : public QObject {
             return;
         }
         const bool click = click_.activated(clock_.elapsed());
+        if (byMouse) click_.clickHandled();
         if (byMouse || click) window_.repaintGraph();
     }
 
