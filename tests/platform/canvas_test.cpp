@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
 #include <set>
 #include <utility>
 #include <vector>
@@ -298,6 +299,32 @@ TEST_F(CanvasTest, PrefixUnderlinesTheNextCharacter) {
         if (!a.count(p)) {
             EXPECT_LE(p.first, fWidth);
         }
+}
+
+TEST_F(CanvasTest, OtherDevicesGoThroughQPainterWithTheSameRules) {
+    // A pixmap stands in for a printer page: no direct pixel access there.
+    QPixmap pm(40, 30);
+    pm.fill(Qt::white);
+    {
+        Canvas cv(static_cast<QPaintDevice&>(pm));
+        EXPECT_EQ(cv.size(), QSize(40, 30));
+        cv.moveTo(2, 3);
+        cv.lineTo(6, 3);
+        cv.setBrush(Brush::solid(Qt::green));
+        cv.rectangle(10, 10, 14, 13);
+        cv.intersectClipRect(Rect{0, 20, 40, 30});
+        cv.fillRect(Rect{0, 15, 40, 25}, Qt::blue);
+        EXPECT_FALSE(cv.pixel(0, 0).isValid());
+    }
+    const QImage img = pm.toImage();
+    for (int x = 2; x < 6; ++x) EXPECT_EQ(img.pixelColor(x, 3), QColor(Qt::black)) << x;
+    EXPECT_EQ(img.pixelColor(6, 3), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(11, 11), QColor(Qt::green));
+    EXPECT_EQ(img.pixelColor(14, 12), QColor(Qt::white));
+    EXPECT_EQ(img.pixelColor(5, 19), QColor(Qt::white));  // clipped away
+    EXPECT_EQ(img.pixelColor(5, 20), QColor(Qt::blue));
+    EXPECT_EQ(img.pixelColor(5, 25), QColor(Qt::white));
 }
 
 }  // namespace
