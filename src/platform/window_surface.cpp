@@ -26,19 +26,26 @@ void WindowSurface::paintEvent(QPaintEvent* event) {
     if (paintCount_++ == 0 && onFirstPaint) onFirstPaint();
 }
 
-void WindowSurface::resizeEvent(QResizeEvent* event) {
-    const QSize s = event->size();
-    if (s != image_.size() && !s.isEmpty()) {
-        QImage grown(s, QImage::Format_RGB32);
-        grown.fill(backgroundColor());
-        {
-            QPainter p(&grown);
-            p.drawImage(0, 0, image_);
-        }
-        image_ = std::move(grown);
+void WindowSurface::fitImage(QSize s) {
+    if (s == image_.size() || s.isEmpty()) return;
+    QImage grown(s, QImage::Format_RGB32);
+    grown.fill(backgroundColor());
+    {
+        QPainter p(&grown);
+        p.drawImage(0, 0, image_);
     }
+    image_ = std::move(grown);
+}
+
+void WindowSurface::setClientSize(int width, int height) {
+    resize(width, height);
+    fitImage(QSize(width, height));
+}
+
+void WindowSurface::resizeEvent(QResizeEvent* event) {
+    fitImage(event->size());
     QWidget::resizeEvent(event);
-    if (onResize) onResize(s.width(), s.height());
+    if (onResize) onResize(event->size().width(), event->size().height());
     update();
 }
 

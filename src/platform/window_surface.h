@@ -30,6 +30,10 @@ class WindowSurface : public QWidget {
 
     QImage& image() { return image_; }
     const QImage& image() const { return image_; }
+    // Sets the widget's size and gives the image that size at once (also
+    // while the widget is hidden, when Qt delays the resize event).
+    void setClientSize(int width, int height);
+
     // A canvas on the image (the window's drawing context).
     std::unique_ptr<Canvas> canvas() { return std::make_unique<Canvas>(image_); }
     // Shows a changed part as soon as the event loop runs / at once.
@@ -54,6 +58,7 @@ class WindowSurface : public QWidget {
 
   private:
     void mouse(SurfaceMouse::Kind kind, QMouseEvent* event);
+    void fitImage(QSize size);
 
     QImage image_;
     int paintCount_ = 0;

@@ -90,6 +90,10 @@ TEST(WindowControls, IdsTextsGeometryAndCreationOrder) {
     }
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmor"));
     EXPECT_FALSE(w->windowIcon().isNull());
+    // The surface has the client size before the window is ever shown.
+    EXPECT_EQ(w->surface().image().size(), QSize(MeasurementWindow::kInitialClientWidth,
+                                                 MeasurementWindow::kInitialClientHeight));
+    EXPECT_EQ(&w->graphSurface(), &w->surface().image());
 }
 
 TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {

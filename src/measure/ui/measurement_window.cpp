@@ -116,7 +116,7 @@ MeasurementWindow::MeasurementWindow(const WindowSeams& seams, QWidget* parent)
     surface_->setObjectName(QStringLiteral("surface"));
     setCentralWidget(surface_);
     createControls();
-    surface_->resize(kInitialClientWidth, kInitialClientHeight);
+    surface_->setClientSize(kInitialClientWidth, kInitialClientHeight);
     resize(kInitialClientWidth, kInitialClientHeight + menuBar()->sizeHint().height());
     samplingTimer_ = new QTimer(this);
     samplingTimer_->setTimerType(Qt::PreciseTimer);
