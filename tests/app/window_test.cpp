@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <fstream>
 #include <iterator>
@@ -109,6 +110,39 @@ TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {
     // A click alone does not mark a valve box; the valve handler decides.
     EXPECT_FALSE(w->valveBoxChecked(802));
     w->command(4711);  // an unknown command does nothing
+}
+
+TEST(WindowSurfaceHooks, SizeAndMouseReachTheirHooks) {
+    WindowRig rig;
+    auto w = rig.makeWindow();
+    std::vector<QSize> sizes;
+    std::vector<SurfaceMouse> mice;
+    int repaints = 0;
+    w->hooks().resize = [&](int width, int height) { sizes.emplace_back(width, height); };
+    w->hooks().mouse = [&](const SurfaceMouse& m) { mice.push_back(m); };
+    w->hooks().repaintGraph = [&] { ++repaints; };
+    w->show();
+    w->resize(500, 340);  // the window; the layout gives the client area the rest
+    QApplication::processEvents();
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), w->surface().size());
+    EXPECT_EQ(w->surface().width(), 500);
+    EXPECT_EQ(w->surface().image().size(), w->surface().size());
+    EXPECT_GE(repaints, 1);  // a size change repaints the graph
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(120, 150), QPointF(120, 150),
+                      Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&w->surface(), &press);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(30, 200), QPointF(30, 200), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w->surface(), &dbl);
+    ASSERT_EQ(mice.size(), 2u);
+    EXPECT_EQ(mice[0].kind, SurfaceMouse::Kind::Press);
+    EXPECT_EQ(mice[0].x, 120);
+    EXPECT_EQ(mice[0].y, 150);
+    EXPECT_EQ(mice[0].button, Qt::RightButton);
+    EXPECT_TRUE(mice[0].modifiers & Qt::ShiftModifier);
+    EXPECT_EQ(mice[1].kind, SurfaceMouse::Kind::DoubleClick);
 }
 
 TEST(WindowMenu, EveryPopupTextAndId) {
