@@ -25,6 +25,9 @@ endfunction()
 # program registered with CTest, with a timeout so a stuck test fails fast.
 function(velmor_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  if("velmor_ui" IN_LIST T_LIBS AND NOT TARGET velmor_ui)
+    return()  # a build without the GUI skips its tests
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE

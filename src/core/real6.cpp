@@ -54,30 +54,10 @@ std::optional<Real6> Real6::tryFromDouble(double value) {
     return encode(std::signbit(value), e, mant);
 }
 
-Real6 Real6::fromDouble(double value) {
+Real6 Real6::fromDoubleSlow(double value) {
     if (std::isnan(value)) return Real6{};
     if (auto r = tryFromDouble(value)) return *r;
     return encode(value < 0, 255, (std::uint64_t{1} << 40) - 1);
-}
-
-Real6 Real6::fromBytes(const std::uint8_t* bytes) {
-    Real6 r;
-    std::memcpy(r.bytes_.data(), bytes, 6);
-    return r;
-}
-
-double Real6::toDouble() const {
-    if (bytes_[0] == 0) return 0.0;
-    std::uint64_t fraction = std::uint64_t(bytes_[5] & 0x7f) << 32;
-    fraction |= std::uint64_t(bytes_[4]) << 24;
-    fraction |= std::uint64_t(bytes_[3]) << 16;
-    fraction |= std::uint64_t(bytes_[2]) << 8;
-    fraction |= bytes_[1];
-    // Exactly representable as a double: the exponent fits, the 39 fraction
-    // bits become the top of the 52.
-    const std::uint64_t bits = (std::uint64_t(bytes_[5] & 0x80) << 56) |
-                               (std::uint64_t(bytes_[0] - 129 + 1023) << 52) | (fraction << 13);
-    return std::bit_cast<double>(bits);
 }
 
 }  // namespace velmor

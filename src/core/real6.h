@@ -31,17 +31,51 @@ public:
     // For computed values: an overflow is clamped to the largest Real6 of the
     // same sign, NaN becomes 0. The program never ends on an overflow.
     static Real6 fromDouble(double value);
-    static Real6 fromBytes(const std::uint8_t* bytes);
+    static Real6 fromBytes(const std::uint8_t* bytes) {
+        Real6 r;
+        for (int i = 0; i < 6; ++i) r.bytes_[i] = bytes[i];
+        return r;
+    }
     static Real6 fromBytes(const Bytes& bytes) { return fromBytes(bytes.data()); }
 
-    double toDouble() const;
+    double toDouble() const {
+        if (bytes_[0] == 0) return 0.0;
+        const std::uint64_t fraction = (std::uint64_t(bytes_[5] & 0x7f) << 32) |
+                                       (std::uint64_t(bytes_[4]) << 24) | (std::uint64_t(bytes_[3]) << 16) |
+                                       (std::uint64_t(bytes_[2]) << 8) | bytes_[1];
+        // Exactly a double: the exponent fits, the 39 fraction bits become
+        // the top of the 52.
+        return std::bit_cast<double>((std::uint64_t(bytes_[5] & 0x80) << 56) |
+                                     (std::uint64_t(bytes_[0] - 129 + 1023) << 52) | (fraction << 13));
+    }
     const Bytes& bytes() const { return bytes_; }
 
     friend bool operator==(const Real6& a, const Real6& b) { return a.toDouble() == b.toDouble(); }
 
 private:
+    static Real6 fromDoubleSlow(double value);  // zero, tiny, huge, NaN
     Bytes bytes_{};
 };
+
+// The common case on the IEEE bits: keep 40 mantissa bits, rounding the
+// magnitude up on the first dropped bit (a carry moves into the exponent).
+inline Real6 Real6::fromDouble(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto exponent = (bits >> 52) & 0x7ff;
+    if (exponent >= 1023 - 128 && exponent < 1023 + 126) {
+        const std::uint64_t r = (bits + (std::uint64_t{1} << 12)) & ~((std::uint64_t{1} << 13) - 1);
+        const std::uint64_t fraction = (r >> 13) & ((std::uint64_t{1} << 39) - 1);
+        Real6 out;
+        out.bytes_[0] = std::uint8_t(((r >> 52) & 0x7ff) - 1023 + 129);
+        out.bytes_[1] = std::uint8_t(fraction);
+        out.bytes_[2] = std::uint8_t(fraction >> 8);
+        out.bytes_[3] = std::uint8_t(fraction >> 16);
+        out.bytes_[4] = std::uint8_t(fraction >> 24);
+        out.bytes_[5] = std::uint8_t(((fraction >> 32) & 0x7f) | ((r >> 63) << 7));
+        return out;
+    }
+    return fromDoubleSlow(value);
+}
 
 // The value a double becomes when it is stored as a Real6 (clamped on
 // overflow), the same as Real6::fromDouble(value).toDouble(). Computations

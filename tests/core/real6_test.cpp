@@ -84,6 +84,10 @@ TEST(Real6, RoundReal6MatchesEncodeDecodeEverywhere) {
         const double v = std::ldexp(double(seed >> 11) / double(1ULL << 53) + 0.5, int(seed % 300) - 150) *
                          ((seed >> 7) & 1 ? -1 : 1);
         ASSERT_EQ(velmor::roundReal6(v), Real6::fromDouble(v).toDouble()) << v;
+        // The fast path of fromDouble agrees with the general conversion.
+        if (const auto general = Real6::tryFromDouble(v)) {
+            ASSERT_EQ(Real6::fromDouble(v).bytes(), general->bytes()) << v;
+        }
     }
     for (double v : {0.0, -0.0, Real6::maxValue(), std::ldexp(1.0, 126), std::ldexp(2.0 - 0x1p-45, 126),
                      0x1p-128, 0x1p-129, 1.0 + 0x1p-40})
