@@ -11,7 +11,6 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <cstdio>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,24 +18,10 @@
 
 #include "measure/clock.h"
 #include "measure/driver_library.h"
+#include "measure/system_wall_clock.h"
 #include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
-
-namespace {
-
-class SystemWallClock final : public velmor::WallClock {
-  public:
-    velmor::DateTime now() override {
-        std::time_t t = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        return velmor::DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                                tm.tm_hour,        tm.tm_min,     tm.tm_sec};
-    }
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
@@ -83,7 +68,7 @@ int main(int argc, char* argv[]) {
 
     velmor::SteadyClock clock;
     driver.setClock(clock);
-    SystemWallClock wallClock;
+    velmor::SystemWallClock wallClock;
     velmor::QtPrompts prompts;
     velmor::QtDialogRunner dialogs;
 
