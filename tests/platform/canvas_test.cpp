@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/system_colors.h"
+#include "platform/window_surface.h"
+
 using namespace velmor;
 
 namespace {
@@ -325,6 +328,12 @@ TEST_F(CanvasTest, OtherDevicesGoThroughQPainterWithTheSameRules) {
     EXPECT_EQ(img.pixelColor(5, 19), QColor(Qt::white));  // clipped away
     EXPECT_EQ(img.pixelColor(5, 20), QColor(Qt::blue));
     EXPECT_EQ(img.pixelColor(5, 25), QColor(Qt::white));
+}
+
+TEST_F(CanvasTest, SystemColoursComeFromOnePlace) {
+    EXPECT_EQ(systemColor(SysColor::Window), WindowSurface::backgroundColor());
+    EXPECT_EQ(systemColor(SysColor::ButtonFace), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(systemColor(SysColor::WindowText), QColor(Qt::black));
 }
 
 }  // namespace

@@ -546,6 +546,9 @@ void MeasurementWindow::endRunDrawing() {
 void MeasurementWindow::plotPoint(double time, double current) {
     if (hooks_.plotPoint) hooks_.plotPoint(time, current);
 }
+void MeasurementWindow::endZoomForRun(MethodParams& method) {
+    if (hooks_.endZoomForRun) hooks_.endZoomForRun(method);
+}
 void MeasurementWindow::setWindowTitle(const std::string& title) {
     QMainWindow::setWindowTitle(fromAnsi(title));
 }

@@ -88,6 +88,9 @@ struct WindowHooks {
     std::function<void()> beginRunDrawing;
     std::function<void(double time, double current)> plotPoint;
     std::function<void()> endRunDrawing;
+    // A fresh run ends a graph zoom before the time axis is parsed again
+    // (restores the saved time-max text into `method`, clears the zoom).
+    std::function<void(MethodParams& method)> endZoomForRun;
     // The close sequence, after Stop and freeing the samples (delete the curve pen, ...).
     std::vector<std::function<void()>> onClose;
 };
@@ -227,6 +230,7 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     void endRunDrawing() override;
     void plotPoint(double time, double current) override;
     void setWindowTitle(const std::string& title) override;
+    void endZoomForRun(MethodParams& method) override;
     using QMainWindow::setWindowTitle;
     void setWindowTitle(const char* utf8) { QMainWindow::setWindowTitle(QString::fromUtf8(utf8)); }
 
