@@ -4,19 +4,6 @@ namespace velmor {
 
 namespace {
 
-constexpr unsigned kEditStyle = cs::kBorder | cs::kTabStop | cs::kAutoHScroll;
-
-ControlTemplate control(ControlKind kind, int id, const char* text, int x, int y, int w, int h,
-                        unsigned style = 0) {
-    ControlTemplate c;
-    c.kind = kind;
-    c.id = id;
-    c.text = text;
-    c.x = x, c.y = y, c.width = w, c.height = h;
-    c.style = style;
-    return c;
-}
-
 // Four labelled lines, then the six note lines under a "Notes" label; the
 // edits are wide enough for 63 characters of ordinary text.
 DialogTemplate makeDescription() {
@@ -26,23 +13,23 @@ DialogTemplate makeDescription() {
     t.x = 20, t.y = 20, t.width = 300, t.height = 186;
     using K = ControlKind;
     t.controls = {
-        control(K::StaticText, -1, "Date:", 8, 10, 40, 8),
-        control(K::Edit, 101, "", 50, 8, 90, 12, kEditStyle | cs::kGroup),
-        control(K::StaticText, -1, "Time:", 150, 10, 30, 8),
-        control(K::Edit, 102, "", 182, 8, 60, 12, kEditStyle),
-        control(K::StaticText, -1, "Name:", 8, 26, 40, 8),
-        control(K::Edit, 103, "", 50, 24, 242, 12, kEditStyle),
-        control(K::StaticText, -1, "Operator:", 8, 42, 40, 8),
-        control(K::Edit, 104, "", 50, 40, 242, 12, kEditStyle),
-        control(K::StaticText, -1, "Notes:", 8, 58, 40, 8),
-        control(K::Edit, 105, "", 8, 68, 284, 12, kEditStyle),
-        control(K::Edit, 106, "", 8, 82, 284, 12, kEditStyle),
-        control(K::Edit, 107, "", 8, 96, 284, 12, kEditStyle),
-        control(K::Edit, 108, "", 8, 110, 284, 12, kEditStyle),
-        control(K::Edit, 109, "", 8, 124, 284, 12, kEditStyle),
-        control(K::Edit, 110, "", 8, 138, 284, 12, kEditStyle),
-        control(K::DefPushButton, kIdOk, "&OK", 184, 162, 50, 16, cs::kTabStop | cs::kGroup),
-        control(K::PushButton, kIdCancel, "&Cancel", 242, 162, 50, 16, cs::kTabStop),
+        makeControl(K::StaticText, -1, "Date:", 8, 10, 40, 8),
+        makeControl(K::Edit, 101, "", 50, 8, 90, 12, cs::kEdit | cs::kGroup),
+        makeControl(K::StaticText, -1, "Time:", 150, 10, 30, 8),
+        makeControl(K::Edit, 102, "", 182, 8, 60, 12, cs::kEdit),
+        makeControl(K::StaticText, -1, "Name:", 8, 26, 40, 8),
+        makeControl(K::Edit, 103, "", 50, 24, 242, 12, cs::kEdit),
+        makeControl(K::StaticText, -1, "Operator:", 8, 42, 40, 8),
+        makeControl(K::Edit, 104, "", 50, 40, 242, 12, cs::kEdit),
+        makeControl(K::StaticText, -1, "Notes:", 8, 58, 40, 8),
+        makeControl(K::Edit, 105, "", 8, 68, 284, 12, cs::kEdit),
+        makeControl(K::Edit, 106, "", 8, 82, 284, 12, cs::kEdit),
+        makeControl(K::Edit, 107, "", 8, 96, 284, 12, cs::kEdit),
+        makeControl(K::Edit, 108, "", 8, 110, 284, 12, cs::kEdit),
+        makeControl(K::Edit, 109, "", 8, 124, 284, 12, cs::kEdit),
+        makeControl(K::Edit, 110, "", 8, 138, 284, 12, cs::kEdit),
+        makeControl(K::DefPushButton, kIdOk, "&OK", 184, 162, 50, 16, cs::kTabStop | cs::kGroup),
+        makeControl(K::PushButton, kIdCancel, "&Cancel", 242, 162, 50, 16, cs::kTabStop),
     };
     return t;
 }

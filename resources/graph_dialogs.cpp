@@ -4,19 +4,6 @@ namespace velmor {
 
 namespace {
 
-constexpr unsigned kEditStyle = cs::kBorder | cs::kTabStop | cs::kAutoHScroll;
-
-ControlTemplate control(ControlKind kind, int id, const char* text, int x, int y, int w, int h,
-                        unsigned style = 0) {
-    ControlTemplate c;
-    c.kind = kind;
-    c.id = id;
-    c.text = text;
-    c.x = x, c.y = y, c.width = w, c.height = h;
-    c.style = style;
-    return c;
-}
-
 DialogTemplate makeTimeAxis() {
     DialogTemplate t;
     t.name = "TIME_AXIS";
@@ -24,14 +11,14 @@ DialogTemplate makeTimeAxis() {
     t.x = 18, t.y = 18, t.width = 119, t.height = 64;
     using K = ControlKind;
     t.controls = {
-        control(K::Edit, 102, "", 25, 44, 39, 12, kEditStyle),
-        control(K::Edit, 101, "", 25, 31, 39, 12, kEditStyle),
-        control(K::StaticText, -1, "Time", 27, 7, 19, 8),
-        control(K::StaticText, -1, "[ms,s,min,h]", 15, 16, 41, 8),
-        control(K::StaticText, -1, "min", 7, 33, 14, 8),
-        control(K::StaticText, -1, "max", 6, 46, 16, 8),
-        control(K::DefPushButton, kIdOk, "&OK", 75, 7, 34, 14, cs::kTabStop),
-        control(K::PushButton, kIdCancel, "&Cancel", 75, 24, 34, 14, cs::kTabStop),
+        makeControl(K::Edit, 102, "", 25, 44, 39, 12, cs::kEdit),
+        makeControl(K::Edit, 101, "", 25, 31, 39, 12, cs::kEdit),
+        makeControl(K::StaticText, -1, "Time", 27, 7, 19, 8),
+        makeControl(K::StaticText, -1, "[ms,s,min,h]", 15, 16, 41, 8),
+        makeControl(K::StaticText, -1, "min", 7, 33, 14, 8),
+        makeControl(K::StaticText, -1, "max", 6, 46, 16, 8),
+        makeControl(K::DefPushButton, kIdOk, "&OK", 75, 7, 34, 14, cs::kTabStop),
+        makeControl(K::PushButton, kIdCancel, "&Cancel", 75, 24, 34, 14, cs::kTabStop),
     };
     return t;
 }
@@ -43,14 +30,14 @@ DialogTemplate makeCurrentAxis() {
     t.x = 18, t.y = 18, t.width = 119, t.height = 67;
     using K = ControlKind;
     t.controls = {
-        control(K::Edit, 102, "", 27, 47, 36, 12, kEditStyle),
-        control(K::Edit, 101, "", 27, 34, 36, 12, kEditStyle),
-        control(K::StaticText, -1, "Current", 23, 10, 26, 8),
-        control(K::StaticText, -1, "[pA,nA,uA,mA,A]", 10, 20, 51, 8),
-        control(K::StaticText, -1, "min", 8, 36, 14, 8),
-        control(K::StaticText, -1, "max", 7, 49, 15, 8),
-        control(K::DefPushButton, kIdOk, "&OK", 75, 11, 33, 14, cs::kTabStop),
-        control(K::PushButton, kIdCancel, "&Cancel", 75, 28, 33, 14, cs::kTabStop),
+        makeControl(K::Edit, 102, "", 27, 47, 36, 12, cs::kEdit),
+        makeControl(K::Edit, 101, "", 27, 34, 36, 12, cs::kEdit),
+        makeControl(K::StaticText, -1, "Current", 23, 10, 26, 8),
+        makeControl(K::StaticText, -1, "[pA,nA,uA,mA,A]", 10, 20, 51, 8),
+        makeControl(K::StaticText, -1, "min", 8, 36, 14, 8),
+        makeControl(K::StaticText, -1, "max", 7, 49, 15, 8),
+        makeControl(K::DefPushButton, kIdOk, "&OK", 75, 11, 33, 14, cs::kTabStop),
+        makeControl(K::PushButton, kIdCancel, "&Cancel", 75, 28, 33, 14, cs::kTabStop),
     };
     return t;
 }
@@ -62,20 +49,20 @@ DialogTemplate makeGraphSetup() {
     t.x = 7, t.y = 20, t.width = 180, t.height = 114;
     using K = ControlKind;
     t.controls = {
-        control(K::Edit, 101, "", 17, 91, 30, 12, cs::kBorder | cs::kTabStop),
-        control(K::RadioButton, 103, "none", 12, 21, 28, 12, cs::kTabStop),
-        control(K::RadioButton, 104, "dots", 12, 32, 25, 12, cs::kTabStop),
-        control(K::RadioButton, 105, "dash line", 12, 43, 41, 12, cs::kTabStop | cs::kGroup),
-        control(K::RadioButton, 106, "solid line", 12, 54, 42, 12, cs::kTabStop | cs::kGroup),
-        control(K::DefPushButton, kIdOk, "&OK", 132, 84, 38, 14, cs::kTabStop),
-        control(K::PushButton, kIdCancel, "&Cancel", 85, 84, 38, 14, cs::kTabStop),
-        control(K::GroupBox, 102, "Mark type", 5, 7, 54, 62, cs::kGroup),
-        control(K::StaticText, -1, "Axis partition", 10, 79, 46, 8, cs::kGroup),
-        control(K::PushButton, 107, "&Line", 123, 16, 46, 14, cs::kTabStop),
-        control(K::PushButton, 108, "&Mark", 123, 33, 46, 14, cs::kTabStop),
-        control(K::PushButton, 109, "&Background", 123, 50, 46, 14, cs::kTabStop),
-        control(K::GroupBox, 110, "Colors", 62, 7, 113, 62),
-        control(K::BlackFrame, -1, "", 5, 76, 54, 32),
+        makeControl(K::Edit, 101, "", 17, 91, 30, 12, cs::kBorder | cs::kTabStop),
+        makeControl(K::RadioButton, 103, "none", 12, 21, 28, 12, cs::kTabStop),
+        makeControl(K::RadioButton, 104, "dots", 12, 32, 25, 12, cs::kTabStop),
+        makeControl(K::RadioButton, 105, "dash line", 12, 43, 41, 12, cs::kTabStop | cs::kGroup),
+        makeControl(K::RadioButton, 106, "solid line", 12, 54, 42, 12, cs::kTabStop | cs::kGroup),
+        makeControl(K::DefPushButton, kIdOk, "&OK", 132, 84, 38, 14, cs::kTabStop),
+        makeControl(K::PushButton, kIdCancel, "&Cancel", 85, 84, 38, 14, cs::kTabStop),
+        makeControl(K::GroupBox, 102, "Mark type", 5, 7, 54, 62, cs::kGroup),
+        makeControl(K::StaticText, -1, "Axis partition", 10, 79, 46, 8, cs::kGroup),
+        makeControl(K::PushButton, 107, "&Line", 123, 16, 46, 14, cs::kTabStop),
+        makeControl(K::PushButton, 108, "&Mark", 123, 33, 46, 14, cs::kTabStop),
+        makeControl(K::PushButton, 109, "&Background", 123, 50, 46, 14, cs::kTabStop),
+        makeControl(K::GroupBox, 110, "Colors", 62, 7, 113, 62),
+        makeControl(K::BlackFrame, -1, "", 5, 76, 54, 32),
     };
     return t;
 }

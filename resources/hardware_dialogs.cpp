@@ -6,11 +6,6 @@ namespace velmor {
 
 namespace {
 
-ControlTemplate control(ControlKind kind, int id, std::string text, int x, int y, int w, int h,
-                        unsigned style = 0, int maxLength = 0) {
-    return ControlTemplate{kind, id, std::move(text), x, y, w, h, style, maxLength};
-}
-
 DialogTemplate makeModules() {
     DialogTemplate t;
     t.name = "MODULES";
@@ -20,13 +15,13 @@ DialogTemplate makeModules() {
     const char* labels[] = {"Current meter:", "DAC module:", "Timer module:", "Valve controller:"};
     for (int row = 0; row < 4; ++row) {
         const int y = 10 + 15 * row;
-        t.controls.push_back(control(K::StaticText, -1, labels[row], 8, y, 66, 10));
-        t.controls.push_back(
-            control(K::StaticText, kModulesFirstField + 2 * row, "", 76, y, 92, 10, cs::kNoPrefix));
-        t.controls.push_back(control(K::StaticText, kModulesFirstField + 2 * row + 1, "", 172, y,
-                                     46, 10, cs::kNoPrefix));
+        t.controls.push_back(makeControl(K::StaticText, -1, labels[row], 8, y, 66, 10));
+        t.controls.push_back(makeControl(K::StaticText, kModulesFirstField + 2 * row, "", 76, y, 92,
+                                         10, cs::kNoPrefix));
+        t.controls.push_back(makeControl(K::StaticText, kModulesFirstField + 2 * row + 1, "", 172,
+                                         y, 46, 10, cs::kNoPrefix));
     }
-    t.controls.push_back(control(K::DefPushButton, kIdOk, "&OK", 92, 72, 40, 14, cs::kTabStop));
+    t.controls.push_back(makeControl(K::DefPushButton, kIdOk, "&OK", 92, 72, 40, 14, cs::kTabStop));
     return t;
 }
 
@@ -37,15 +32,15 @@ DialogTemplate makeCalibration() {
     t.x = 20, t.y = 20, t.width = 280, t.height = 190;
     using K = ControlKind;
     t.controls = {
-        control(K::StaticText, -1, "If you aren't sure, don't change these data !!!", 8, 6, 264, 10,
-                cs::kCenter),
-        control(K::Edit, kCalibrationEdit, "", 8, 20, 264, 132,
-                cs::kBorder | cs::kTabStop | cs::kMultiline | cs::kVScroll | cs::kAutoHScroll |
-                    cs::kWantReturn,
-                kCalibrationMaxLength),
-        control(K::StaticText, -1, "File: NIVRAL.INI", 8, 158, 100, 10),
-        control(K::PushButton, kIdOk, "&Save and exit", 140, 170, 64, 14, cs::kTabStop),
-        control(K::DefPushButton, kIdCancel, "&Cancel", 212, 170, 60, 14, cs::kTabStop),
+        makeControl(K::StaticText, -1, "If you aren't sure, don't change these data !!!", 8, 6, 264,
+                    10, cs::kCenter),
+        makeControl(K::Edit, kCalibrationEdit, "", 8, 20, 264, 132,
+                    cs::kBorder | cs::kTabStop | cs::kMultiline | cs::kVScroll | cs::kAutoHScroll |
+                        cs::kWantReturn,
+                    kCalibrationMaxLength),
+        makeControl(K::StaticText, -1, "File: NIVRAL.INI", 8, 158, 100, 10),
+        makeControl(K::PushButton, kIdOk, "&Save and exit", 140, 170, 64, 14, cs::kTabStop),
+        makeControl(K::DefPushButton, kIdCancel, "&Cancel", 212, 170, 60, 14, cs::kTabStop),
     };
     return t;
 }

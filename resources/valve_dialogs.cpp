@@ -6,13 +6,11 @@ namespace velmor {
 
 namespace {
 
-constexpr unsigned kEditStyle = cs::kBorder | cs::kAutoHScroll | cs::kTabStop;
-
 ControlTemplate label(std::string text, int x, int y, int w, int h = 10) {
     return ControlTemplate{ControlKind::StaticText, -1, std::move(text), x, y, w, h, 0, 0};
 }
 ControlTemplate edit(int id, int x, int y, int w, int maxLength) {
-    return ControlTemplate{ControlKind::Edit, id, "", x, y, w, 12, kEditStyle, maxLength};
+    return ControlTemplate{ControlKind::Edit, id, "", x, y, w, 12, cs::kEdit, maxLength};
 }
 ControlTemplate checkBox(int id, int x, int y) {
     return ControlTemplate{ControlKind::AutoCheckBox, id, "", x, y, 12, 12, cs::kTabStop, 0};

@@ -38,6 +38,8 @@ inline constexpr unsigned kCenter = 1u << 8;  // static text alignment
 inline constexpr unsigned kRight = 1u << 9;
 inline constexpr unsigned kHidden = 1u << 10;
 inline constexpr unsigned kNoPrefix = 1u << 11;  // static text shows "&" as is
+// The usual single-line edit: bordered, in the tab order, scrolling sideways.
+inline constexpr unsigned kEdit = kBorder | kTabStop | kAutoHScroll;
 }  // namespace cs
 
 struct ControlTemplate {
@@ -48,6 +50,12 @@ struct ControlTemplate {
     unsigned style = 0;
     int maxLength = 0;  // edits: at most this many characters; 0 = no limit
 };
+
+// One row of a template table, in the order the tables write it.
+inline ControlTemplate makeControl(ControlKind kind, int id, std::string text, int x, int y, int w,
+                                   int h, unsigned style = 0, int maxLength = 0) {
+    return ControlTemplate{kind, id, std::move(text), x, y, w, h, style, maxLength};
+}
 
 struct DialogTemplate {
     std::string name;                         // the resource name, e.g. "TIME_AXIS"
