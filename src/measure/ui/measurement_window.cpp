@@ -16,9 +16,13 @@
 
 #include "files/ui/file_commands.h"
 #include "graph/ui/graph_commands.h"
+#include "graph/ui/mouse_commands.h"
 #include "icons.h"
 #include "main_menu.h"
+#include "measure/ui/parameter_commands.h"
 #include "measure/ui/run_commands.h"
+#include "print/ui/print_commands.h"
+#include "report/ui/report_commands.h"
 #include "platform/prompts.h"
 #include "valves/methods.h"
 #include "valves/ui/valve_commands.h"
@@ -144,6 +148,10 @@ MeasurementWindow::MeasurementWindow(const WindowSeams& seams, QWidget* parent)
     installRunCommands(*this);
     installGraphCommands(*this);
     installValveCommands(*this);
+    installParameterCommands(*this);
+    installMouseCommands(*this);
+    installReportCommands(*this);
+    installPrintCommands(*this);
 
     // The accelerators ("MAIN_ACCEL") are seen before any child control.
     qApp->installEventFilter(this);
