@@ -1,0 +1,19 @@
+// The dialog templates of printing: "PAGE_SETUP" (frame size, margins, font
+// and line colour of the printouts) and "PIABORT" (the modeless box shown
+// while a report prints, with its Cancel button).
+#pragma once
+
+#include "platform/dialog_template.h"
+
+namespace velmor {
+
+const DialogTemplate& pageSetupDialogResource();
+const DialogTemplate& printAbortDialogResource();
+
+// Control ids.
+inline constexpr int kPageFrameWidthEdit = 101, kPageFrameHeightEdit = 102,
+                     kPageLeftMarginEdit = 103, kPageTopMarginEdit = 104,
+                     kPageSelectFontButton = 105, kPageLineColorButton = 106;
+inline constexpr int kAbortText = 101, kAbortCancelButton = 102;
+
+}  // namespace velmor

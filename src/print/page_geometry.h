@@ -1,0 +1,23 @@
+// Page geometry shared by the graph printout and the report printout: the
+// frame rectangle in printer pixels and the print font scaled to the printer.
+#pragma once
+
+#include "core/global_settings.h"
+#include "core/rect.h"
+
+namespace velmor {
+
+class PageSetupData;
+
+// The frame of the page set-up in pixels of a printer with the given pixels
+// per inch, relative to the top left of the printable area: each edge is the
+// centimetre value times pixels per cm, rounded half to even.
+Rect pageRect(const PageSetupData& setup, int dpiX, int dpiY);
+Rect pageRect(double leftCm, double topCm, double widthCm, double heightCm, int dpiX, int dpiY);
+
+// The print font on the printer: its height becomes height x dpiY x 0.01,
+// rounded half to even (the stored height is in hundredths of an inch); the
+// other fields are kept.
+FontRecord printerFont(const FontRecord& font, int dpiY);
+
+}  // namespace velmor
