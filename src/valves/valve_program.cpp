@@ -21,7 +21,8 @@ std::optional<std::int64_t> parseWholeNumber(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i == text.size()) return std::nullopt;
+    // One sign at most: from_chars would take a second one ("--5").
+    if (i == text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
     std::int64_t value = 0;
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();

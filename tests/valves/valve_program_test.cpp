@@ -112,6 +112,12 @@ TEST(ValveProgramBuild, BadValuesRefuseTheSetUp) {
         EXPECT_EQ(buildValveProgram(setupWith({{1, c.list}}, c.cycle, c.cycles)).has_value(), c.ok);
     }
     EXPECT_EQ(buildValveProgram(setupWith({}, "20", "300"))->cycleCount, 300);
+    // A whole number has one sign at most.
+    EXPECT_EQ(buildValveProgram(setupWith({}, "20", "+3"))->cycleCount, 3);
+    for (const char* cycles : {"--3", "+-3", "-+3", "++3", "- 3", "-"}) {
+        SCOPED_TRACE(cycles);
+        EXPECT_FALSE(buildValveProgram(setupWith({}, "20", cycles)));
+    }
 }
 
 std::string repeated(const std::string& first, const std::string& rest, int n) {
