@@ -11,6 +11,7 @@
 #include "core/configuration.h"
 #include "files/data_file.h"
 #include "measure/driver_library.h"
+#include "valves/methods.h"
 
 namespace velmor {
 namespace {
@@ -124,6 +125,36 @@ TEST_F(MeasureTool, UsageErrors) {
     auto read = readDataFile((dir / "run.vlm").string());
     ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
     EXPECT_EQ(std::get<DataFileContents>(read).points.size(), 3u);
+}
+
+TEST_F(MeasureTool, MethodNumbersAreThoseOfTheMethodsMenu) {
+    // "0 - Standard" (1 s, the oldest, slot 1) and "1 - Fast" (0.5 s, slot 0),
+    // with Standard current.
+    Configuration config = Configuration::defaults();
+    config.method.setPeriod(0.5);
+    ASSERT_TRUE(insertMethod(config, "Fast"));
+    config.image.setCurrentSlot(1);
+    loadCurrentMethod(config);
+    ASSERT_FALSE(writeConfiguration(config, dir.string()));
+
+    struct Case {
+        const char* option;
+        std::size_t points;  // in 2 s
+        double period;
+    };
+    const Case cases[] = {{"", 2, 1.0}, {"--method 0", 2, 1.0}, {"--method 1", 4, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fs::remove(dir / "run.vlm");
+        ASSERT_EQ(tool(std::string("run.vlm --virtual-clock --seconds 2 ") + c.option), 0) << err;
+        EXPECT_NE(out.find("run.vlm: " + std::to_string(c.points) + " points"), std::string::npos)
+            << out;
+        auto read = readDataFile((dir / "run.vlm").string());
+        ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
+        const auto& contents = std::get<DataFileContents>(read);
+        EXPECT_EQ(contents.points.size(), c.points);
+        EXPECT_NEAR(contents.method.params.period(), c.period, 1e-9);
+    }
 }
 
 }  // namespace
