@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <map>
 
 #include "../app/window_fakes.h"
@@ -321,8 +324,19 @@ TEST_F(ParameterCommands, VoltageSetupKeepsWhatWasValidBeforeAFailure) {
     EXPECT_TRUE(dacWrites().empty());
 }
 
-TEST_F(ParameterCommands, KeysAndMenusReachTheCommands) {
-    for (int id : {204, 303, 304, 305, 306, 602}) EXPECT_TRUE(w().hasCommandHandler(id)) << id;
+TEST_F(ParameterCommands, KeysButtonAndMenuOpenTheirDialogs) {
+    auto key = [this](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &e);
+    };
+    key(Qt::Key_M);
+    key(Qt::Key_V);
+    key(Qt::Key_C);
+    w().button(204)->click();
+    for (int id : {305, 306, 602}) w().menuAction(id)->trigger();
+    EXPECT_EQ(rig.dialogs.ran,
+              (std::vector<std::string>{"PARAMETERS", "VOLTAGE", "SHIFT", "PARAMETERS", "DAMPING",
+                                        "PERIOD", "VOLTAGE_SETUP"}));
 }
 
 TEST(ParameterDialogs, TemplatesHaveTheirControlsAndTheirTextsFit) {
