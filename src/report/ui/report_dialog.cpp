@@ -1,0 +1,144 @@
+#include "report/ui/report_dialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "core/number_text.h"
+#include "files/ui/file_commands.h"
+#include "measure/ui/measurement_window.h"
+#include "platform/canvas.h"
+#include "platform/dialog_runner.h"
+#include "report/ui/help_viewer.h"
+#include "report/ui/report_page.h"
+#include "report/ui/report_print_job.h"
+#include "report_dialogs.h"
+
+namespace velmor {
+
+namespace {
+
+using namespace report_dialog;
+
+// An edit's text is read into a buffer of this many characters.
+constexpr std::size_t kNumberTextLimit = 19;
+constexpr int kReportBoxTabStop = 32;  // dialog units
+
+// The wait cursor for as long as it lives.
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The caption the last load or save composed, empty when there was none.
+QString lastFileCaption(MeasurementWindow& w) {
+    const DataFileState& file = dataFileState(w);
+    if (file.path.isEmpty()) return {};
+    return QStringLiteral("Velmor - [") + file.name() + QStringLiteral("]");
+}
+
+}  // namespace
+
+ReportDialog::ReportDialog(MeasurementWindow& window)
+    : w_(window),
+      dialog_(reportTemplate(), &window),
+      working_(PeakSettings::fromGlobal(window.settings())),
+      axes_{window.timeAxis(), window.currentAxis()} {
+    // Every change of the two number edits is a command of the edit, also
+    // while the user types and when the set-up fills them.
+    for (int id : {kPeakWidth, kCutOff}) {
+        if (auto* edit = qobject_cast<QLineEdit*>(dialog_.item(id)))
+            QObject::connect(edit, &QLineEdit::textChanged, &dialog_,
+                             [this, id] { takeOverNumber(id); });
+    }
+    // Tab stops every 32 dialog units, as in an edit control, so the four
+    // columns of a report line fit the box side by side.
+    if (auto* box = qobject_cast<QPlainTextEdit*>(dialog_.item(kReportBox)))
+        box->setTabStopDistance(dialog_.duToPixelsX(kReportBoxTabStop));
+    dialog_.setSetupHandler([this] { setup(); });
+    dialog_.setCommandHandler(kMaximum,
+                              [this] { setHeightMethod(GlobalSettings::kHeightMaximum); });
+    dialog_.setCommandHandler(kCalculated,
+                              [this] { setHeightMethod(GlobalSettings::kHeightCalculated); });
+    dialog_.setCommandHandler(kRemake, [this] { analysePeaks(); });
+    dialog_.setCommandHandler(kPrint, [this] { printReport(); });
+    dialog_.setCommandHandler(
+        kHelp, [this] { openHelpIndex(&dialog_, QString::fromLatin1(kAnalysisHelpFile)); });
+    dialog_.setCommandHandler(kClose, [this] { close(); });
+}
+
+void ReportDialog::setup() {
+    dialog_.setItemText(kPeakWidth, formatNumber(working_.peakWidth, 0, 1));
+    dialog_.setItemText(kCutOff, formatNumber(working_.cutOffLevel, 0, 0));
+    if (working_.heightMethod == GlobalSettings::kHeightMaximum)
+        dialog_.checkRadioButton(kMaximum, kCalculated, kMaximum);
+    else if (working_.heightMethod == GlobalSettings::kHeightCalculated)
+        dialog_.checkRadioButton(kMaximum, kCalculated, kCalculated);
+    analysePeaks();
+}
+
+// A positive number becomes the working value; anything else (an empty or
+// unfinished text, zero, a negative number) leaves the last one in force.
+void ReportDialog::takeOverNumber(int id) {
+    const NumberParse n = convertNumber(dialog_.itemTextAnsi(id, kNumberTextLimit));
+    if (!n.ok || !(n.value > 0.0)) return;
+    (id == kPeakWidth ? working_.peakWidth : working_.cutOffLevel) = n.value;
+}
+
+void ReportDialog::setHeightMethod(std::int16_t method) {
+    working_.heightMethod = method;
+    dialog_.checkRadioButton(kMaximum, kCalculated,
+                             method == GlobalSettings::kHeightMaximum ? kMaximum : kCalculated);
+}
+
+void ReportDialog::analysePeaks() {
+    WaitCursor wait;
+    const std::string report =
+        velmor::analysePeaks(w_.points().points(), w_.method().currentShift(), axes_, working_);
+    dialog_.setItemText(kReportBox, std::string_view(report));
+}
+
+QString ReportDialog::pageText() const {
+    return reportPageText(lastFileCaption(w_), w_.method(), working_.heightMethod,
+                          dialog_.itemText(kReportBox));
+}
+
+void ReportDialog::printReport() {
+    // The job lets other windows work while it spools; a second Print then
+    // waits for the first to end rather than starting a job inside it.
+    if (printing_) return;
+    printing_ = true;
+    std::unique_ptr<ReportPrintJob> job = reportPrinting(w_).makeJob();
+    if (job) {
+        job->startJob(QStringLiteral("Velmor report"));
+        const int dpiX = job->dotsPerInchX(), dpiY = job->dotsPerInchY();
+        const QFont font = fontFromRecord(printerFontRecord(w_.settings().printFont(), dpiY));
+        const Rect rect = reportTextRect(w_.settings(), dpiX, dpiY);
+        const QString page = pageText();
+        if (Canvas* canvas = job->canvas()) drawReportPage(*canvas, page, rect, font);
+        job->endPage();
+        job->endJob();
+    }
+    printing_ = false;
+}
+
+void ReportDialog::close() {
+    GlobalSettings& s = w_.settings();
+    s.setPeakWidth(working_.peakWidth);
+    s.setCutOffLevel(working_.cutOffLevel);
+    s.setPeakHeightMethod(working_.heightMethod);
+    dialog_.endDialog(kClose);
+}
+
+void reportCommand(MeasurementWindow& w) {
+    {
+        ReportDialog report(w);
+        w.dialogs().run(report.dialog());
+    }
+    w.repaintGraph();
+}
+
+}  // namespace velmor

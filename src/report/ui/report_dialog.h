@@ -1,0 +1,51 @@
+// ReportDialog: the REPORT dialog of command 107. It works on its own copies
+// of the three analysis settings and of the two axes (taken when it is
+// constructed), shows the peak report in an editable box, rebuilds it on
+// "&Remake", prints the box's text with a header on "&Print", and hands the
+// settings back to the working GlobalSettings only on "&Close".
+#pragma once
+
+#include <cstdint>
+
+#include "platform/template_dialog.h"
+#include "report/peak_analysis.h"
+#include "report/peak_report.h"
+
+namespace velmor {
+
+class MeasurementWindow;
+
+class ReportDialog {
+  public:
+    explicit ReportDialog(MeasurementWindow& window);
+
+    TemplateDialog& dialog() { return dialog_; }
+
+    // The working values (what "&Close" stores).
+    const PeakSettings& settings() const { return working_; }
+    const ReportAxes& axes() const { return axes_; }
+
+    // Rebuilds the report from the samples now stored and shows it in the box.
+    void analysePeaks();
+    // Prints the box's text with the header on the default printer's job.
+    void printReport();
+    // The page text the printout would draw now.
+    QString pageText() const;
+
+  private:
+    void setup();
+    void takeOverNumber(int id);
+    void setHeightMethod(std::int16_t method);
+    void close();
+
+    MeasurementWindow& w_;
+    TemplateDialog dialog_;
+    PeakSettings working_;
+    ReportAxes axes_;
+    bool printing_ = false;
+};
+
+// Command 107: the dialog, run modally, then the repaint of the graph.
+void reportCommand(MeasurementWindow& window);
+
+}  // namespace velmor

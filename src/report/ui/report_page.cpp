@@ -1,0 +1,70 @@
+#include "report/ui/report_page.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/number_text.h"
+#include "files/measurement_description.h"
+#include "platform/canvas.h"
+
+namespace velmor {
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+QString asTyped(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+QString descriptionField(const MethodParams& method, int field) {
+    return asTyped(fromAnsi(method.descriptionLine(field)));
+}
+
+int nearest(double v) { return int(roundHalfEven(v)); }
+
+}  // namespace
+
+QString reportPageText(const QString& caption, const MethodParams& method,
+                       std::int16_t heightMethod, const QString& reportBoxText) {
+    using D = MeasurementDescription;
+    const QString rule(122, u'-');
+    QString page;
+    page += asTyped(caption) + kLineEnd;
+    page += rule + kLineEnd;
+    page += QStringLiteral("Date && time:  ") + descriptionField(method, D::kDate) +
+            QStringLiteral("   ") + descriptionField(method, D::kTime) + kLineEnd;
+    page += QStringLiteral("Name:  ") + descriptionField(method, D::kName) + kLineEnd;
+    page += QStringLiteral("Operator:  ") + descriptionField(method, D::kOperator) + kLineEnd;
+    for (int note = D::kFirstNote; note < D::kFields; ++note) {
+        const QString line = descriptionField(method, note);
+        if (!line.isEmpty()) page += line + kLineEnd;
+    }
+    page += heightMethod == GlobalSettings::kHeightMaximum
+                ? QStringLiteral("Method of peak height analysis: maximum value")
+                : QStringLiteral("Method of peak height analysis: calculation");
+    page += kLineEnd;
+    page += rule + kLineEnd;
+    page += asTyped(reportBoxText.left(kReportPrintLimit));
+    return page;
+}
+
+Rect reportTextRect(const GlobalSettings& s, int dpiX, int dpiY) {
+    const double perCmX = dpiX / 2.54, perCmY = dpiY / 2.54;
+    return Rect{nearest(s.leftMargin() * perCmX), nearest(s.topMargin() * perCmY),
+                nearest((s.leftMargin() + s.frameWidth()) * perCmX),
+                nearest((s.topMargin() + s.frameHeight()) * perCmY)};
+}
+
+FontRecord printerFontRecord(const FontRecord& font, int dpiY) {
+    FontRecord f = font;
+    const std::int64_t h = roundHalfEven(font.height() * double(dpiY) * 0.01);
+    f.setHeight(std::int16_t(std::clamp<std::int64_t>(h, INT16_MIN, INT16_MAX)));
+    return f;
+}
+
+void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, const QFont& font) {
+    const QFont previous = canvas.setFont(font);
+    canvas.drawText(pageText, rect, dt::kLeft | dt::kTop | dt::kExpandTabs, kReportTabChars);
+    canvas.setFont(previous);
+}
+
+}  // namespace velmor

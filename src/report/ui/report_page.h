@@ -1,0 +1,43 @@
+// The report printout: the page text (a header with the data file, the
+// description and the height method, then the report box's text) and its
+// drawing into the page frame of the page set-up, in the print font.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <cstdint>
+
+#include "core/global_settings.h"
+#include "core/method_params.h"
+#include "core/rect.h"
+
+namespace velmor {
+
+class Canvas;
+
+// The report box's text is printed up to this many characters.
+inline constexpr int kReportPrintLimit = 1999;
+// Tab stops of the printout, in average character widths of the print font.
+inline constexpr int kReportTabChars = 10;
+
+// The page text. `caption` is the main window's caption of the last load or
+// save ("Velmor - [run.vlm]", empty when there was none); the description
+// comes from `method`. The texts of the user (caption, description, report
+// box) print as typed: their "&" are doubled for the prefix rule of the page.
+QString reportPageText(const QString& caption, const MethodParams& method,
+                       std::int16_t heightMethod, const QString& reportBoxText);
+
+// The page frame in printer pixels: margins and frame size in cm at the
+// printer's pixels per inch, each edge rounded to the nearest (half to even).
+Rect reportTextRect(const GlobalSettings& settings, int dpiX, int dpiY);
+
+// The print font at the printer's vertical pixels per inch: its height
+// becomes nearest(height x dpiY x 0.01).
+FontRecord printerFontRecord(const FontRecord& font, int dpiY);
+
+// Draws the page text at the top left of `rect`: lines break only at the
+// line ends, tabs go to stops every 10 average character widths, "&" is a
+// prefix, everything outside `rect` is clipped.
+void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, const QFont& font);
+
+}  // namespace velmor
