@@ -1,12 +1,13 @@
-// The mouse on the graph: the two cursors, the read-out of field 906, the charge between two points and the zoom.
+// The mouse on the graph: the two cursors and their read-out, the charge
+// between two points, the shift of the current zero and the zoom.
 #pragma once
 
 namespace velmor {
 
 class MeasurementWindow;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
+// Keeps a GraphMouse with the window and fills the mouse, resetGraphCursors
+// and endZoomForRun hooks; called once by the MeasurementWindow constructor.
 void installMouseCommands(MeasurementWindow& window);
 
 }  // namespace velmor
