@@ -152,6 +152,33 @@ TEST(PeakArea, WindowEndsAtTheFirstSampleAtOrBeyondEachEnd) {
     expectClose(f.peaks[0].area, 2 * (0.75 + 0.3) * 1e-6);
 }
 
+TEST(PeakArea, WindowIsCentredOnTheCalculatedTime) {
+    // the fitted top lies at 3 + 1/12 s: the 1.9 s window then reaches 5 s
+    // forwards, where around the largest sample (3 s) it would stop at 4 s
+    const Train train{0, 0, 0.2, 0.9, 0.4, 0, 0};
+    const PeakFindings calculated = scan(train, settings(1.9, 981));
+    ASSERT_EQ(calculated.peaks.size(), 1u);
+    expectClose(calculated.peaks[0].time, 3.0 + 1.0 / 12);
+    expectClose(calculated.peaks[0].area, 1.4e-6);
+    const PeakFindings maximum = scan(train, settings(1.9, 980));
+    ASSERT_EQ(maximum.peaks.size(), 1u);
+    expectClose(maximum.peaks[0].area, 1.2e-6);
+}
+
+TEST(PeakArea, WindowEndsAreKeptAsReal6) {
+    // top at 4.5 s, width 1 + 2^-38 s: 4.5 - (0.5 + 2^-39) rounds up to 4 and
+    // 4.5 + (0.5 + 2^-39) down to 5, so the samples at 4 s and 5 s close the
+    // window; with the ends unrounded each side would take one more trapezoid
+    std::vector<double> t, y(17, 0.0);
+    for (int k = 0; k < 17; ++k) t.push_back(0.5 * k);
+    const double peak[] = {0.1, 0.2, 0.5, 0.9, 0.5, 0.2, 0.1};  // 3.0 .. 6.0 s
+    for (int k = 0; k < 7; ++k) y[6 + k] = peak[k];
+    const PeakFindings f = scan(Train(t, y), settings(1.0 + 0x1p-38));
+    ASSERT_EQ(f.peaks.size(), 1u);
+    EXPECT_EQ(f.peaks[0].time, 4.5);
+    expectClose(f.peaks[0].area, 0.7e-6);
+}
+
 TEST(PeakArea, ClosePeaksShareArea) {
     const PeakFindings f = scan(Train{0, 0, 0.5, 1.0, 0.5, 0, 0.5, 1.0, 0.5, 0});
     ASSERT_EQ(f.peaks.size(), 2u);
@@ -215,6 +242,30 @@ TEST(PeakFit, RoundedExactlyWhereValuesAreKept) {
     ASSERT_EQ(tie.peaks.size(), 1u);
     EXPECT_EQ(tie.peaks[0].time, 0x1.905b87ddacp+1);
     EXPECT_EQ(tie.peaks[0].height, 0x1.eed48882a8p-21);
+
+    // A fit over six samples from 0.1 s to 0.6 s around a top at 0.4 s: the
+    // time differences cross binades, so these bits also pin the rounding of
+    // x, of each power (once per power) and of every area sum.
+    std::vector<double> t2, y2;
+    const double ys2[] = {0, 0.43, 0.53, 0.84, 0.93, 0.48, 0.45, 0.02, 0};
+    for (int k = 0; k < 9; ++k) {
+        t2.push_back(0.1 * k);
+        y2.push_back(ys2[k]);
+    }
+    const PeakFindings wide = scan(Train(t2, y2), settings(0.5, 981));
+    ASSERT_EQ(wide.peaks.size(), 1u);
+    EXPECT_EQ(wide.peaks[0].time, 0x1.6749bbc9f2p-2);
+    EXPECT_EQ(wide.peaks[0].height, 0x1.aeac7dd72ap-21);
+    EXPECT_EQ(wide.peaks[0].area, 0x1.72fa511d04p-22);
+}
+
+TEST(PeakFit, HalfHeightSearchesStopOnASampleEqualToHalf) {
+    // half of 0.9 is 0.45 exactly: both neighbours end their search, and the
+    // fit through the three samples is symmetric about the top
+    const PeakFindings f = scan(Train{0, 0, 0.45, 0.9, 0.45, 0.1, 0}, settings(10.0, 981));
+    ASSERT_EQ(f.peaks.size(), 1u);
+    EXPECT_NEAR(f.peaks[0].time, 3.0, 1e-9);
+    EXPECT_NEAR(f.peaks[0].height, 0.9e-6, 1e-15);
 }
 
 TEST(PeakFit, OtherMethodValuesUseTheMaximum) {
@@ -252,7 +303,9 @@ TEST(PeakFit, NoParabolaTopIsACalculationError) {
 
 TEST(PeakFit, ErrorInALaterPeakDiscardsTheEarlierOnes) {
     const Train train({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 0.3, 0.9, 0.4, 0, 0, 0, 0.2, 0.9});
-    EXPECT_EQ(scan(train, settings(10.0, 981)).status, PeakStatus::calculationError);
+    const PeakFindings f = scan(train, settings(10.0, 981));
+    EXPECT_EQ(f.status, PeakStatus::calculationError);
+    EXPECT_TRUE(f.peaks.empty());
     EXPECT_EQ(scan(train).peaks.size(), 2u);
 }
 
@@ -280,6 +333,9 @@ TEST(PeakBounds, SearchesStopAtTheEndsOfTheRecording) {
         {"top on N-2, calculated", Train{0, 0, 0.2, 0.9, 0.8}, 981, 3, 3.375, 0.95625, -1},
         // the half-height search upwards stops at N - 2 even above half
         {"hi stops at N-2", Train{0, 0, 0.2, 0.9, 0.8, 0.7}, 981, 3, 3.375, 0.95625, -1},
+        // and downwards at index 1: sample 0 (above half too) stays out of the fit
+        {"lo stops at index 1", Train{0.8, 0.85, 0.9, 0.3, 0, 0}, 981, 2, 2 - 0.275 / 0.65,
+         0.9 + 0.075625 / 1.3, -1},
         // top on N - 1: hi takes no step, lo goes down to the sample below half
         {"top on N-1, calculated", Train{0, 0, 0.2, 0.6, 0.8}, 981, 4, 4.5, 0.825, -1},
     };

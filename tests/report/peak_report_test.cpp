@@ -44,12 +44,15 @@ TEST(ReportText, HeaderCarriesTheAxisAndChargeUnits) {
 }
 
 TEST(ReportText, AreaDecimalsShrinkAsTheAreaGrows) {
+    // The area in uC is rounded to Real6 before its decimals are chosen: 10 uC
+    // and 1000 uC come out exact (unrounded, the quotients lie a little above
+    // and would lose a decimal).
     struct Case {
         double areaMicro;
         const char* text;
-    } cases[] = {{0.5, "0.5000"},  {1.0, "1.0000"},    {1.5, "1.500"},
-                 {10.5, "10.50"},  {100.5, "100.5"},   {1234.4, "1234"},
-                 {-2.5, "-2.500"}, {-0.25, "-0.2500"}, {123456.0, "123456"}};
+    } cases[] = {{0.5, "0.5000"},  {1.0, "1.0000"},    {1.5, "1.500"},      {10.5, "10.50"},
+                 {100.5, "100.5"}, {1234.4, "1234"},   {-2.5, "-2.500"},    {-0.25, "-0.2500"},
+                 {10.0, "10.000"}, {1000.0, "1000.0"}, {123456.0, "123456"}};
     for (const auto& c : cases) {
         const std::string line =
             reportLine(peak(3, 1.0, 1e-7, c.areaMicro * 1e-6), microAmpAxes(), 2);
@@ -91,11 +94,11 @@ TEST(ReportText, CalculatedTopInTheReport) {
 
 class ReportLimit : public ::testing::Test {
   protected:
-    // `count` narrow peaks, one every second sample.
-    static Train peaks(int count) {
+    // `count` narrow peaks, one every second sample from `start` seconds.
+    static Train peaks(int count, double start = 0.0) {
         std::vector<double> t, y;
         for (int k = 0; k <= 2 * count; ++k) {
-            t.push_back(k);
+            t.push_back(start + k);
             y.push_back(k % 2 ? 0.5 : 0.0);
         }
         return Train(t, y);
@@ -110,16 +113,23 @@ class ReportLimit : public ::testing::Test {
 };
 
 TEST_F(ReportLimit, ReportThatFitsIsWhole) {
-    const Train train = peaks(50);
-    const std::string text = report(train, settings(0.5));
-    std::string expected = kHeader;
-    for (const auto& l : allLines(train)) expected += l;
-    EXPECT_EQ(text, expected);
-    EXPECT_LE(text.size(), kReportLimit);
+    // 106 peaks from 55 s make a report of exactly 2500 characters
+    for (const auto& [count, start] : {std::pair{50, 0.0}, std::pair{106, 55.0}}) {
+        const Train train = peaks(count, start);
+        const std::string text = report(train, settings(0.5));
+        std::string expected = kHeader;
+        for (const auto& l : allLines(train)) expected += l;
+        EXPECT_EQ(text, expected) << count;
+        EXPECT_LE(text.size(), kReportLimit) << count;
+        if (count == 106) {
+            EXPECT_EQ(text.size(), kReportLimit);
+        }
+    }
 }
 
 TEST_F(ReportLimit, LongReportKeepsWholeLinesAndSaysHowManyAreLeftOut) {
-    for (int count : {150, 400, 2000}) {
+    // with 108 peaks the 106 lines that fit and their note make exactly 2500
+    for (int count : {108, 150, 400, 2000}) {
         const Train train = peaks(count);
         const std::vector<std::string> lines = allLines(train);
         ASSERT_EQ(lines.size(), std::size_t(count));
@@ -138,6 +148,9 @@ TEST_F(ReportLimit, LongReportKeepsWholeLinesAndSaysHowManyAreLeftOut) {
         // one more line would not have fitted beside its note
         EXPECT_GT(kept.size() + lines[n].size() + reportOmittedLine(lines.size() - n - 1).size(),
                   kReportLimit);
+        if (count == 108) {
+            EXPECT_EQ(text.size(), kReportLimit);
+        }
     }
     EXPECT_EQ(reportOmittedLine(1), "... and 1 more peak not listed\r\n");
 }
