@@ -130,7 +130,7 @@ bool QtPrompts::choosePrinter(QWidget* owner, QPrinter& printer) {
     QPrintDialog dlg(&printer, owner);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
     dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
     return dlg.exec() == QDialog::Accepted;
 }
 
@@ -220,6 +220,7 @@ bool ScriptedPrompts::choosePrinter(QWidget*, QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(a.outputFile);
     }
+    if (a.accepted) printer.setPrintRange(a.selection ? QPrinter::Selection : QPrinter::AllPages);
     return a.accepted;
 }
 

@@ -67,8 +67,8 @@ class Prompts {
     virtual std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
                                               std::array<QColor, 16>& customColors) = 0;
     virtual std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) = 0;
-    // The print dialog on `printer` (page numbers and print-to-file hidden);
-    // false = cancelled.
+    // The print dialog on `printer` (page numbers and print-to-file hidden,
+    // the selection range offered); false = cancelled.
     virtual bool choosePrinter(QWidget* owner, QPrinter& printer) = 0;
 };
 
@@ -101,6 +101,7 @@ class ScriptedPrompts final : public Prompts {
     struct PrintAnswer {
         bool accepted = false;
         QString outputFile;  // a PDF file the printer writes to (empty: leave the printer as is)
+        bool selection = false;  // the user chose the print range "Selection"
     };
 
     std::deque<int> messageAnswers;

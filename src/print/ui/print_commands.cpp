@@ -1,9 +1,80 @@
 #include "print/ui/print_commands.h"
 
+#include <QApplication>
+#include <QPrinter>
+#include <memory>
+
 #include "measure/ui/measurement_window.h"
+#include "platform/canvas.h"
+#include "platform/prompts.h"
+#include "print/ui/graph_printout.h"
+#include "print/ui/page_setup_dialog.h"
+#include "print/ui/printer_job.h"
 
 namespace velmor {
 
-void installPrintCommands(MeasurementWindow& /*window*/) {}
+namespace {
+
+constexpr int kPageSetupCommand = 105, kPrintCommand = 106;
+constexpr int kStatusField = 901;
+
+// The print dialog's record: the printer chosen and its settings, kept from
+// one print to the next while the program runs. Made at the first print,
+// since asking the system for its printers can take a moment.
+struct GraphPrintSettings {
+    std::unique_ptr<QPrinter> printer;
+};
+
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+void printGraphCommand(MeasurementWindow& w) {
+    auto* settings = w.attachment<GraphPrintSettings>();
+    if (!settings) settings = &w.attach(std::make_shared<GraphPrintSettings>());
+    if (!settings->printer)
+        settings->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *settings->printer;
+
+    if (!w.prompts().choosePrinter(&w, printer)) return;
+
+    bool printed = false;
+    {
+        WaitCursor wait;
+        // A run may be showing its state there; it comes back afterwards.
+        const std::string previousStatus = w.statusFieldText(kStatusField);
+        w.setStatusField(kStatusField, "  Printing");
+        w.repaintGraph();
+
+        printer.setDocName(QStringLiteral("Velmor"));
+        {
+            Canvas canvas(printer);  // begins the document
+            if (printer.printerState() == QPrinter::Active) {
+                drawGraphPage(canvas, w, printer.logicalDpiX(), printer.logicalDpiY(),
+                              printer.printRange() == QPrinter::Selection);
+                printed = true;
+            }
+        }  // ends the page and the document
+        printed = printed && printer.printerState() != QPrinter::Error;
+        w.setStatusField(kStatusField, previousStatus);
+    }
+    if (!printed) {
+        // The document could not even be started (no printer, an output file
+        // that cannot be written): say so rather than pretend it printed.
+        w.prompts().messageBox(&w, printingErrorText(kPrintError), QStringLiteral("Velmor"),
+                               MessageIcon::Stop, MessageButtons::Ok);
+    }
+}
+
+void installPrintCommands(MeasurementWindow& w) {
+    w.setCommandHandler(kPageSetupCommand, [&w] { pageSetupCommand(w); });
+    w.setCommandHandler(kPrintCommand, [&w] { printGraphCommand(w); });
+}
 
 }  // namespace velmor

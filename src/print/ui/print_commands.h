@@ -9,4 +9,8 @@ class MeasurementWindow;
 // once by the MeasurementWindow constructor after its own set-up.
 void installPrintCommands(MeasurementWindow& window);
 
+// Command 106: the print dialog on the window's printer settings, then the
+// graph page on the chosen printer (only the curve for the selection range).
+void printGraphCommand(MeasurementWindow& window);
+
 }  // namespace velmor

@@ -10,6 +10,17 @@
 
 namespace velmor {
 
+void replayPage(QPainter& painter, const QPicture& page) {
+    // A picture scales itself by the ratio of the device's resolution to the
+    // one it was recorded at; the page was drawn in device pixels already.
+    QPaintDevice* device = painter.device();
+    painter.save();
+    painter.scale(double(page.logicalDpiX()) / device->logicalDpiX(),
+                  double(page.logicalDpiY()) / device->logicalDpiY());
+    painter.drawPicture(0, 0, page);
+    painter.restore();
+}
+
 namespace {
 
 // The pages of a document on a real printer are recorded first and sent to
@@ -54,7 +65,7 @@ class QtPrintTarget final : public PrintTarget {
                 painter.end();
                 return kPrintError;
             }
-            painter.drawPicture(0, 0, pages_[i]);
+            replayPage(painter, pages_[i]);
             if (i + 1 < pages_.size() && !keepGoing()) {
                 printer_.abort();
                 painter.end();

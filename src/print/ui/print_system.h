@@ -15,6 +15,9 @@
 
 #include "print/printer_entry.h"
 
+class QPainter;
+class QPicture;
+
 namespace velmor {
 
 class Canvas;
@@ -46,6 +49,10 @@ class PrintTarget {
     virtual int endPage(const std::function<bool()>& keepGoing) = 0;
     virtual int endDocument(const std::function<bool()>& keepGoing) = 0;
 };
+
+// Draws a page recorded as a QPicture (in the device's own pixels) on the
+// painter's device, one to one whatever the device's resolution.
+void replayPage(QPainter& painter, const QPicture& page);
 
 class PrintSystem {
   public:

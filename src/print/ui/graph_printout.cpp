@@ -1,0 +1,82 @@
+#include "print/ui/graph_printout.h"
+
+#include "files/point_collection.h"
+#include "files/ui/file_commands.h"
+#include "measure/ui/measurement_window.h"
+#include "platform/canvas.h"
+#include "print/page_geometry.h"
+#include "print/page_layout.h"
+#include "print/page_setup_data.h"
+
+namespace velmor {
+
+void drawPageFrame(Canvas& canvas, const Rect& page, const AxisRange& time,
+                   const AxisRange& current) {
+    const PageFrame f = pageFrame(page, time, current);
+    const Pen oldPen = canvas.setPen(Pen::solid(Qt::black, 1));
+    const Brush oldBrush = canvas.setBrush(Brush::hollowBrush());
+    canvas.rectangle(f.frame);
+    for (const PageLine& l : f.lines) {
+        canvas.moveTo(l.x0, l.y0);
+        canvas.lineTo(l.x1, l.y1);
+    }
+    canvas.setBrush(oldBrush);
+    canvas.setPen(oldPen);
+}
+
+void drawPageHeader(Canvas& canvas, const Rect& page, const QFont& font, QColor textColor,
+                    const std::array<std::string, kPageHeaderLines>& lines) {
+    const QFont oldFont = canvas.setFont(font);
+    const QColor oldColor = canvas.setTextColor(textColor);
+    canvas.drawText(QStringLiteral("Velmor"), pageTitleBand(page),
+                    dt::kCenter | dt::kVCenter | dt::kSingleLine);
+    canvas.intersectClipRect(page);
+    const int x = pageHeaderX(page);
+    for (int k = 0; k < kPageHeaderLines; ++k)
+        canvas.textOut(x, pageHeaderTop(page, k), std::string_view(lines[std::size_t(k)]));
+    canvas.setTextColor(oldColor);
+    canvas.setFont(oldFont);
+}
+
+void drawPageCurve(Canvas& canvas, const Rect& page, const AxisRange& time,
+                   const AxisRange& current, double currentShift, QColor lineColor,
+                   const PointCollection& points) {
+    canvas.intersectClipRect(pageGraphArea(page));
+    const Pen oldPen = canvas.setPen(Pen::solid(lineColor, 1));
+    PageCurvePath path(page, time, current, currentShift);
+    std::vector<PagePathStep> steps;
+    for (const DataPoint& p : points) {
+        steps.clear();
+        path.add(p.time, p.current, steps);
+        for (const PagePathStep& s : steps) {
+            if (s.move)
+                canvas.moveTo(s.x, s.y);
+            else
+                canvas.lineTo(s.x, s.y);
+        }
+    }
+    canvas.setPen(oldPen);
+}
+
+std::array<std::string, kPageHeaderLines> pageHeaderLines(MeasurementWindow& w) {
+    const std::string fileName = toAnsi(dataFileState(w).name());
+    std::array<std::string, kPageHeaderLines> lines;
+    for (int k = 0; k < kPageHeaderLines; ++k)
+        lines[std::size_t(k)] =
+            headerLineText(k, w.method(), w.currentAxis(), w.untitled(), fileName);
+    return lines;
+}
+
+void drawGraphPage(Canvas& canvas, MeasurementWindow& w, int dpiX, int dpiY, bool curveOnly) {
+    const PageSetupData setup = PageSetupData::of(w.settings());
+    const Rect page = pageRect(setup, dpiX, dpiY);
+    if (!curveOnly) {
+        drawPageFrame(canvas, page, w.timeAxis(), w.currentAxis());
+        drawPageHeader(canvas, page, fontFromRecord(printerFont(setup.printFont(), dpiY)),
+                       toQColor(setup.printTextColor()), pageHeaderLines(w));
+    }
+    drawPageCurve(canvas, page, w.timeAxis(), w.currentAxis(), w.method().currentShift(),
+                  toQColor(setup.printLineColor()), w.points());
+}
+
+}  // namespace velmor

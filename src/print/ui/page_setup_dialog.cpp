@@ -1,0 +1,77 @@
+#include "print/ui/page_setup_dialog.h"
+
+#include <array>
+
+#include "core/global_settings.h"
+#include "core/number_text.h"
+#include "measure/ui/measurement_window.h"
+#include "platform/canvas.h"
+#include "platform/dialog_runner.h"
+#include "platform/prompts.h"
+#include "platform/template_dialog.h"
+#include "print/page_setup_data.h"
+#include "print_dialogs.h"
+
+namespace velmor {
+
+namespace {
+
+// The stored font height is in hundredths of an inch (the printouts scale
+// it by pixels per inch x 0.01); the font dialog works in points.
+constexpr double kRecordUnitsPerPoint = 100.0 / 72.0;
+
+QFont dialogFontOf(const FontRecord& record) {
+    QFont f = fontFromRecord(record);
+    f.setPointSizeF(f.pixelSize() / kRecordUnitsPerPoint);
+    return f;
+}
+
+constexpr std::size_t kEditChars = 20;
+
+}  // namespace
+
+bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
+                   GlobalSettings& settings) {
+    PageSetupData copy = PageSetupData::of(settings);
+    TemplateDialog dlg(pageSetupDialogResource(), owner);
+
+    dlg.setSetupHandler([&] {
+        dlg.setItemText(kPageFrameWidthEdit, formatNumber(copy.frameWidth(), 0, 1));
+        dlg.setItemText(kPageFrameHeightEdit, formatNumber(copy.frameHeight(), 0, 1));
+        dlg.setItemText(kPageLeftMarginEdit, formatNumber(copy.leftMargin(), 0, 1));
+        dlg.setItemText(kPageTopMarginEdit, formatNumber(copy.topMargin(), 0, 1));
+    });
+    dlg.setCommandHandler(kPageSelectFontButton, [&] {
+        // Qt's font dialog has no colour part, so the text colour stays.
+        if (auto font = prompts.chooseFont(&dlg, dialogFontOf(copy.printFont())))
+            copy.setPrintFont(recordFromFont(*font, copy.printFont(), kRecordUnitsPerPoint));
+    });
+    dlg.setCommandHandler(kPageLineColorButton, [&] {
+        std::array<QColor, 16> custom;
+        custom.fill(Qt::white);  // fresh each time, not kept
+        if (auto c = prompts.chooseColor(&dlg, toQColor(copy.printLineColor()), custom))
+            copy.setPrintLineColor(toRgb(*c));
+    });
+    dlg.setCommandHandler(kIdOk, [&] {
+        auto read = [&](int id) { return convertNumber(dlg.itemTextAnsi(id, kEditChars)); };
+        const NumberParse width = read(kPageFrameWidthEdit);
+        if (width.ok && width.value >= 1.0) copy.setFrameWidth(width.value);
+        const NumberParse height = read(kPageFrameHeightEdit);
+        if (height.ok && height.value >= 1.0) copy.setFrameHeight(height.value);
+        const NumberParse left = read(kPageLeftMarginEdit);
+        copy.setLeftMargin(left.ok ? left.value : 0.0);
+        const NumberParse top = read(kPageTopMarginEdit);
+        copy.setTopMargin(top.ok ? top.value : 0.0);
+        dlg.endDialog(kIdOk);
+    });
+
+    if (dialogs.run(dlg) != kIdOk) return false;
+    copy.storeInto(settings);
+    return true;
+}
+
+void pageSetupCommand(MeasurementWindow& w) {
+    editPageSetup(w.dialogs(), w.prompts(), &w, w.settings());
+}
+
+}  // namespace velmor

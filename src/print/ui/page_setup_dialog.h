@@ -1,0 +1,21 @@
+// The page set-up dialog "PAGE_SETUP": frame size and margins in cm, the
+// print font with its text colour and the line colour of the printouts.
+#pragma once
+
+class QWidget;
+
+namespace velmor {
+
+class DialogRunner;
+class GlobalSettings;
+class MeasurementWindow;
+class Prompts;
+
+// Runs the dialog on a copy of the page set-up of `settings`; OK puts the
+// edited copy back, Cancel changes nothing. True when OK was pressed.
+bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
+                   GlobalSettings& settings);
+// Command 105: the dialog on the window's working settings.
+void pageSetupCommand(MeasurementWindow& window);
+
+}  // namespace velmor
