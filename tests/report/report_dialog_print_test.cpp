@@ -1,14 +1,18 @@
-// The report printout: the page text, the page frame and the print font at
-// the printer's resolution, the drawing of the page (pixels on an image),
-// and the Print button going through a print job that draws on an image.
+// The report printout: the page text, the drawing of the page (pixels on an
+// image), and the Print button going through the print job on an image
+// printer: frame and font of the page set-up, the box's text, the caption of
+// the last save, failures reported and the next print a job of its own.
 #include <QImage>
 
 #include "core/real6.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/template_dialog.h"
+#include "print/page_geometry.h"
+#include "print/page_setup_data.h"
+#include "print/ui/print_system.h"
+#include "print/ui/printer_job.h"
 #include "report/ui/report_page.h"
-#include "report/ui/report_print_job.h"
 #include "report_dialog_fixture.h"
 #include "report_dialogs.h"
 
@@ -82,35 +86,6 @@ TEST(ReportPageText, AmpersandsOfTheUserPrintAsTyped) {
     EXPECT_TRUE(page.contains(QStringLiteral("Name:  R&&D\r\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("\r\nA &&&& B\r\n")));
     EXPECT_TRUE(page.endsWith(QStringLiteral("x&&y")));
-}
-
-TEST(ReportTextRect, MarginsAndFrameAtThePrinterResolution) {
-    GlobalSettings s = GlobalSettings::defaults();  // frame 16 x 24 cm, margins 2 and 1 cm
-    EXPECT_EQ(reportTextRect(s, 300, 300), (Rect{236, 118, 2126, 2953}));
-    EXPECT_EQ(reportTextRect(s, 600, 300), (Rect{472, 118, 4252, 2953}));
-    s.setLeftMargin(0.0);
-    s.setTopMargin(0.0);
-    s.setFrameWidth(2.54);
-    s.setFrameHeight(1.27);
-    EXPECT_EQ(reportTextRect(s, 100, 100), (Rect{0, 0, 100, 50}));
-}
-
-TEST(PrinterFont, HeightScalesWithTheVerticalResolutionHalfToEven) {
-    const struct {
-        std::int16_t height;
-        int dpiY;
-        std::int16_t expected;
-    } cases[] = {{12, 300, 36},   {12, 96, 12},    {15, 150, 22},
-                 {-10, 125, -12}, {-10, 135, -14}, {0, 300, 0}};
-    for (const auto& c : cases) {
-        FontRecord f = FontRecord::defaults();
-        f.setHeight(c.height);
-        f.setWeight(700);
-        const FontRecord p = printerFontRecord(f, c.dpiY);
-        EXPECT_EQ(p.height(), c.expected) << c.height << " at " << c.dpiY;
-        EXPECT_EQ(p.weight(), 700);
-        EXPECT_EQ(p.faceName(), f.faceName());
-    }
 }
 
 // --- the drawing, on an image
@@ -203,36 +178,7 @@ TEST(ReportPageDrawing, DoubleAmpersandPrintsOneAndTabsStopEveryTenCharacters) {
     }());
 }
 
-// --- Print in the dialog, through a job that draws on an image
-
-struct JobLog {
-    std::vector<QString> calls;
-    int made = 0;
-};
-
-class ImageJob final : public ReportPrintJob {
-  public:
-    ImageJob(QImage& page, JobLog& log, bool startFails)
-        : page_(page), log_(log), fails_(startFails) {}
-    void startJob(const QString& name) override {
-        log_.calls.push_back(QStringLiteral("start ") + name);
-        if (!fails_) canvas_ = std::make_unique<Canvas>(page_);
-    }
-    Canvas* canvas() override { return canvas_.get(); }
-    int dotsPerInchX() const override { return 100; }
-    int dotsPerInchY() const override { return 100; }
-    void endPage() override { log_.calls.push_back(QStringLiteral("endPage")); }
-    void endJob() override {
-        canvas_.reset();
-        log_.calls.push_back(QStringLiteral("endJob"));
-    }
-
-  private:
-    QImage& page_;
-    JobLog& log_;
-    bool fails_;
-    std::unique_ptr<Canvas> canvas_;
-};
+// --- Print in the dialog, through the print job on an image printer
 
 class ReportPrint : public ReportWindow {
   protected:
@@ -241,30 +187,24 @@ class ReportPrint : public ReportWindow {
         FontRecord font = w->settings().printFont();
         font.setFaceName("DejaVu Sans");
         w->settings().setPrintFont(font);
-        page = a4();
-        reportPrinting(*w).makeJob = [this] {
-            ++log.made;
-            return std::make_unique<ImageJob>(page, log, startFails);
-        };
-    }
-    static QImage a4() {
-        QImage p(827, 1169, QImage::Format_RGB32);  // A4 at 100 pixels per inch
-        p.fill(Qt::white);
-        return p;
+        setPrintSystem(*w, printer);
     }
     // The page the printout should give for this caption and box text.
     QImage expectedPage(const QString& caption, const QString& box, std::int16_t method) {
-        QImage p = a4();
+        QImage p(printer->pageSize, QImage::Format_RGB32);
+        p.fill(Qt::white);
         Canvas canvas(p);
-        const QFont font = fontFromRecord(printerFontRecord(w->settings().printFont(), 100));
+        const PageSetupData setup = PageSetupData::of(w->settings());
+        const QFont font = fontFromRecord(printerFont(setup.printFont(), printer->dpi));
         drawReportPage(canvas, reportPageText(caption, w->method(), method, box),
-                       reportTextRect(w->settings(), 100, 100), font);
-        return p;
+                       pageRect(setup, printer->dpi, printer->dpi), font);
+        return p.convertToFormat(printer->endedPages.at(0).format());
+    }
+    static std::vector<std::string> onePage() {
+        return {"open", "start Velmor report", "endPage", "endDocument", "release"};
     }
 
-    QImage page;
-    JobLog log;
-    bool startFails = false;
+    std::shared_ptr<ImagePrintSystem> printer = std::make_shared<ImagePrintSystem>();
 };
 
 TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
@@ -280,9 +220,11 @@ TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
         d.clickItem(kClose);
     });
     w->command(107);
-    EXPECT_EQ(log.calls, (std::vector<QString>{"start Velmor report", "endPage", "endJob"}));
-    EXPECT_EQ(page, expectedPage({}, typed, 981));
-    EXPECT_NE(page, expectedPage({}, QStringLiteral("other words"), 981));
+    EXPECT_EQ(printer->requests, onePage());
+    EXPECT_EQ(printer->documentsSent, 1);
+    ASSERT_EQ(printer->endedPages.size(), 1u);
+    EXPECT_EQ(printer->endedPages[0], expectedPage({}, typed, 981));
+    EXPECT_NE(printer->endedPages[0], expectedPage({}, QStringLiteral("other words"), 981));
     EXPECT_TRUE(rig.prompts.messages.empty());
 }
 
@@ -297,23 +239,9 @@ TEST_F(ReportPrint, TheFirstLineKeepsTheCaptionOfTheLastSaveAfterNew) {
         d.clickItem(kClose);
     });
     w->command(107);
-    EXPECT_EQ(page, expectedPage(QStringLiteral("Velmor - [run.vlm]"),
-                                 QStringLiteral("No data for analysis"), 980));
-}
-
-TEST_F(ReportPrint, EveryPrintIsAJobOfItsOwnAndAFailedStartStillEndsTheJob) {
-    startFails = true;
-    rig.dialogs.then([&](TemplateDialog& d) {
-        d.clickItem(kPrint);
-        startFails = false;
-        d.clickItem(kPrint);
-        d.clickItem(kClose);
-    });
-    w->command(107);
-    EXPECT_EQ(log.made, 2);
-    EXPECT_EQ(log.calls, (std::vector<QString>{"start Velmor report", "endPage", "endJob",
-                                               "start Velmor report", "endPage", "endJob"}));
-    EXPECT_EQ(page, expectedPage({}, QStringLiteral("No data for analysis"), 980));
+    ASSERT_EQ(printer->endedPages.size(), 1u);
+    EXPECT_EQ(printer->endedPages[0], expectedPage(QStringLiteral("Velmor - [run.vlm]"),
+                                                   QStringLiteral("No data for analysis"), 980));
 }
 
 TEST_F(ReportPrint, ThePageFrameAndFontFollowThePageSetup) {
@@ -330,14 +258,78 @@ TEST_F(ReportPrint, ThePageFrameAndFontFollowThePageSetup) {
         d.clickItem(kClose);
     });
     w->command(107);
-    const Rect ink = inkBox(page);
-    const Rect frame = reportTextRect(w->settings(), 100, 100);
-    EXPECT_EQ(frame, (Rect{39, 118, 433, 315}));
+    ASSERT_EQ(printer->endedPages.size(), 1u);
+    const Rect ink = inkBox(printer->endedPages[0]);
+    const Rect frame{39, 118, 433, 315};  // 1, 3, 11 and 8 cm at 100 pixels per inch
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_EQ(ink.intersected(frame), ink);
     EXPECT_LT(ink.left - frame.left, 4);
     EXPECT_EQ(ink.right, frame.right);  // the rule of minus signs is wider than 10 cm
-    EXPECT_EQ(page, expectedPage({}, expectedReport(10.0, 10.0, 980), 980));
+    EXPECT_EQ(printer->endedPages[0], expectedPage({}, expectedReport(10.0, 10.0, 980), 980));
+}
+
+TEST_F(ReportPrint, PrintPressedAgainWhileThePageSpoolsStartsNoSecondJob) {
+    TemplateDialog* report = nullptr;
+    printer->whileSpooling = [&] {
+        if (report) report->clickItem(kPrint);
+    };
+    rig.dialogs.then([&](TemplateDialog& d) {
+        report = &d;
+        d.clickItem(kPrint);
+        report = nullptr;
+        d.clickItem(kClose);
+    });
+    w->command(107);
+    EXPECT_EQ(printer->requests, onePage());
+    EXPECT_EQ(printer->documentsSent, 1);
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+// A failed print shows its message and leaves the dialog open with its text;
+// the next Print is a job of its own and prints.
+struct FailedPrint {
+    const char* what;
+    std::function<void(ImagePrintSystem&, MeasurementWindow&)> arrange;
+    const char* message;
+};
+
+TEST_F(ReportPrint, AFailedPrintIsReportedAndTheNextOnePrints) {
+    const FailedPrint cases[] = {
+        {"start refused", [](ImagePrintSystem& p, MeasurementWindow&) { p.startAnswers = {-1}; },
+         "General Printer Error"},
+        {"disk full", [](ImagePrintSystem& p, MeasurementWindow&) { p.endPageAnswers = {-4}; },
+         "No disk space for spooling"},
+        {"cancelled while spooling",
+         [](ImagePrintSystem& p, MeasurementWindow& w) {
+             p.whileSpooling = [&p, &w] {
+                 if (auto* box = w.findChild<TemplateDialog*>(QStringLiteral("PIABORT")))
+                     box->clickItem(102);
+                 p.whileSpooling = nullptr;
+             };
+         },
+         "Printing Halted"},
+    };
+    for (const FailedPrint& c : cases) {
+        printer = std::make_shared<ImagePrintSystem>();
+        setPrintSystem(*w, printer);
+        rig.prompts.messages.clear();
+        c.arrange(*printer, *w);
+        rig.dialogs.then([&](TemplateDialog& d) {
+            d.setItemText(kReportBox, "typed");
+            d.clickItem(kPrint);
+            EXPECT_FALSE(d.ended());
+            EXPECT_EQ(d.itemText(kReportBox), "typed");
+            d.clickItem(kPrint);
+            d.clickItem(kClose);
+        });
+        w->command(107);
+        ASSERT_EQ(rig.prompts.messages.size(), 1u) << c.what;
+        EXPECT_TRUE(rig.prompts.messages[0].text.startsWith(c.message)) << c.what;
+        EXPECT_EQ(printer->documentsSent, 1) << c.what;
+        ASSERT_FALSE(printer->endedPages.empty()) << c.what;
+        EXPECT_EQ(printer->endedPages.back(), expectedPage({}, QStringLiteral("typed"), 980))
+            << c.what;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "platform/template_dialog.h"
 #include "report/ui/help_viewer.h"
 #include "report/ui/report_dialog.h"
-#include "report/ui/report_print_job.h"
 #include "report_dialogs.h"
 
 namespace velmor {
@@ -32,7 +31,6 @@ void aboutCommand(MeasurementWindow& w) {
 }  // namespace
 
 void installReportCommands(MeasurementWindow& w) {
-    reportPrinting(w);  // the default printer's job until someone puts another in its place
     w.setCommandHandler(kReportCommand, [&w] { reportCommand(w); });
     w.setCommandHandler(kHelpIndexCommand, [&w] { helpIndexCommand(w); });
     w.setCommandHandler(kAboutCommand, [&w] { aboutCommand(w); });

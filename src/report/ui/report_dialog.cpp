@@ -9,9 +9,11 @@
 #include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "platform/dialog_runner.h"
+#include "print/page_geometry.h"
+#include "print/page_setup_data.h"
+#include "print/ui/printer_job.h"
 #include "report/ui/help_viewer.h"
 #include "report/ui/report_page.h"
-#include "report/ui/report_print_job.h"
 #include "report_dialogs.h"
 
 namespace velmor {
@@ -107,21 +109,18 @@ QString ReportDialog::pageText() const {
 }
 
 void ReportDialog::printReport() {
-    // The job lets other windows work while it spools; a second Print then
-    // waits for the first to end rather than starting a job inside it.
+    // The job dispatches the program's events while the page spools; a
+    // second Print meanwhile is ignored rather than starting a job inside it.
     if (printing_) return;
     printing_ = true;
-    std::unique_ptr<ReportPrintJob> job = reportPrinting(w_).makeJob();
-    if (job) {
-        job->startJob(QStringLiteral("Velmor report"));
-        const int dpiX = job->dotsPerInchX(), dpiY = job->dotsPerInchY();
-        const QFont font = fontFromRecord(printerFontRecord(w_.settings().printFont(), dpiY));
-        const Rect rect = reportTextRect(w_.settings(), dpiX, dpiY);
-        const QString page = pageText();
-        if (Canvas* canvas = job->canvas()) drawReportPage(*canvas, page, rect, font);
-        job->endPage();
-        job->endJob();
-    }
+    PrinterJob job(w_);
+    job.startJob("Velmor report");
+    const PageSetupData setup = PageSetupData::of(w_.settings());
+    const QFont font = fontFromRecord(printerFont(setup.printFont(), job.dpiY()));
+    const Rect frame = pageRect(setup, job.dpiX(), job.dpiY());
+    drawReportPage(job.canvas(), pageText(), frame, font);
+    job.endPage();
+    job.endJob();
     printing_ = false;
 }
 

@@ -1,9 +1,5 @@
 #include "report/ui/report_page.h"
 
-#include <algorithm>
-#include <cstdint>
-
-#include "core/number_text.h"
 #include "files/measurement_description.h"
 #include "platform/canvas.h"
 
@@ -18,8 +14,6 @@ QString asTyped(QString text) { return text.replace(u'&', QStringLiteral("&&"));
 QString descriptionField(const MethodParams& method, int field) {
     return asTyped(fromAnsi(method.descriptionLine(field)));
 }
-
-int nearest(double v) { return int(roundHalfEven(v)); }
 
 }  // namespace
 
@@ -45,20 +39,6 @@ QString reportPageText(const QString& caption, const MethodParams& method,
     page += rule + kLineEnd;
     page += asTyped(reportBoxText.left(kReportPrintLimit));
     return page;
-}
-
-Rect reportTextRect(const GlobalSettings& s, int dpiX, int dpiY) {
-    const double perCmX = dpiX / 2.54, perCmY = dpiY / 2.54;
-    return Rect{nearest(s.leftMargin() * perCmX), nearest(s.topMargin() * perCmY),
-                nearest((s.leftMargin() + s.frameWidth()) * perCmX),
-                nearest((s.topMargin() + s.frameHeight()) * perCmY)};
-}
-
-FontRecord printerFontRecord(const FontRecord& font, int dpiY) {
-    FontRecord f = font;
-    const std::int64_t h = roundHalfEven(font.height() * double(dpiY) * 0.01);
-    f.setHeight(std::int16_t(std::clamp<std::int64_t>(h, INT16_MIN, INT16_MAX)));
-    return f;
 }
 
 void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, const QFont& font) {

@@ -1,6 +1,7 @@
 // The report printout: the page text (a header with the data file, the
 // description and the height method, then the report box's text) and its
-// drawing into the page frame of the page set-up, in the print font.
+// drawing into the page frame of the page set-up, in the print font
+// (print/page_geometry.h gives the frame and the font on the printer).
 #pragma once
 
 #include <QFont>
@@ -26,14 +27,6 @@ inline constexpr int kReportTabChars = 10;
 // box) print as typed: their "&" are doubled for the prefix rule of the page.
 QString reportPageText(const QString& caption, const MethodParams& method,
                        std::int16_t heightMethod, const QString& reportBoxText);
-
-// The page frame in printer pixels: margins and frame size in cm at the
-// printer's pixels per inch, each edge rounded to the nearest (half to even).
-Rect reportTextRect(const GlobalSettings& settings, int dpiX, int dpiY);
-
-// The print font at the printer's vertical pixels per inch: its height
-// becomes nearest(height x dpiY x 0.01).
-FontRecord printerFontRecord(const FontRecord& font, int dpiY);
 
 // Draws the page text at the top left of `rect`: lines break only at the
 // line ends, tabs go to stops every 10 average character widths, "&" is a
