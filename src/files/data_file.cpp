@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/real6.h"
-#include "files/free_space.h"
+#include "files/output_file.h"
 
 namespace velmor {
 
@@ -141,16 +141,8 @@ std::optional<SaveError> writeDataFile(const std::string& path, const PointColle
             SaveError::Kind::kTooManyPoints,
             FileError{path, "the measurement holds " + std::to_string(points.size()) +
                                 " samples; a measuring-data file holds at most 16300"}};
-    const auto space = freeSpaceFor(path);
-    if (!space || *space < kDataFileMinFreeSpace)
-        return SaveError{
-            SaveError::Kind::kLowSpace,
-            FileError{path, space ? "not enough free space" : "the free space cannot be read",
-                      true}};
     const auto bytes = encodeDataFile(points, params);
-    if (auto err = saveFileAtomically(path, std::span<const std::uint8_t>(bytes)))
-        return SaveError{SaveError::Kind::kWriteFailed, *err};
-    return std::nullopt;
+    return writeOutputFile(path, bytes, kDataFileMinFreeSpace);
 }
 
 }  // namespace velmor

@@ -65,7 +65,8 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
 std::variant<DataFileContents, FileError> readDataFile(const std::string& path);
 
 // Checks the free space, then writes the file through the save helper, so a
-// failure at any step leaves an older file at `path` as it was.
+// failure at any step leaves an older file at `path` as it was (a device or
+// pipe at `path` is written into instead: see writeOutputFile).
 std::optional<SaveError> writeDataFile(const std::string& path, const PointCollection& points,
                                        const MethodParams& params);
 

@@ -2,6 +2,8 @@
 
 #include <sys/statvfs.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -27,10 +29,13 @@ void clearFreeSpaceOverride() {
     overrideBytes.reset();
 }
 
-std::optional<std::uint64_t> freeSpaceFor(const std::string& path) {
+std::optional<std::uint64_t> freeSpaceFor(const std::string& path, std::string* reason) {
     {
         std::lock_guard lock(overrideMutex);
-        if (overridden) return overrideBytes;
+        if (overridden) {
+            if (!overrideBytes && reason) *reason = std::strerror(EIO);
+            return overrideBytes;
+        }
     }
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -38,7 +43,10 @@ std::optional<std::uint64_t> freeSpaceFor(const std::string& path) {
     if (!fs::is_directory(dir, ec)) dir = dir.parent_path();
     if (dir.empty()) dir = ".";
     struct statvfs info {};
-    if (::statvfs(dir.c_str(), &info) != 0) return std::nullopt;
+    if (::statvfs(dir.c_str(), &info) != 0) {
+        if (reason) *reason = std::strerror(errno);
+        return std::nullopt;
+    }
     // What an ordinary user may still write; the blocks kept for root do
     // not count.
     return std::uint64_t(info.f_bavail) * std::uint64_t(info.f_frsize);

@@ -9,8 +9,9 @@
 namespace velmor {
 
 // Bytes available on the file system of `path`'s directory (the directory
-// itself when `path` names one); nullopt when it cannot be asked.
-std::optional<std::uint64_t> freeSpaceFor(const std::string& path);
+// itself when `path` names one); nullopt when it cannot be asked, and then
+// `reason` (when given) says why, for a person ("No such file or directory").
+std::optional<std::uint64_t> freeSpaceFor(const std::string& path, std::string* reason = nullptr);
 
 // Test seam: every later freeSpaceFor() answers `bytes` (nullopt = the
 // file system cannot be read) until clearFreeSpaceOverride().

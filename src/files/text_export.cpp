@@ -1,7 +1,7 @@
 #include "files/text_export.h"
 
 #include "core/number_text.h"
-#include "files/free_space.h"
+#include "files/output_file.h"
 
 namespace velmor {
 
@@ -49,16 +49,10 @@ std::string formatTextExport(const PointCollection& points, const MethodParams& 
 std::optional<SaveError> exportText(const std::string& path, const PointCollection& points,
                                     const MethodParams& params, const AxisRange& timeAxis,
                                     const AxisRange& currentAxis) {
-    const auto space = freeSpaceFor(path);
-    if (!space || *space < textExportMinFreeSpace(points.size()))
-        return SaveError{
-            SaveError::Kind::kLowSpace,
-            FileError{path, space ? "not enough free space" : "the free space cannot be read",
-                      true}};
     const std::string text = formatTextExport(points, params, timeAxis, currentAxis);
-    if (auto err = saveFileAtomically(path, std::string_view(text)))
-        return SaveError{SaveError::Kind::kWriteFailed, *err};
-    return std::nullopt;
+    return writeOutputFile(
+        path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+        textExportMinFreeSpace(points.size()));
 }
 
 }  // namespace velmor

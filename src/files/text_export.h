@@ -24,6 +24,7 @@ std::string formatTextExport(const PointCollection& points, const MethodParams& 
 // Checks the free space, then writes the export through the save helper: a
 // file that cannot be written is never left half-written, and an older
 // file of that name stays as it was.
+// A device or pipe at `path` is written into instead (see writeOutputFile).
 std::optional<SaveError> exportText(const std::string& path, const PointCollection& points,
                                     const MethodParams& params, const AxisRange& timeAxis,
                                     const AxisRange& currentAxis);

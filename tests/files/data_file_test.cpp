@@ -1,11 +1,18 @@
 #include "files/data_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 #include "core/safe_file.h"
 #include "files/free_space.h"
+#include "files/text_export.h"
 #include "test_dir.h"
 
 namespace velmor {
@@ -238,6 +245,68 @@ TEST_F(DataFileTest, FreeSpaceCheckComesFirst) {
     EXPECT_FALSE(std::filesystem::exists(path));
     setFreeSpaceOverride(1645);
     EXPECT_FALSE(writeDataFile(path, samples(1), sampleParams()));
+}
+
+// A pipe (or a device such as /dev/null) named as the target is written
+// into; the save helper would rename a plain file over it.
+TEST_F(DataFileTest, APipeIsWrittenIntoNotReplaced) {
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto isPipe = [&] {
+        struct stat st {};
+        return ::lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+    const PointCollection points = samples(3);
+    const MethodParams params = sampleParams();
+    const AxisRange time = AxisRange::defaultTime(), current = AxisRange::defaultCurrent();
+    struct Writer {
+        const char* name;
+        std::function<std::optional<SaveError>(const std::string&)> write;
+        std::string expected;
+    } writers[] = {
+        {"data file", [&](const std::string& p) { return writeDataFile(p, points, params); },
+         [&] {
+             const auto b = encodeDataFile(points, params);
+             return std::string(b.begin(), b.end());
+         }()},
+        {"text export",
+         [&](const std::string& p) { return exportText(p, points, params, time, current); },
+         formatTextExport(points, params, time, current)},
+    };
+    for (const auto& w : writers) {
+        // Nothing reads: refused at once instead of waiting for a reader.
+        auto err = w.write(pipe);
+        ASSERT_TRUE(err) << w.name;
+        EXPECT_EQ(err->message(), pipe + ": nothing reads from this pipe") << w.name;
+
+        const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        EXPECT_FALSE(w.write(pipe)) << w.name;
+        std::string got(w.expected.size() + 10, '\0');
+        const ssize_t n = ::read(reader, got.data(), got.size());
+        ::close(reader);
+        EXPECT_EQ(got.substr(0, std::size_t(std::max<ssize_t>(n, 0))), w.expected) << w.name;
+        EXPECT_TRUE(isPipe()) << w.name;
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe"}) << w.name;
+    }
+
+    // A reader that goes away in the middle of a full run's file: a failure
+    // with its reason, and the program goes on (no SIGPIPE ends it).
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::thread quitter([reader] {
+        pollfd p{reader, POLLIN, 0};
+        ::poll(&p, 1, -1);
+        char some[100];
+        (void)::read(reader, some, sizeof some);
+        ::close(reader);
+    });
+    auto err = writeDataFile(pipe, samples(kPointLimit), params);
+    quitter.join();
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->kind, SaveError::Kind::kWriteFailed);
+    EXPECT_EQ(err->message(), pipe + ": nothing reads from this pipe any more");
+    EXPECT_TRUE(isPipe());
 }
 
 TEST_F(DataFileTest, FreeSpaceIsThatOfTheTargetsFileSystem) {
