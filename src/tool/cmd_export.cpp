@@ -53,11 +53,7 @@ void addExportCommand(CLI::App& app, ToolContext& context) {
                 return kExitOk;
             }
             if (auto err = exportText(*out, contents.points, params, *timeAxis, *currentAxis)) {
-                std::cerr << "velmor-tool: " << err->file.path << ": "
-                          << (err->kind == SaveError::Kind::kLowSpace
-                                  ? "cannot write. Full disk (" + err->file.reason + ")"
-                                  : err->file.reason)
-                          << "\n";
+                std::cerr << "velmor-tool: " << err->message() << "\n";
                 return kExitFailure;
             }
             return kExitOk;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
 
 #include "core/number_text.h"
 #include "files/data_file.h"
@@ -47,14 +47,37 @@ std::optional<std::pair<std::string_view, std::string_view>> splitFields(std::st
     return std::pair{a, b};
 }
 
-std::optional<ImportError> parseSamples(const std::string& text, PointCollection& points) {
-    std::istringstream in(text);
+// A line longer than this is refused, so a file given by mistake (one
+// without line ends) is not read into memory as a whole.
+constexpr std::size_t kMaxLineLength = 65536;
+
+enum class LineRead { kLine, kEnd, kTooLong };
+
+// One line without its LF; the last line may lack the LF.
+LineRead readLine(std::streambuf& in, std::string& line) {
+    line.clear();
+    using Traits = std::char_traits<char>;
+    for (auto c = in.sbumpc(); !Traits::eq_int_type(c, Traits::eof()); c = in.sbumpc()) {
+        if (c == '\n') return LineRead::kLine;
+        if (line.size() == kMaxLineLength) return LineRead::kTooLong;
+        line.push_back(Traits::to_char_type(c));
+    }
+    return line.empty() ? LineRead::kEnd : LineRead::kLine;
+}
+
+// Reads line by line and stops at the first line it refuses.
+std::optional<ImportError> parseSamples(std::streambuf& in, PointCollection& points) {
     std::string raw;
     long number = 0;
     bool havePrevious = false;
     double previousTime = 0.0;
-    while (std::getline(in, raw)) {
+    for (;;) {
+        const LineRead got = readLine(in, raw);
+        if (got == LineRead::kEnd) break;
         ++number;
+        if (got == LineRead::kTooLong)
+            return ImportError{number, "the line is longer than " + std::to_string(kMaxLineLength) +
+                                           " characters"};
         std::string_view line(raw);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (number == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
@@ -117,24 +140,14 @@ void addImportCommand(CLI::App& app, ToolContext& context) {
                 std::cerr << "velmor-tool: " << *input << ": " << std::strerror(errno) << "\n";
                 return kExitFailure;
             }
-            std::ostringstream text;
-            text << in.rdbuf();
-            if (in.bad()) {
-                std::cerr << "velmor-tool: " << *input << ": cannot be read\n";
-                return kExitFailure;
-            }
             PointCollection points;
-            if (auto err = parseSamples(text.str(), points)) {
+            if (auto err = parseSamples(*in.rdbuf(), points)) {
                 std::cerr << "velmor-tool: " << *input << ":" << err->line << ": " << err->reason
                           << "; nothing written\n";
                 return kExitFailure;
             }
             if (auto err = writeDataFile(*output, points, params)) {
-                std::cerr << "velmor-tool: " << err->file.path << ": "
-                          << (err->kind == SaveError::Kind::kLowSpace
-                                  ? "cannot write. Full disk (" + err->file.reason + ")"
-                                  : err->file.reason)
-                          << "\n";
+                std::cerr << "velmor-tool: " << err->message() << "\n";
                 return kExitFailure;
             }
             return kExitOk;

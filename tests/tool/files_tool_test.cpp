@@ -22,10 +22,11 @@ struct ToolRun {
     std::string out, err;
 };
 
-ToolRun tool(const TestDir& dir, const std::string& args) {
+// Standard output goes to a file, or to `stdoutTo` when given.
+ToolRun tool(const TestDir& dir, const std::string& args, const std::string& stdoutTo = "") {
     const std::string out = dir.file(".stdout"), err = dir.file(".stderr");
     const std::string cmd = "cd '" + dir.path() + "' && '" VELMOR_BIN_DIR "/velmor-tool' " + args +
-                            " >'" + out + "' 2>'" + err + "'";
+                            " >'" + (stdoutTo.empty() ? out : stdoutTo) + "' 2>'" + err + "'";
     const int st = std::system(cmd.c_str());
     ToolRun run{WIFEXITED(st) ? WEXITSTATUS(st) : -1, readAll(out), readAll(err)};
     std::filesystem::remove(out);
@@ -152,6 +153,8 @@ TEST_F(FilesTool, ImportRefusesBadTextWithItsLineAndWritesNothing) {
         {"two commas", "0,,1e-9\n", "in.txt:1: expected two fields"},
         {"time goes back", "0 0\n2 0\n1.5 0\n", "in.txt:3: the time 1.5 s lies before"},
         {"too many samples", tooMany, "in.txt:16301: more than 16300 samples"},
+        {"no line ends", "0 1e-9\n" + std::string(70000, '7'),
+         "in.txt:2: the line is longer than 65536 characters"},
     };
     for (const auto& c : cases) {
         writeAll(dir.file("in.txt"), c.text);
@@ -183,6 +186,7 @@ TEST_F(FilesTool, DamagedInputIsNamedWithItsProblem) {
     cut.resize(30);
     writeAll(dir.file("cut.vlm"), cut);
     writeAll(dir.file("text.vlm"), "Velmor\r\n");
+    writeAll(dir.file("in.txt"), "0 1e-9\n");
     struct Case {
         const char* args;
         const char* message;
@@ -193,6 +197,13 @@ TEST_F(FilesTool, DamagedInputIsNamedWithItsProblem) {
         {"dump missing.vlm", "missing.vlm: No such file or directory"},
         {"import missing.txt out.vlm", "missing.txt: No such file or directory"},
         {"import run.vlm out.vlm --params text.vlm", "text.vlm: not a measuring-data file"},
+        // A target in a directory that does not exist is no full disk.
+        {"import in.txt /no/such/dir/out.vlm",
+         "/no/such/dir/out.vlm: the free space of its file system cannot be read: No such file "
+         "or directory"},
+        {"export run.vlm /no/such/dir/out.txt",
+         "/no/such/dir/out.txt: the free space of its file system cannot be read: No such file "
+         "or directory"},
     };
     for (const auto& c : cases) {
         const auto run = tool(dir, c.args);
@@ -204,6 +215,16 @@ TEST_F(FilesTool, DamagedInputIsNamedWithItsProblem) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.vlm")));
     EXPECT_EQ(tool(dir, "dump").status, 2);
     EXPECT_EQ(tool(dir, "import only-one.txt").status, 2);
+}
+
+// Output that cannot be written (a full disk behind standard output) is a
+// failure, never a silent success.
+TEST_F(FilesTool, StandardOutputThatCannotBeWrittenFails) {
+    for (const char* args : {"dump run.vlm", "info run.vlm", "export run.vlm"}) {
+        const auto run = tool(dir, args, "/dev/full");
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_EQ(run.err, "velmor-tool: cannot write to standard output\n") << args;
+    }
 }
 
 }  // namespace
