@@ -76,6 +76,8 @@ void PrinterJob::startJob(std::string_view documentName) {
         abortBox_->setCommandHandler(id, [] { g_userAbort = true; });
     abortBox_->runSetup();
     abortBox_->show();
+    abortBox_->raise();
+    abortBox_->activateWindow();
     g_userAbort = false;
     if (QWidget* button = abortBox_->item(kAbortCancelButton)) button->setFocus();
     g_abortWindow = abortBox_.get();
