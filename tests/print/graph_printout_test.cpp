@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "../app/window_fakes.h"
+#include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/template_dialog.h"
 #include "print/page_geometry.h"
@@ -92,10 +93,13 @@ TEST_F(GraphPrintoutTest, SelectionRangePrintsOnlyTheCurveInItsPlace) {
     EXPECT_EQ(count(curve, graph, qRgb(0, 0, 255)), count(full, graph, qRgb(0, 0, 255)));
 }
 
-TEST_F(GraphPrintoutTest, HeaderOfUnsavedDataNamesNoFile) {
+TEST_F(GraphPrintoutTest, HeaderNamesTheDataFileWithoutItsDirectory) {
     ASSERT_TRUE(w->untitled());
     const auto lines = pageHeaderLines(*w);
     EXPECT_EQ(lines[0], "File:");
+    dataFileState(*w).path = rig.dir.filePath("RUN1.VLM");
+    w->untitled() = false;
+    EXPECT_EQ(pageHeaderLines(*w)[0], "File:     RUN1.VLM");
     EXPECT_EQ(lines[11], "Output voltage: " + w->method().voltageText());
     EXPECT_EQ(lines[16].rfind("Y Axis:   ", 0), 0u);
 }

@@ -171,6 +171,8 @@ TEST_F(PrinterJobTest, WithoutADefaultPrinterTheJobSaysSoAndDrawsHarmlessly) {
 
 TEST_F(PrinterJobTest, TheSystemsDefaultPrinterIsFoundOrMissedWithoutHanging) {
     QtPrintSystem qt;
+    EXPECT_EQ(qt.openPrinter(PrinterEntry{"", "", ""}), nullptr);
+    EXPECT_EQ(qt.openPrinter(PrinterEntry{"No printer of this name", "qt", "local"}), nullptr);
     const std::string entry = qt.defaultPrinterEntry();
     const PrinterEntry printer = splitPrinterEntry(entry);
     if (!QPrinterInfo::defaultPrinter().isNull()) {
