@@ -2,6 +2,7 @@
 // image), and the Print button going through the print job on an image
 // printer: frame and font of the page set-up, the box's text, the caption of
 // the last save, failures reported and the next print a job of its own.
+#include <QFile>
 #include <QImage>
 
 #include "core/real6.h"
@@ -228,20 +229,45 @@ TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
     EXPECT_TRUE(rig.prompts.messages.empty());
 }
 
-TEST_F(ReportPrint, TheFirstLineKeepsTheCaptionOfTheLastSaveAfterNew) {
+// The first line is the caption of the last load or save that succeeded: it
+// stays after New and after an open that failed.
+TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
     storeTwoPeaks();
-    const QString path = QString::fromStdString(rig.path()) + QStringLiteral("/run.vlm");
-    ASSERT_TRUE(saveDataFileTo(*w, path));
+    const QString dir = QString::fromStdString(rig.path());
+    ASSERT_TRUE(saveDataFileTo(*w, dir + QStringLiteral("/run.vlm")));
+    ASSERT_TRUE(QFile::copy(dir + QStringLiteral("/run.vlm"), dir + QStringLiteral("/copy.vlm")));
+    QFile bad(dir + QStringLiteral("/bad.vlm"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a measuring-data file");
+    bad.close();
+    const auto printedCaption = [&] {
+        printer->endedPages.clear();
+        rig.dialogs.then([](TemplateDialog& d) {
+            d.clickItem(kPrint);
+            d.clickItem(kClose);
+        });
+        w->command(107);
+        EXPECT_EQ(printer->endedPages.size(), 1u);
+        for (const char* caption : {"", "Velmor - [run.vlm]", "Velmor - [copy.vlm]"}) {
+            const QString box = w->points().empty() ? QStringLiteral("No data for analysis")
+                                                    : expectedReport(10.0, 10.0, 980);
+            if (!printer->endedPages.empty() &&
+                printer->endedPages[0] == expectedPage(QString::fromUtf8(caption), box, 980))
+                return std::string(caption);
+        }
+        return std::string("(another page)");
+    };
     w->command(101);  // New: an empty store, an untitled window
     ASSERT_TRUE(w->points().empty());
-    rig.dialogs.then([](TemplateDialog& d) {
-        d.clickItem(kPrint);
-        d.clickItem(kClose);
-    });
-    w->command(107);
-    ASSERT_EQ(printer->endedPages.size(), 1u);
-    EXPECT_EQ(printer->endedPages[0], expectedPage(QStringLiteral("Velmor - [run.vlm]"),
-                                                   QStringLiteral("No data for analysis"), 980));
+    EXPECT_EQ(printedCaption(), "Velmor - [run.vlm]");
+    rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(dir + QStringLiteral("/bad.vlm")));
+    w->command(102);
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);  // the file cannot be read
+    EXPECT_EQ(printedCaption(), "Velmor - [run.vlm]");
+    rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(dir + QStringLiteral("/copy.vlm")));
+    w->command(102);
+    ASSERT_FALSE(w->points().empty());
+    EXPECT_EQ(printedCaption(), "Velmor - [copy.vlm]");
 }
 
 TEST_F(ReportPrint, ThePageFrameAndFontFollowThePageSetup) {

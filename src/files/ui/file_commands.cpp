@@ -151,6 +151,7 @@ bool saveDataFileTo(MeasurementWindow& w, const QString& path) {
         return false;
     }
     dataFileState(w).path = path;
+    dataFileState(w).caption = captionFor(path);
     w.dataModified() = false;
     w.untitled() = false;
     w.setStatusField(kStatus, status);
@@ -175,6 +176,7 @@ bool loadDataFileFrom(MeasurementWindow& w, const QString& path) {
     w.points() = std::move(contents.points);
     w.method() = contents.method.params;
     w.setWindowTitle(captionFor(path));
+    dataFileState(w).caption = captionFor(path);
     w.applyMethodParams();
     w.setStatusField(kStatus, "");
     w.dataModified() = false;

@@ -35,13 +35,6 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// The caption the last load or save composed, empty when there was none.
-QString lastFileCaption(MeasurementWindow& w) {
-    const DataFileState& file = dataFileState(w);
-    if (file.path.isEmpty()) return {};
-    return QStringLiteral("Velmor - [") + file.name() + QStringLiteral("]");
-}
-
 }  // namespace
 
 ReportDialog::ReportDialog(MeasurementWindow& window)
@@ -104,7 +97,7 @@ void ReportDialog::analysePeaks() {
 }
 
 QString ReportDialog::pageText() const {
-    return reportPageText(lastFileCaption(w_), w_.method(), working_.heightMethod,
+    return reportPageText(dataFileState(w_).caption, w_.method(), working_.heightMethod,
                           dialog_.itemText(kReportBox));
 }
 
