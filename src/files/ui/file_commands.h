@@ -18,10 +18,10 @@ void installFileCommands(MeasurementWindow& window);
 // start-up), kept with the window.
 struct DataFileState {
     QString path;          // directory and name
+    QString name() const;  // without the directory, as the caption shows it
     // The caption the last successful load or save composed ("Velmor - [name]";
     // empty until then); the report printout heads its page with it.
     QString caption;
-    QString name() const;  // without the directory, as the caption shows it
 };
 DataFileState& dataFileState(MeasurementWindow& window);
 
