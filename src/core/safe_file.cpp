@@ -66,6 +66,13 @@ std::optional<FileError> saveFileAtomically(const std::string& path,
         return FileError{path, errnoText(err), err == ENOSPC || err == EDQUOT};
     };
 
+    // Only an ordinary file is replaced: renaming over a device, a pipe or a
+    // directory would remove it (as root even /dev/null).
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return FileError{path, S_ISDIR(existing.st_mode) ? "this is a directory, not a file"
+                                                         : "this is not an ordinary file"};
+
     std::string tmp = (dir / ("." + base + ".XXXXXX")).string();
     int fd = faults.failOpen ? -1 : ::mkstemp(tmp.data());
     if (fd < 0) return fail(faults.failOpen ? EACCES : errno);

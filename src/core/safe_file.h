@@ -2,7 +2,9 @@
 // temporary file in the same directory, written, flushed and synced, then
 // renamed over the target and the directory synced. Any failure removes the
 // temporary file and leaves the old file untouched. Every file Velmor writes
-// goes through here. A symbolic link is written through to its target.
+// goes through here. A symbolic link is written through to its target; a
+// target that exists but is not an ordinary file (a device, a pipe, a
+// directory) is refused and left as it is.
 #pragma once
 
 #include <cstdint>

@@ -66,6 +66,21 @@ TEST(SafeFile, WritesThroughASymbolicLinkToItsTarget) {
     EXPECT_EQ(readText(target), "two");
 }
 
+TEST(SafeFile, RefusesToReplaceWhatIsNotAnOrdinaryFile) {
+    TempDir dir;
+    const auto fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir.file("sub"));
+    for (const auto& target : {fifo, dir.file("sub")}) {
+        const auto err = saveFileAtomically(target, std::string_view("x"));
+        ASSERT_TRUE(err) << target;
+        EXPECT_EQ(err->path, target);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(dir.file("sub")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
 TEST(SafeFile, AMissingDirectoryIsReportedNotCreated) {
     TempDir dir;
     const auto err = saveFileAtomically(dir.file("no/such/dir/x"), std::string_view("x"));
