@@ -126,8 +126,8 @@ TEST(Configuration, WriteThenReadGivesBackTheWorkingMethodInItsSlot) {
 TEST(Configuration, BytesAfterTheRecordAreIgnoredAndShortFilesRefused) {
     TempDir dir;
     const fs::path ini = fs::path(dir.path()) / "velmor.ini";
-    auto bytes = std::vector<std::uint8_t>(ConfigRecord::defaults().bytes().begin(),
-                                           ConfigRecord::defaults().bytes().end());
+    const ConfigRecord defaults = ConfigRecord::defaults();
+    auto bytes = std::vector<std::uint8_t>(defaults.bytes().begin(), defaults.bytes().end());
     bytes.resize(17000, 0xEE);
     writeAll(ini, bytes);
     EXPECT_TRUE(std::holds_alternative<Configuration>(loadConfiguration(dir.path())));
