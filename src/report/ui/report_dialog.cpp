@@ -39,9 +39,9 @@ class WaitCursor {
 
 ReportDialog::ReportDialog(MeasurementWindow& window)
     : w_(window),
-      dialog_(reportTemplate(), &window),
       working_(PeakSettings::fromGlobal(window.settings())),
-      axes_{window.timeAxis(), window.currentAxis()} {
+      axes_{window.timeAxis(), window.currentAxis()},
+      dialog_(reportTemplate(), &window) {
     // Every change of the two number edits is a command of the edit, also
     // while the user types and when the set-up fills them.
     for (int id : {kPeakWidth, kCutOff}) {

@@ -39,10 +39,11 @@ class ReportDialog {
     void close();
 
     MeasurementWindow& w_;
-    TemplateDialog dialog_;
     PeakSettings working_;
     ReportAxes axes_;
     bool printing_ = false;
+    // Last, so the controls go before the values their handlers use.
+    TemplateDialog dialog_;
 };
 
 // Command 107: the dialog, run modally, then the repaint of the graph.
