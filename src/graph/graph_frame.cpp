@@ -52,8 +52,9 @@ FrameLayout layoutFrame(const Rect& plot, const AxisRange& time, const AxisRange
         const double stepX = roundReal6(double(plot.right - plot.left) / parts);
         f.gridColumns = gridPositions(plot.left, plot.right, ax, stepX);
 
+        // The column step is kept as a Real6 value, the row step is not.
         const int ay = plot.top <= y0 && y0 <= plot.bottom ? y0 : plot.top;
-        const double stepY = roundReal6(double(plot.bottom - plot.top) / parts);
+        const double stepY = double(plot.bottom - plot.top) / parts;
         f.gridRows = gridPositions(plot.top, plot.bottom, ay, stepY);
     }
 

@@ -94,6 +94,20 @@ TEST(GraphFrame, MirroredAxesKeepTheGridAndTheZeroLine) {
     EXPECT_EQ(f.gridRows.size(), 8u);
 }
 
+TEST(GraphFrame, ColumnStepIsAReal6ValueAndTheRowStepIsNot) {
+    // A plot of 329 x 301 pixels in ten parts: 32.9 and 30.1 pixels a step.
+    // The fifth column lies half a pixel past 164 only as the Real6 step
+    // (164.50000000012 -> 165); the fifth row exactly on 150.5 (-> 150, even).
+    const Rect plot = plotRectForClient(419, 426);
+    ASSERT_EQ(plot.width(), 329);
+    ASSERT_EQ(plot.height(), 301);
+    const auto f = layoutFrame(plot, timeAxis("10", "20 s"), currentAxis("1", "3 uA"), 10, {});
+    ASSERT_EQ(f.gridColumns.size(), 9u);
+    ASSERT_EQ(f.gridRows.size(), 9u);
+    EXPECT_EQ(f.gridColumns[4] - plot.left, 165);
+    EXPECT_EQ(f.gridRows[4] - plot.top, 150);
+}
+
 TEST(GraphFrame, PlotWithoutHeightGetsNoGrid) {
     for (int height : {0, 60, 104, 124, 125}) {
         const Rect plot = plotRectForClient(790, height);

@@ -7,12 +7,28 @@
 #include <QImage>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "graph_test_host.h"
 
 namespace velmor {
 namespace {
+
+// Where two pictures differ: the number of pixels and their bounding box.
+std::string difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return "sizes differ";
+    int n = 0, l = a.width(), t = a.height(), r = -1, bt = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                ++n;
+                l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), bt = std::max(bt, y);
+            }
+    if (n == 0) return "";
+    return std::to_string(n) + " pixels in x " + std::to_string(l) + ".." + std::to_string(r) +
+           ", y " + std::to_string(t) + ".." + std::to_string(bt);
+}
 
 const QRgb kBackground = qRgb(255, 255, 200);
 const QRgb kMark = qRgb(0, 0, 255);
@@ -169,20 +185,56 @@ TEST_F(GraphViewTest, MirroredAxesFlipTheCurve) {
 }
 
 TEST_F(GraphViewTest, ShorterLabelLeavesNoRemnant) {
-    host.method.setTimeMaxText("123456789 ms");
-    host.method.setCurrentMaxText("100000.5 nA");
-    view.repaintGraph();
-    host.method.setTimeMaxText("5 s");
-    host.method.setCurrentMaxText("1 A");
-    view.repaintGraph();
-    const QImage after = host.surface.copy();
+    struct Case {
+        const char *longText, *shortText;
+        void (MethodParams::*set)(std::string_view);
+    };
+    // The shortest texts each label can hold after the longest ones.
+    const Case cases[] = {{"-123456.789 ms", "0", &MethodParams::setTimeMinText},
+                          {"123456789 ms", "1s", &MethodParams::setTimeMaxText},
+                          {"-100000.5 nA", "0", &MethodParams::setCurrentMinText},
+                          {"100000.5 nA", "1A", &MethodParams::setCurrentMaxText}};
+    for (const auto& c : cases) {
+        const MethodParams before = host.method;
+        (host.method.*c.set)(c.longText);
+        view.repaintGraph();
+        (host.method.*c.set)(c.shortText);
+        view.repaintGraph();
+        const QImage after = host.surface.copy();
 
-    host.resizeSurface(790, 525);
-    view.repaintGraph();
-    EXPECT_EQ(after, host.surface);
+        host.resizeSurface(790, 525);
+        view.repaintGraph();
+        EXPECT_EQ(difference(after, host.surface), "") << c.shortText;
+        host.method = before;
+    }
     // The label is there at all: dark text pixels in the time max rectangle.
     const Rect timeMax{p().right - 60, p().bottom, p().right, p().bottom + 20};
     EXPECT_GT(countIn(timeMax, qRgb(0, 0, 0)), 0);
+}
+
+TEST_F(GraphViewTest, ResizeLeavesNothingOfTheOldPicture) {
+    // The window keeps its surface across a size change, cropped or grown.
+    auto refit = [this](int width, int height) {
+        QImage fitted(width, height, QImage::Format_RGB32);
+        fitted.fill(Qt::white);
+        for (int y = 0; y < std::min(height, host.surface.height()); ++y)
+            for (int x = 0; x < std::min(width, host.surface.width()); ++x)
+                fitted.setPixel(x, y, host.surface.pixel(x, y));
+        host.surface = fitted;
+        view.resize(width, height);
+    };
+    const std::pair<int, int> sizes[] = {{820, 560}, {700, 600}, {900, 480}, {500, 300}};
+    view.resize(820, 560);
+    host.resizeSurface(820, 560);
+    view.repaintGraph();
+    for (const auto& [width, height] : sizes) {
+        refit(width, height);
+        view.repaintGraph();
+        const QImage shown = host.surface.copy();
+        host.resizeSurface(width, height);
+        view.repaintGraph();
+        EXPECT_EQ(difference(shown, host.surface), "") << width << " x " << height;
+    }
 }
 
 TEST_F(GraphViewTest, TinyClientAreaDrawsAndEnds) {

@@ -46,6 +46,27 @@ TEST_F(GraphWindowTest, TheWindowShowsTheGraphOfItsClientArea) {
     EXPECT_EQ(window->statusFieldText(902), "1000 V");
 }
 
+TEST_F(GraphWindowTest, ResizingLeavesNothingOfTheOldPicture) {
+    const QSize before = surface().size();
+    window->resize(window->width() - 130, window->height() - 90);
+    QApplication::processEvents();
+    ASSERT_LT(surface().width(), before.width());
+    EXPECT_EQ(plot(), plotRectForClient(surface().width(), surface().height()));
+    // Right of the new plot and below its labels the window colour only: no
+    // old grid lines, border or labels.
+    int stale = 0;
+    for (int y = plot().top + 10; y < surface().height(); ++y)
+        for (int x = 0; x < surface().width(); ++x) {
+            const bool right = x >= plot().right;
+            const bool below = y >= plot().bottom + 20;
+            const bool leftMargin =
+                x < plot().left - 2 && (y < plot().bottom - 10 || y >= plot().bottom + 10);
+            if ((right || below || leftMargin) && surface().pixel(x, y) != qRgb(255, 255, 255))
+                ++stale;
+        }
+    EXPECT_EQ(stale, 0);
+}
+
 TEST_F(GraphWindowTest, AxisCommandStoresTheMethodAfterCancelAndRepaints) {
     window->method().setTimeMaxText("50 s");  // a working change not yet stored
     ASSERT_NE(storedMethod().timeMaxText(), "50 s");

@@ -33,6 +33,10 @@ GraphView::~GraphView() = default;
 
 void GraphView::resize(int clientWidth, int clientHeight) {
     plotRect_ = plotRectForClient(clientWidth, clientHeight);
+    // A size change invalidates the whole client area: the next repaint
+    // erases it, so nothing of the picture at the old size stays beside or
+    // below the new plot.
+    eraseOnRepaint_ = true;
 }
 
 GraphMapping GraphView::mapping() const {
@@ -91,10 +95,14 @@ void GraphView::drawGraphFrame() {
         }
 
         // The labels: black system font on the window colour, opaque, so the
-        // padding blanks wipe what a longer earlier text left behind.
+        // padding blanks wipe what a longer earlier text left behind. The
+        // blanks of this proportional font are narrower than the rectangle
+        // (13 blanks and "0" leave its first column), so the rectangle is
+        // cleared to the window colour first.
         c.setBackgroundColor(graphWindowColor());
         c.setBackgroundMode(BackgroundMode::Opaque);
         for (const GraphLabel& label : frame.labels) {
+            c.fillRect(label.rect, graphWindowColor());
             c.drawText(fromAnsi(label.text), label.rect,
                        (label.alignRight ? dt::kRight : dt::kLeft) | dt::kTop);
         }
@@ -141,6 +149,10 @@ void GraphView::repaintGraph() {
     QImage& surface = host_.graphSurface();
     {
         Canvas c(surface);
+        if (eraseOnRepaint_) {
+            c.fillRect(Rect{0, 0, surface.width(), surface.height()}, graphWindowColor());
+            eraseOnRepaint_ = false;
+        }
         paint(c);
     }
     host_.showGraphSurface(Rect{0, 0, surface.width(), surface.height()}, true);

@@ -26,7 +26,8 @@ class GraphView {
     GraphView(const GraphView&) = delete;
     GraphView& operator=(const GraphView&) = delete;
 
-    // The size handler: a new client size gives a new plot rectangle.
+    // The size handler: a new client size gives a new plot rectangle (and
+    // the next repaintGraph erases the whole client area first).
     void resize(int clientWidth, int clientHeight);
     const Rect& plotRect() const { return plotRect_; }
     // The scales of the last frame drawing.
@@ -49,7 +50,8 @@ class GraphView {
     void plotPoint(double time, double storedCurrent, Canvas& surface);
     // The whole graph: frame, then every sample on `paintSurface`.
     void paint(Canvas& paintSurface);
-    // The immediate full redraw of the whole graph.
+    // The immediate full redraw of the whole graph (after a size change
+    // the whole client area is erased to the window colour first).
     void repaintGraph();
 
     // The run surface, from run start to Stop: set StartNewLine, draw the
@@ -68,6 +70,7 @@ class GraphView {
     Rect plotRect_{70, 100, 100, 80};
     GraphScales scales_;
     bool startNewLine_ = true;
+    bool eraseOnRepaint_ = true;  // the client area was resized since the last repaint
     Pen curvePen_;
     std::unique_ptr<RunSurface> run_;
 };
