@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
 #include <iterator>
 
@@ -110,6 +112,16 @@ TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {
     // A click alone does not mark a valve box; the valve handler decides.
     EXPECT_FALSE(w->valveBoxChecked(802));
     w->command(4711);  // an unknown command does nothing
+}
+
+TEST(WindowCommands, EveryCommandOfTheTableHasItsHandler) {
+    WindowRig rig;
+    auto w = rig.makeWindow();
+    std::vector<int> ids = {101, 102, 103, 104, 105, 106, 107, 108, 109, 201, 202, 203,
+                            204, 205, 206, 301, 302, 303, 304, 305, 306, 401, 402, 403,
+                            501, 502, 601, 602, 603, 701, 702, 703, 801, 802, 803, 804};
+    for (int id = 510; id <= 519; ++id) ids.push_back(id);
+    for (int id : ids) EXPECT_TRUE(w->hasCommandHandler(id)) << id;
 }
 
 TEST(WindowSurfaceHooks, SizeAndMouseReachTheirHooks) {
@@ -253,6 +265,40 @@ TEST(WindowMenu, AcceleratorsSendTheirCommandAsPlainKeysOnly) {
     got.clear();
     press(w.get(), Qt::Key_Q, Qt::NoModifier);
     EXPECT_TRUE(got.empty());
+}
+
+TEST(WindowMenu, AltAndALetterOpensItsPopupAndPressesNoButton) {
+    // Alt+letter belongs to the menu bar; the buttons' "&" only underlines.
+    const std::pair<Qt::Key, int> cases[] = {
+        {Qt::Key_F, 0}, {Qt::Key_W, 1},  {Qt::Key_R, 2},  {Qt::Key_O, 3},  {Qt::Key_S, 5},
+        {Qt::Key_H, 6}, {Qt::Key_P, -1}, {Qt::Key_M, -1}, {Qt::Key_L, -1}, {Qt::Key_D, -1}};
+    for (auto [key, popup] : cases) {
+        const std::string name = "Alt+" + QKeySequence(key).toString().toStdString();
+        WindowRig rig;
+        auto w = rig.makeWindow();
+        std::vector<int> got;
+        for (int id : {201, 202, 203, 204, 205, 206, 102, 103, 106, 107})
+            w->setCommandHandler(id, [&got, id] { got.push_back(id); });
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), key, Qt::AltModifier);
+        if (popup >= 0) {
+            ASSERT_TRUE(w->popup(popup)->isVisible()) << name;
+            // Esc closes the popup and leaves the menu bar in keyboard mode;
+            // the next Esc leaves that mode and is no Stop.
+            QTest::keyClick(w->popup(popup), Qt::Key_Escape);
+            EXPECT_FALSE(w->popup(popup)->isVisible()) << name;
+            QTest::keyClick(w->menuBar(), Qt::Key_Escape);
+            EXPECT_FALSE(w->menuBar()->hasFocus()) << name;
+        }
+        EXPECT_TRUE(got.empty()) << name;
+        for (int id : {201, 202, 203, 204, 205, 206})
+            EXPECT_FALSE(w->button(id)->hasFocus()) << name << " " << id;
+        // Out of the menu the plain keys are accelerators again.
+        QTest::keyClick(w.get(), Qt::Key_P);
+        EXPECT_EQ(got, std::vector<int>{202}) << name;
+    }
 }
 
 TEST(WindowMessages, EveryCodeOfTheTable) {

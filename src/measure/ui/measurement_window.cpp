@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,9 +22,9 @@
 #include "main_menu.h"
 #include "measure/ui/parameter_commands.h"
 #include "measure/ui/run_commands.h"
+#include "platform/prompts.h"
 #include "print/ui/print_commands.h"
 #include "report/ui/report_commands.h"
-#include "platform/prompts.h"
 #include "valves/methods.h"
 #include "valves/ui/valve_commands.h"
 
@@ -215,6 +216,10 @@ void MeasurementWindow::createControls() {
                 auto* b = new QPushButton(caption, surface_);
                 b->setAutoDefault(false);
                 b->setDefault(false);
+                // The "&" of a caption only underlines its letter: in the main
+                // window Alt+letter belongs to the menu bar ("&Run" would take
+                // Alt+R from "&Range", "&Stop" Alt+S from "&Setup").
+                b->setShortcut(QKeySequence());
                 const int id = c.id;
                 connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
                 buttons_[c.id] = b;
@@ -640,6 +645,9 @@ bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     if (QApplication::activePopupWidget()) return false;  // an open menu takes its keys
+    // The menu bar in keyboard mode (Alt+letter, then Esc closed the popup)
+    // takes its keys too: Esc leaves it, a letter opens its popup.
+    if (menuBar()->hasFocus()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                            Qt::AltModifier | Qt::MetaModifier);
