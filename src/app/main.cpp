@@ -28,7 +28,8 @@ int main(int argc, char* argv[]) {
     sinceStart.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELMOR"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmor"));
+    // No application display name: Qt would append it to every caption on the
+    // desktop ("Hardware calibration — Velmor"), and the captions stand as given.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmor"));
 
     QCommandLineParser parser;
@@ -74,14 +75,16 @@ int main(int argc, char* argv[]) {
 
     velmor::MeasurementWindow window(velmor::WindowSeams{driver, clock, wallClock, prompts, dialogs,
                                                          QDir::currentPath().toStdString()});
+    const QString platform = QGuiApplication::platformName();
+    const bool hasScreen =
+        platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
     if (const auto& err = window.configError()) {
         // velmor.ini exists but cannot be read: say where and why, and end.
         const std::string text =
             "Cannot read the configuration file " + err->path + ": " + err->reason;
         std::cerr << "velmor: " << text << "\n";
         // Without a screen (offscreen, minimal) nobody could press its OK.
-        const QString platform = QGuiApplication::platformName();
-        if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        if (hasScreen)
             prompts.messageBox(nullptr, QString::fromStdString(text), QStringLiteral("Velmor"),
                                velmor::MessageIcon::Stop, velmor::MessageButtons::Ok);
         driver.clearClock();
@@ -114,6 +117,15 @@ int main(int argc, char* argv[]) {
                      [&](QSessionManager& manager) { window.sessionEnding(manager); });
 
     window.show();
+    if (!driver.isLoaded() && hasScreen && !quitAfterPaint && screenshot.isEmpty()) {
+        // Started from the desktop nobody reads stderr: say in the window
+        // why every module will be "not ready".
+        QTimer::singleShot(0, &window, [&] {
+            prompts.messageBox(&window, QString::fromStdString(driver.errorText()),
+                               QStringLiteral("Velmor"), velmor::MessageIcon::Exclamation,
+                               velmor::MessageButtons::Ok);
+        });
+    }
     const int rc = app.exec();
     driver.clearClock();
     return rc;
