@@ -6,6 +6,7 @@
 // out Stop (releasing the instrument), writes the measuring-data file and
 // prints one summary line.
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -53,6 +54,19 @@ int fail(const std::string& message, int code = kExitFailure) {
     return code;
 }
 
+// Why the file could not be written at all, checked before the run so that
+// a long run is not measured only to be lost; nullopt when its place is fine.
+std::optional<std::string> unwritableTarget(const std::string& output) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(output);
+    if (fs::is_directory(target, ec)) return output + ": this is a directory, not a file";
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, ec))
+        return output + ": the directory " + parent.string() + " does not exist";
+    return std::nullopt;
+}
+
 int runMeasure(const MeasureOptions& options) {
     if (options.seconds && !(std::isfinite(*options.seconds) && *options.seconds > 0))
         return fail("--seconds must be a number of seconds above 0", kExitUsage);
@@ -86,6 +100,8 @@ int runMeasure(const MeasureOptions& options) {
             "nothing ends a run of this method (\"Stop if max time\" is off and there is no "
             "valve cycle limit): give --seconds",
             kExitUsage);
+
+    if (auto why = unwritableTarget(options.output)) return fail(*why + "; nothing measured");
 
     // The clock outlives the driver, which hands it back when it unloads.
     std::unique_ptr<Clock> clock;

@@ -109,6 +109,22 @@ TEST_F(MeasureTool, ClaimFailuresWriteNoFile) {
     }
 }
 
+TEST_F(MeasureTool, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
+    // The instrument is not ready either: the file's place is checked first,
+    // so a run (minutes on the real clock) is never measured only to be lost.
+    std::ofstream(dir / "nivral.ini") << "[modules]\ntimer=0\n";
+    fs::create_directories(dir / "adir");
+    for (const char* target : {"missing/run.vlm", "adir"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(tool(std::string(target) + " --virtual-clock"), 1);
+        EXPECT_NE(err.find(target), std::string::npos) << err;
+        EXPECT_NE(err.find("nothing measured"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Full disk"), std::string::npos) << err;
+        EXPECT_EQ(out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 TEST_F(MeasureTool, UsageErrors) {
     // Nothing would end this method: "Stop if max time" off, no cycle limit.
     Configuration config = Configuration::defaults();
