@@ -172,6 +172,10 @@ Canvas::Canvas(QPaintDevice& device) : d_(std::make_unique<Impl>()), device_(&de
     d_->painter = std::make_unique<QPainter>(&device);
 }
 
+bool Canvas::isPainting() const {
+    return image_ != nullptr || (d_->painter && d_->painter->isActive());
+}
+
 Canvas::~Canvas() {
     if (d_->painter && d_->painter->isActive()) d_->painter->end();
 }

@@ -112,6 +112,9 @@ class Canvas {
     // Draws on any paint device through QPainter (printer pages).
     explicit Canvas(QPaintDevice& device);
     ~Canvas();
+    // False when the paint device refused to begin (a printer that cannot be
+    // opened); nothing drawn then reaches it.
+    bool isPainting() const;
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 

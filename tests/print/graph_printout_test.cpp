@@ -143,6 +143,27 @@ TEST_F(GraphPrintoutTest, APrintThatCannotStartIsReported) {
     EXPECT_EQ(w->statusFieldText(901), "");
 }
 
+TEST_F(GraphPrintoutTest, PrintingWithNoPrinterInstalledIsReportedEveryTime) {
+    // No printer and no output file: the printer cannot begin, although it
+    // calls itself active. Each try says so; the second is not stuck on the
+    // first one's printer.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        rig.prompts.printAnswers.push_back({true, {}});
+        w->command(106);
+        ASSERT_EQ(rig.prompts.messages.size(), std::size_t(attempt));
+        EXPECT_EQ(rig.prompts.messages.back().text,
+                  "General Printer Error\n\nThere is no printer to print on.");
+        EXPECT_EQ(w->statusFieldText(901), "");
+    }
+    // A later print to a file still works.
+    const QString file = rig.dir.filePath("after.pdf");
+    rig.prompts.printAnswers.push_back({true, file});
+    w->command(106);
+    EXPECT_EQ(rig.prompts.messages.size(), 2u);
+    EXPECT_TRUE(QFile::exists(file));
+}
+
 class PageSetupTest : public GraphPrintoutTest {
   protected:
     PageSetupData setup() { return PageSetupData::of(w->settings()); }

@@ -55,7 +55,9 @@ void printGraphCommand(MeasurementWindow& w) {
         printer.setDocName(QStringLiteral("Velmor"));
         {
             Canvas canvas(printer);  // begins the document
-            if (printer.printerState() == QPrinter::Active) {
+            // A printer that cannot begin (none installed) still reports
+            // itself active; only the painter tells.
+            if (canvas.isPainting() && printer.printerState() == QPrinter::Active) {
                 drawGraphPage(canvas, w, printer.logicalDpiX(), printer.logicalDpiY(),
                               printer.printRange() == QPrinter::Selection);
                 printed = true;
@@ -67,8 +69,14 @@ void printGraphCommand(MeasurementWindow& w) {
     if (!printed) {
         // The document could not even be started (no printer, an output file
         // that cannot be written): say so rather than pretend it printed.
-        w.prompts().messageBox(&w, printingErrorText(kPrintError), QStringLiteral("Velmor"),
-                               MessageIcon::Stop, MessageButtons::Ok);
+        QString text = printingErrorText(kPrintError);
+        if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+            text += QStringLiteral("\n\nThere is no printer to print on.");
+        // A printer that failed to begin stays stuck in its state; the next
+        // print starts from a fresh one.
+        settings->printer.reset();
+        w.prompts().messageBox(&w, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+                               MessageButtons::Ok);
     }
 }
 
