@@ -33,11 +33,6 @@ void addDumpCommand(CLI::App& app, ToolContext& context) {
             out["method"] =
                 nlohmann::ordered_json::parse(methodToJson(contents.method.params).dump());
             std::cout << out.dump(2) << "\n";
-            std::cout.flush();
-            if (!std::cout) {
-                std::cerr << "velmor-tool: cannot write to standard output\n";
-                return kExitFailure;
-            }
             return kExitOk;
         };
     });

@@ -45,11 +45,6 @@ void addExportCommand(CLI::App& app, ToolContext& context) {
             }
             if (out->empty()) {
                 std::cout << formatTextExport(contents.points, params, *timeAxis, *currentAxis);
-                std::cout.flush();
-                if (!std::cout) {
-                    std::cerr << "velmor-tool: cannot write to standard output\n";
-                    return kExitFailure;
-                }
                 return kExitOk;
             }
             if (auto err = exportText(*out, contents.points, params, *timeAxis, *currentAxis)) {

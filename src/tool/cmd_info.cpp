@@ -68,11 +68,6 @@ void addInfoCommand(CLI::App& app, ToolContext& context) {
                 return kExitFailure;
             }
             printInfo(*file, std::get<DataFileContents>(read));
-            std::cout.flush();
-            if (!std::cout) {
-                std::cerr << "velmor-tool: cannot write to standard output\n";
-                return kExitFailure;
-            }
             return kExitOk;
         };
     });

@@ -23,7 +23,8 @@ bool registerCommand(CommandAdder adder) {
 
 int main(int argc, char** argv) {
     using namespace velmor::tool;
-    CLI::App app{"velmor-tool: Velmor's measuring-data files, configuration and runs", "velmor-tool"};
+    CLI::App app{"velmor-tool: Velmor's measuring-data files, configuration and runs",
+                 "velmor-tool"};
     app.require_subcommand(1);
     ToolContext context;
     for (CommandAdder add : adders()) add(app, context);
@@ -38,5 +39,12 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (!context.run) return kExitUsage;
-    return context.run();
+    const int code = context.run();
+    // Output that never arrived (a full disk, a closed pipe) is no success.
+    std::cout.flush();
+    if (code == kExitOk && !std::cout) {
+        std::cerr << "velmor-tool: cannot write to standard output\n";
+        return kExitFailure;
+    }
+    return code;
 }

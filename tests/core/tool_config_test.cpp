@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -18,7 +19,8 @@ struct ToolRun {
 };
 
 ToolRun tool(const std::string& dir, const std::string& args) {
-    const std::string cmd = "cd '" + dir + "' && '" VELMOR_BIN_DIR "/velmor-tool' " + args + " 2>/dev/null";
+    const std::string cmd =
+        "cd '" + dir + "' && '" VELMOR_BIN_DIR "/velmor-tool' " + args + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -61,7 +63,9 @@ TEST(ToolConfig, PrintsTheDefaultsWithoutAFile) {
 TEST(ToolConfig, ReadsANamedFileExactlyAndConvertsItsTexts) {
     TempDir dir;
     velmor::ConfigRecord r = velmor::ConfigRecord::defaults();
-    r.setMethodName(0, "M\xFC" "ller");
+    r.setMethodName(0,
+                    "M\xFC"
+                    "ller");
     auto m = r.methodSlot(0);
     m.setPeriod(0.055);
     r.setMethodSlot(0, m);
@@ -85,6 +89,15 @@ TEST(ToolConfig, DamagedOrMissingFilesAndBadUsage) {
     EXPECT_EQ(tool(dir.path(), "config a b").status, 2);
     EXPECT_EQ(tool(dir.path(), "").status, 2);
     EXPECT_EQ(tool(dir.path(), "no-such-command").status, 2);
+}
+
+TEST(ToolConfig, OutputThatCannotBeWrittenIsNoSuccess) {
+    TempDir dir;
+    const std::string cmd =
+        "cd '" + dir.path() + "' && '" VELMOR_BIN_DIR "/velmor-tool' config >/dev/full 2>/dev/null";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
 }
 
 }  // namespace
