@@ -3,6 +3,7 @@
 // makes the real seams and runs the MeasurementWindow until it closes.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "measure/clock.h"
 #include "measure/driver_library.h"
@@ -26,11 +28,6 @@
 int main(int argc, char* argv[]) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VELMOR"));
-    // No application display name: Qt would append it to every caption on the
-    // desktop ("Hardware calibration — Velmor"), and the captions stand as given.
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmor"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -60,6 +57,22 @@ int main(int argc, char* argv[]) {
     parser.addOption(driverOption);
     parser.addOption(timingOption);
     parser.addOption(quitOption);
+    // The options are listed without a display too (a terminal over ssh):
+    // QApplication would abort for the want of one before printing them.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "-?" || arg == "--help" || arg == "--help-all") {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("VELMOR"));
+            parser.process(core);  // prints the help and ends the program
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELMOR"));
+    // No application display name: Qt would append it to every caption on the
+    // desktop ("Hardware calibration — Velmor"), and the captions stand as given.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velmor"));
     parser.process(app);
 
     std::optional<std::string> driverPath;

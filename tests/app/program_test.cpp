@@ -15,7 +15,8 @@ struct Result {
     QString err;
 };
 
-Result runVelmor(const QString& dir, const QStringList& args) {
+Result runVelmor(const QString& dir, const QStringList& args, bool withScreen = true,
+                 QString* out = nullptr) {
     static int argc = 1;
     static char name[] = "program_test";
     static char* argv[] = {name, nullptr};
@@ -24,7 +25,11 @@ Result runVelmor(const QString& dir, const QStringList& args) {
     QProcess p;
     p.setWorkingDirectory(dir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (withScreen) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+    }
     env.insert("NIVRAL_OWNER_FILE", dir + "/owner");
     env.remove("VELMOR_DRIVER");
     p.setProcessEnvironment(env);
@@ -37,6 +42,7 @@ Result runVelmor(const QString& dir, const QStringList& args) {
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     r.err = QString::fromUtf8(p.readAllStandardError());
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
     return r;
 }
 
@@ -54,6 +60,17 @@ TEST(Program, AMissingDriverLibraryIsReportedButDoesNotStopTheProgram) {
         runVelmor(dir.path(), {"--driver", dir.filePath("nowhere.so"), "--quit-after-paint"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(dir.filePath("nowhere.so"))) << r.err.toStdString();
+}
+
+TEST(Program, ListsItsOptionsWithoutADisplay) {
+    QTemporaryDir dir;
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        QString out;
+        Result r = runVelmor(dir.path(), {option}, false, &out);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(out.contains("--driver")) << out.toStdString();
+    }
 }
 
 TEST(Program, AnUnreadableVelmorIniEndsTheProgramWithItsPath) {
