@@ -2,6 +2,8 @@
 // file from a two-column text of another instrument (time in seconds,
 // current in amperes), so its data can be analysed in Velmor.
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,21 @@ std::string_view trim(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
+}
+
+// Why a field is refused: a number too large for the file's 6-byte reals
+// (they hold magnitudes below 2^127), or no number at all.
+std::string refusal(const std::string& what, std::string_view field) {
+    std::string_view digits = field;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const bool whole = end == digits.data() + digits.size();
+    const bool tooLarge = whole && (ec == std::errc::result_out_of_range ||
+                                    (ec == std::errc() && std::isfinite(value)));
+    return "the " + what + " \"" + std::string(field) + "\" " +
+           (tooLarge ? "is too large: a measuring-data file holds magnitudes below 1.7e38"
+                     : "is not a number");
 }
 
 // Two fields separated by blanks or tabs, or by one comma (with blanks
@@ -89,13 +106,9 @@ std::optional<ImportError> parseSamples(std::streambuf& in, PointCollection& poi
                                "expected two fields (time in s, current in A), separated by "
                                "blanks, tabs or one comma"};
         const auto time = parseNumber(fields->first);
-        if (!time)
-            return ImportError{number,
-                               "the time \"" + std::string(fields->first) + "\" is not a number"};
+        if (!time) return ImportError{number, refusal("time", fields->first)};
         const auto current = parseNumber(fields->second);
-        if (!current)
-            return ImportError{
-                number, "the current \"" + std::string(fields->second) + "\" is not a number"};
+        if (!current) return ImportError{number, refusal("current", fields->second)};
         if (havePrevious && *time < previousTime)
             return ImportError{number, "the time " + std::string(fields->first) +
                                            " s lies before the time of the sample above it"};
