@@ -6,6 +6,7 @@
 // out Stop (releasing the instrument), writes the measuring-data file and
 // prints one summary line.
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -47,6 +48,18 @@ const char* messageText(int code) {
         default:
             return "";
     }
+}
+
+// A finished run whose file could not be written is not thrown away: it goes
+// into a fresh private directory under the temporary directory ($TMPDIR).
+std::optional<std::string> keepRunElsewhere(const PointCollection& points,
+                                            const MethodParams& method) {
+    std::error_code ec;
+    std::string dir = (std::filesystem::temp_directory_path(ec) / "velmor-measure-XXXXXX").string();
+    if (ec || ::mkdtemp(dir.data()) == nullptr) return std::nullopt;
+    const std::string path = (std::filesystem::path(dir) / "run.vlm").string();
+    if (writeDataFile(path, points, method)) return std::nullopt;
+    return path;
 }
 
 int fail(const std::string& message, int code = kExitFailure) {
@@ -130,9 +143,12 @@ int runMeasure(const MeasureOptions& options) {
     }
 
     if (auto error = writeDataFile(options.output, points, config.method)) {
-        if (error->kind == SaveError::Kind::kLowSpace)
-            return fail("Cannot write. Full disk. (" + error->message() + ")");
-        return fail(error->message());
+        std::string message = error->kind == SaveError::Kind::kLowSpace
+                                  ? "Cannot write. Full disk. (" + error->message() + ")"
+                                  : error->message();
+        if (auto kept = keepRunElsewhere(points, config.method))
+            message += "\nThe run is kept in " + *kept;
+        return fail(message);
     }
     const double lastTime = points.empty() ? 0.0 : points.back().time;
     std::cout << options.output << ": " << points.size() << " points, last at "

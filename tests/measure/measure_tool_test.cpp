@@ -125,6 +125,22 @@ TEST_F(MeasureTool, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
+TEST_F(MeasureTool, ARunWhoseFileFailsAtTheEndIsKeptElsewhere) {
+    // /dev/full takes the file and then reports a full disk.
+    ::setenv("TMPDIR", dir.c_str(), 1);
+    const int code = tool("/dev/full --virtual-clock --seconds 5");
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(code, 1);
+    const auto at = err.find("The run is kept in ");
+    ASSERT_NE(at, std::string::npos) << err;
+    std::string kept = err.substr(at + 19);
+    kept = kept.substr(0, kept.find('\n'));
+    EXPECT_EQ(fs::path(kept).parent_path().parent_path(), dir);
+    auto read = readDataFile(kept);
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read)) << kept;
+    EXPECT_EQ(std::get<DataFileContents>(read).points.size(), 5u);
+}
+
 TEST_F(MeasureTool, UsageErrors) {
     // Nothing would end this method: "Stop if max time" off, no cycle limit.
     Configuration config = Configuration::defaults();
