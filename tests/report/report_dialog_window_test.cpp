@@ -2,6 +2,9 @@
 // complete report at once, takes over only positive numbers, rebuilds the
 // report only on Remake, stores the settings only on Close; the help index
 // (701), the report's help (112) and the about box (703).
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -245,6 +248,19 @@ TEST_F(ReportWindow, HelpIndexOpensTheProgramHelpOnceAndRepaints) {
     EXPECT_EQ(viewers[0], viewer);
     EXPECT_EQ(viewer->browser().source(), helpIndexUrl("VELMOR.HLP"));
     EXPECT_TRUE(rig.dialogs.ran.empty());
+}
+
+TEST_F(ReportWindow, EscapeClosesTheHelpViewer) {
+    w->command(701);
+    auto viewers = w->findChildren<HelpViewer*>();
+    ASSERT_EQ(viewers.size(), 1);
+    QPointer<HelpViewer> viewer = viewers[0];
+    // The key reaches the page first, which leaves Esc to its window.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&viewer->browser(), &esc);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
+    EXPECT_EQ(w->runState(), RunState::Idle);
 }
 
 // Every page of both help files has a title and a body, and every link of

@@ -1,5 +1,6 @@
 #include "report/ui/help_viewer.h"
 
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -53,6 +54,14 @@ void HelpViewer::showIndex() {
         return;
     }
     browser_->setSource(index);
+}
+
+void HelpViewer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 HelpViewer* openHelpIndex(QWidget* owner, const QString& helpFile) {

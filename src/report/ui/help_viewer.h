@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+class QKeyEvent;
 class QTextBrowser;
 
 namespace velmor {
@@ -27,6 +28,10 @@ class HelpViewer : public QWidget {
     QTextBrowser& browser() { return *browser_; }
     // Back to the index page (or the missing-file note).
     void showIndex();
+
+  protected:
+    // Esc closes the viewer, as it closes every other window of the program.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QString helpFile_;
