@@ -109,9 +109,12 @@ bool PageCurvePath::inside(Point p) const {
 }
 
 void PageCurvePath::add(double time, double storedCurrent, std::vector<PagePathStep>& out) {
-    // x := L + nearest(sx (t - tmin)); L is whole, so rounding the sum is the same.
-    const Point p{left_ + sx_ * (time - timeMin_),
-                  bottom_ - sy_ * (storedCurrent + shift_ - currentMin_)};
+    // x := L + nearest(sx (t - tmin)), y := B - nearest(sy (i + shift - imin)):
+    // the offset is rounded before it is added, since a half goes to the even
+    // neighbour and L + 31.5 rounds differently from 31.5 when L is odd.
+    // nearbyint rounds a half to even and keeps far-out values in range.
+    const Point p{left_ + std::nearbyint(sx_ * (time - timeMin_)),
+                  bottom_ - std::nearbyint(sy_ * (storedCurrent + shift_ - currentMin_))};
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
         havePrevious_ = penAtPrevious_ = false;
         return;

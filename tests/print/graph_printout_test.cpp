@@ -216,7 +216,8 @@ TEST_F(PageSetupTest, FontAndLineColourGoIntoTheCopyAndCancelDropsThem) {
     chosen.setPointSize(18);
     for (int round = 0; round < 2; ++round) {
         rig.prompts.fontAnswers.push_back(chosen);
-        rig.prompts.colorAnswers.push_back({QColor(0, 128, 0), std::nullopt});
+        rig.prompts.colorAnswers.push_back({QColor(0, 0, 128), std::nullopt});  // text
+        rig.prompts.colorAnswers.push_back({QColor(0, 128, 0), std::nullopt});  // line
         rig.dialogs.then([&, round](TemplateDialog& d) {
             d.clickItem(kPageSelectFontButton);
             d.clickItem(kPageLineColorButton);
@@ -230,11 +231,35 @@ TEST_F(PageSetupTest, FontAndLineColourGoIntoTheCopyAndCancelDropsThem) {
     EXPECT_EQ(setup().printLineColor(), (Rgb{0, 128, 0}));
     EXPECT_EQ(setup().printFont().faceName(), "DejaVu Sans");
     EXPECT_EQ(setup().printFont().height(), -25);  // 18 pt = 0.25 inch
-    EXPECT_EQ(setup().printTextColor(), (Rgb{255, 0, 0}));
-    // The font dialog starts from the stored font; the colour dialog from the line colour.
+    EXPECT_EQ(setup().printTextColor(), (Rgb{0, 0, 128}));
+    // The font dialog starts from the stored font, the text colour after it from the
+    // stored text colour; the line colour dialog from the line colour.
     ASSERT_EQ(rig.prompts.fontRequests.size(), 2u);
     EXPECT_EQ(rig.prompts.fontRequests[0].family(), "Times New Roman");
-    EXPECT_EQ(rig.prompts.colorRequests[0], QColor(0, 0, 255));
+    ASSERT_EQ(rig.prompts.colorRequests.size(), 4u);
+    EXPECT_EQ(rig.prompts.colorRequests[0], QColor(255, 0, 0));
+    EXPECT_EQ(rig.prompts.colorRequests[1], QColor(0, 0, 255));
+}
+
+TEST_F(PageSetupTest, TheTextColourIsChosenOnlyWithAConfirmedFont) {
+    const PageSetupData before = setup();
+    QFont chosen(QStringLiteral("DejaVu Sans"));
+    chosen.setPointSize(12);
+    // A cancelled font dialog asks for no colour; a cancelled colour keeps the new
+    // font and the old text colour.
+    rig.prompts.fontAnswers.push_back(std::nullopt);
+    rig.prompts.fontAnswers.push_back(chosen);
+    rig.prompts.colorAnswers.push_back({std::nullopt, std::nullopt});
+    rig.dialogs.then([&](TemplateDialog& d) {
+        d.clickItem(kPageSelectFontButton);
+        EXPECT_TRUE(rig.prompts.colorRequests.empty());
+        d.clickItem(kPageSelectFontButton);
+        d.clickItem(kIdOk);
+    });
+    w->command(105);
+    EXPECT_EQ(rig.prompts.colorRequests.size(), 1u);
+    EXPECT_EQ(setup().printFont().faceName(), "DejaVu Sans");
+    EXPECT_EQ(setup().printTextColor(), before.printTextColor());
 }
 
 }  // namespace

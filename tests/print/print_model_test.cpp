@@ -201,6 +201,17 @@ TEST(PageCurve, SamplesMapIntoTheLowerHalf) {
     EXPECT_EQ(steps[2], (PagePathStep{false, 1100, 1100}));
 }
 
+TEST(PageCurve, TheOffsetIsRoundedHalfToEvenBeforeTheEdgeIsAdded) {
+    // Odd edges L = 101 and B = 2101, sx = 1000 / 80 = 12.5, sy = 2000 x 0.5 / 40 = 25.
+    // Every offset below is an exact half; rounded on its own it goes to the even
+    // neighbour, while rounding L + offset or B - offset would go the other way.
+    const Rect page{101, 101, 1101, 2101};
+    const auto steps = pathOf(page, axis(0, 80), axis(0, 40), {{1, 0.5}, {3, 1.5}});
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], (PagePathStep{true, 101 + 12, 2101 - 12}));   // 12.5 -> 12
+    EXPECT_EQ(steps[1], (PagePathStep{false, 101 + 38, 2101 - 38}));  // 37.5 -> 38
+}
+
 TEST(PageCurve, FarOutsideSamplesAreCutToTheAreaAndNumbersThatAreNotBreakTheLine) {
     const Rect page{0, 0, 1000, 2000};
     const double nan = std::numeric_limits<double>::quiet_NaN();

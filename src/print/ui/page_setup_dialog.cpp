@@ -42,9 +42,16 @@ bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
         dlg.setItemText(kPageTopMarginEdit, formatNumber(copy.topMargin(), 0, 1));
     });
     dlg.setCommandHandler(kPageSelectFontButton, [&] {
-        // Qt's font dialog has no colour part, so the text colour stays.
-        if (auto font = prompts.chooseFont(&dlg, dialogFontOf(copy.printFont())))
-            copy.setPrintFont(recordFromFont(*font, copy.printFont(), kRecordUnitsPerPoint));
+        auto font = prompts.chooseFont(&dlg, dialogFontOf(copy.printFont()));
+        if (!font) return;
+        copy.setPrintFont(recordFromFont(*font, copy.printFont(), kRecordUnitsPerPoint));
+        // Qt's font dialog has no colour part: the text colour is chosen right
+        // after the font, starting from the present one. Cancelling it keeps
+        // the font and the old colour.
+        std::array<QColor, 16> custom;
+        custom.fill(Qt::white);
+        if (auto c = prompts.chooseColor(&dlg, toQColor(copy.printTextColor()), custom))
+            copy.setPrintTextColor(toRgb(*c));
     });
     dlg.setCommandHandler(kPageLineColorButton, [&] {
         std::array<QColor, 16> custom;
