@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPicture>
 #include <QPrinterInfo>
@@ -99,6 +101,26 @@ TEST_F(PrinterJobTest, EscAndEnterInTheAbortBoxAlsoAbortButTheBoxStaysOpen) {
         EXPECT_TRUE(PrinterJob::userAbort()) << id;
         EXPECT_FALSE(job.abortBox()->ended()) << id;
         EXPECT_FALSE(PrinterJob::printAbortProc()) << id;
+        job.endJob();
+    }
+}
+
+// The keys themselves, pressed where the box puts the focus (its Cancel button).
+TEST_F(PrinterJobTest, PressingEnterOrEscInTheAbortBoxAborts) {
+    for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        PrinterJob job(system, prompts, nullptr);
+        job.startJob("Velmor report");
+        QWidget* button = job.abortBox()->item(kAbortCancelButton);
+        ASSERT_NE(button, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key,
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key,
+                          key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        QApplication::sendEvent(button, &release);
+        EXPECT_TRUE(PrinterJob::userAbort()) << key;
+        EXPECT_FALSE(job.abortBox()->ended()) << key;
+        EXPECT_TRUE(job.abortBox()->isVisible()) << key;
         job.endJob();
     }
 }

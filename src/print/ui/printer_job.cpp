@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 
 #include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
@@ -79,7 +80,12 @@ void PrinterJob::startJob(std::string_view documentName) {
     abortBox_->raise();
     abortBox_->activateWindow();
     g_userAbort = false;
-    if (QWidget* button = abortBox_->item(kAbortCancelButton)) button->setFocus();
+    // Enter presses the box's only button, as Esc does (the template's
+    // buttons do not take Enter of their own).
+    if (auto* button = qobject_cast<QPushButton*>(abortBox_->item(kAbortCancelButton))) {
+        button->setDefault(true);
+        button->setFocus();
+    }
     g_abortWindow = abortBox_.get();
 
     status_ = target_ ? target_->startDocument(fromAnsi(documentName)) : kPrintError;
