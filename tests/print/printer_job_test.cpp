@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPicture>
@@ -121,6 +122,29 @@ TEST_F(PrinterJobTest, PressingEnterOrEscInTheAbortBoxAborts) {
         EXPECT_TRUE(PrinterJob::userAbort()) << key;
         EXPECT_FALSE(job.abortBox()->ended()) << key;
         EXPECT_TRUE(job.abortBox()->isVisible()) << key;
+        job.endJob();
+    }
+}
+
+// The report is printed from its modal dialog. A modal run blocks every
+// window that does not stand under the dialog, so a box that stood only under
+// the main window could not take the user's Cancel while the report prints.
+TEST_F(PrinterJobTest, TheAbortBoxStandsUnderAnOpenModalDialog) {
+    QWidget mainWindow;
+    mainWindow.show();
+    for (bool modalOpen : {false, true}) {
+        SCOPED_TRACE(modalOpen);
+        QDialog report(&mainWindow);
+        if (modalOpen) {
+            report.setWindowModality(Qt::ApplicationModal);  // as a modal run makes it
+            report.show();
+            ASSERT_EQ(QApplication::activeModalWidget(), &report);
+        }
+        PrinterJob job(system, prompts, &mainWindow);
+        job.startJob("Velmor report");
+        QWidget* parent = job.abortBox()->parentWidget();
+        EXPECT_EQ(parent, modalOpen ? static_cast<QWidget*>(&report) : &mainWindow);
+        EXPECT_FALSE(job.abortBox()->isModal());
         job.endJob();
     }
 }

@@ -1,5 +1,6 @@
 #include "print/ui/printer_job.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -69,7 +70,12 @@ void PrinterJob::startJob(std::string_view documentName) {
     status_ = 0;
     target_ = system_.openPrinter(printer_);
 
-    abortBox_ = std::make_unique<TemplateDialog>(printAbortDialogResource(), owner_);
+    // The box belongs to the main window, unless a modal dialog (the report)
+    // is open: a modal run blocks every window outside it, and the box must
+    // take the user's Cancel.
+    QWidget* boxParent = owner_;
+    if (QWidget* modal = QApplication::activeModalWidget()) boxParent = modal;
+    abortBox_ = std::make_unique<TemplateDialog>(printAbortDialogResource(), boxParent);
     abortBox_->setModal(false);
     // Every command of the box (its button, Enter, Esc, the close box) asks
     // to abort; the box stays until the job ends.
