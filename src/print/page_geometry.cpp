@@ -5,13 +5,25 @@
 
 namespace velmor {
 
+namespace {
+
+// Rounded half to even, and held within +-2^29 pixels, so that sizes from a
+// damaged velmor.ini cannot wrap around or overflow the frame arithmetic.
+int nearestPixel(double v) {
+    const std::int64_t r = roundHalfEven(v);
+    constexpr std::int64_t kLimit = 1 << 29;
+    return int(r < -kLimit ? -kLimit : r > kLimit ? kLimit : r);
+}
+
+}  // namespace
+
 Rect pageRect(double leftCm, double topCm, double widthCm, double heightCm, int dpiX, int dpiY) {
     const double perCmX = dpiX / 2.54, perCmY = dpiY / 2.54;
     Rect r;
-    r.left = int(roundHalfEven(leftCm * perCmX));
-    r.right = int(roundHalfEven((leftCm + widthCm) * perCmX));
-    r.top = int(roundHalfEven(topCm * perCmY));
-    r.bottom = int(roundHalfEven((topCm + heightCm) * perCmY));
+    r.left = nearestPixel(leftCm * perCmX);
+    r.right = nearestPixel((leftCm + widthCm) * perCmX);
+    r.top = nearestPixel(topCm * perCmY);
+    r.bottom = nearestPixel((topCm + heightCm) * perCmY);
     return r;
 }
 

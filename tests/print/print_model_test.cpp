@@ -31,6 +31,16 @@ TEST(PageGeometry, DefaultSetUpOnA300DpiPrinter) {
     EXPECT_EQ(pageRect(setup, 300, 300), (Rect{236, 118, 2126, 2953}));
 }
 
+TEST(PageGeometry, HugeSizesFromADamagedIniAreHeldWithinTheCoordinateRange) {
+    constexpr int kLimit = 1 << 29;
+    const Rect r = pageRect(-1e30, 1.0, 1e36, 1e36, 300, 300);
+    EXPECT_EQ(r, (Rect{-kLimit, 118, kLimit, kLimit}));
+    // The frame maths on such a rectangle stay within int.
+    const PageFrame f = pageFrame(r, axis(-1, 1), axis(-1, 1));
+    EXPECT_TRUE(f.currentZeroLine);
+    EXPECT_TRUE(f.timeZeroLine);
+}
+
 TEST(PageGeometry, PageSetupDataIsTheBlockAtOffset151) {
     GlobalSettings g = GlobalSettings::defaults();
     PageSetupData d = PageSetupData::of(g);
