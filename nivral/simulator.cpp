@@ -84,19 +84,24 @@ void Simulator::applySettings() {
     dacVolts_ = std::clamp(dacVolts_, -fullScale_, fullScale_);
 }
 
-bool Simulator::present(int address) const {
+const ModuleSettings* Simulator::module(int address) const {
     switch (address) {
         case kMeter:
-            return settings_.meter.present;
+            return &settings_.meter;
         case kTimer:
-            return settings_.timer.present;
+            return &settings_.timer;
         case kValves:
-            return settings_.valves.present;
+            return &settings_.valves;
         case kDac:
-            return settings_.dac.present;
+            return &settings_.dac;
         default:
-            return false;
+            return nullptr;
     }
+}
+
+bool Simulator::present(int address) const {
+    const ModuleSettings* m = module(address);
+    return m && m->present;
 }
 
 bool Simulator::mayControl() { return owner_.mayControl(); }
@@ -131,18 +136,7 @@ std::string Simulator::getDriverText(int item, double argument) {
     if (item == 1) {
         const int address = static_cast<int>(std::lround(argument));
         if (!present(address)) return {};
-        switch (address) {
-            case kMeter:
-                return settings_.meter.name;
-            case kTimer:
-                return settings_.timer.name;
-            case kValves:
-                return settings_.valves.name;
-            case kDac:
-                return settings_.dac.name;
-            default:
-                return {};
-        }
+        return module(address)->name;
     }
     if (item == 2) return owner_.ownerText().substr(0, 255);
     return {};

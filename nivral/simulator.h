@@ -74,6 +74,8 @@ class Simulator {
   private:
     void applySettings();
     bool present(int address) const;
+    // The settings of the module at `address`; nullptr for an unknown address.
+    const ModuleSettings* module(int address) const;
     bool mayControl();
     double currentAt(double t);  // amperes, saturated at the range
 
