@@ -14,6 +14,40 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 NumberParse failAt(std::size_t index) { return NumberParse{false, 0.0, int(index) + 1}; }
 
+// For a well-formed number text that a double cannot hold: whether it is too
+// large (rather than too small). from_chars leaves its target untouched then,
+// so the decimal order of the first significant digit decides.
+bool beyondLargestDouble(std::string_view t) {
+    std::size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    long long order = 0;
+    bool significant = false;
+    while (i < t.size() && isDigit(t[i])) {
+        if (t[i] != '0') significant = true;
+        if (significant) ++order;
+        ++i;
+    }
+    if (significant) {
+        --order;  // the first significant digit is 10^(digits before the point - 1)
+        if (i < t.size() && t[i] == '.') ++i;
+        while (i < t.size() && isDigit(t[i])) ++i;
+    } else {
+        if (i < t.size() && t[i] == '.') ++i;
+        order = -1;
+        while (i < t.size() && t[i] == '0') --order, ++i;
+        while (i < t.size() && isDigit(t[i])) ++i;
+    }
+    long long exponent = 0;
+    bool negativeExponent = false;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) negativeExponent = t[i++] == '-';
+        for (; i < t.size() && isDigit(t[i]); ++i)
+            if (exponent < 1000000000) exponent = exponent * 10 + (t[i] - '0');
+    }
+    return order + (negativeExponent ? -exponent : exponent) >= 0;
+}
+
 }  // namespace
 
 NumberParse convertNumber(std::string_view text) {
@@ -45,7 +79,7 @@ NumberParse convertNumber(std::string_view text) {
         std::from_chars(digitsText.data(), digitsText.data() + digitsText.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Too small for a double is simply 0 as a Real6; too large fails.
-        if (std::fabs(value) < 1.0) return NumberParse{true, 0.0, 0};
+        if (!beyondLargestDouble(digitsText)) return NumberParse{true, 0.0, 0};
         return failAt(start);
     }
     if (ec != std::errc() || end != digitsText.data() + digitsText.size()) return failAt(start);
@@ -66,13 +100,15 @@ std::string formatNumber(double value, int width, int decimals) {
     const auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string text = ec == std::errc() ? std::string(buffer, end) : std::string("0");
-    if (width > 0 && int(text.size()) < width) text.insert(0, std::size_t(width) - text.size(), ' ');
+    if (width > 0 && int(text.size()) < width)
+        text.insert(0, std::size_t(width) - text.size(), ' ');
     return text;
 }
 
 std::string formatInteger(std::int64_t value, int width) {
     std::string text = std::to_string(value);
-    if (width > 0 && int(text.size()) < width) text.insert(0, std::size_t(width) - text.size(), ' ');
+    if (width > 0 && int(text.size()) < width)
+        text.insert(0, std::size_t(width) - text.size(), ' ');
     return text;
 }
 
