@@ -14,8 +14,10 @@ void Configuration::storeCurrentMethod() { image.setMethodSlot(image.currentSlot
 Configuration configurationFromRecord(const ConfigRecord& record) {
     Configuration c;
     c.image = record;
-    if (c.image.highestSlot() > ConfigRecord::kSlots - 1) c.image.setHighestSlot(ConfigRecord::kSlots - 1);
-    if (c.image.currentSlot() > c.image.highestSlot()) c.image.setCurrentSlot(c.image.highestSlot());
+    if (c.image.highestSlot() > ConfigRecord::kSlots - 1)
+        c.image.setHighestSlot(ConfigRecord::kSlots - 1);
+    if (c.image.currentSlot() > c.image.highestSlot())
+        c.image.setCurrentSlot(c.image.highestSlot());
     c.method = c.image.methodSlot(c.image.currentSlot());
     c.settings = c.image.settings();
     return c;
@@ -25,10 +27,16 @@ ConfigLoad loadConfiguration(const std::string& directory) {
     namespace fs = std::filesystem;
     const fs::path path = fs::absolute(fs::path(directory) / kConfigFileName);
     std::error_code ec;
-    if (!fs::exists(fs::symlink_status(path, ec))) return Configuration::defaults();
+    const fs::file_status status = fs::symlink_status(path, ec);
+    // Only a file that is not there gives the defaults; a directory that may
+    // not be searched (or any other failure to look) is a failure to read.
+    if (ec && status.type() != fs::file_type::not_found)
+        return ConfigLoadError{path.string(), "cannot look for the file: " + ec.message()};
+    if (!fs::exists(status)) return Configuration::defaults();
 
     std::ifstream in(path, std::ios::binary);
-    if (!in) return ConfigLoadError{path.string(), std::string("cannot open: ") + std::strerror(errno)};
+    if (!in)
+        return ConfigLoadError{path.string(), std::string("cannot open: ") + std::strerror(errno)};
     ConfigRecord record;
     in.read(reinterpret_cast<char*>(record.bytes().data()), ConfigRecord::kSize);
     const auto got = in.gcount();

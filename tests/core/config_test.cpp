@@ -141,6 +141,18 @@ TEST(Configuration, BytesAfterTheRecordAreIgnoredAndShortFilesRefused) {
     EXPECT_NE(err.reason.find("16880"), std::string::npos) << err.reason;
 }
 
+TEST(Configuration, AFailureToLookForTheFileIsAnErrorNotTheDefaults) {
+    // Tests run as root, so a directory without search rights cannot be made;
+    // a name component too long for the file system fails the look-up as well.
+    TempDir dir;
+    const std::string unsearchable = (fs::path(dir.path()) / std::string(300, 'd')).string();
+    auto loaded = loadConfiguration(unsearchable);
+    ASSERT_TRUE(std::holds_alternative<ConfigLoadError>(loaded));
+    const auto& err = std::get<ConfigLoadError>(loaded);
+    EXPECT_NE(err.path.find("velmor.ini"), std::string::npos);
+    EXPECT_FALSE(err.reason.empty());
+}
+
 TEST(Configuration, SlotIndexesOutOfRangeAreClampedTheRestUsedUnchanged) {
     struct Case {
         std::uint8_t highest, current, wantHighest, wantCurrent;
