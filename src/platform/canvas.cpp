@@ -530,8 +530,9 @@ int Canvas::drawText(const QString& text, Rect& rect, unsigned flags, int tabCha
             x = rect.right - widths[i];
         else if (flags & dt::kCenter)
             x = rect.left + (rect.width() - widths[i]) / 2;
+        // Tab stops count from where the line starts, as its width was measured.
         if (!clip_.isEmpty())
-            drawRun(x, y + lineHeight * int(i), lines[i].text, rect.left, tabWidth, expandTabs,
+            drawRun(x, y + lineHeight * int(i), lines[i].text, x, tabWidth, expandTabs,
                     lines[i].underline);
     }
     clip_ = savedClip;

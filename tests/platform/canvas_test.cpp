@@ -67,6 +67,13 @@ TEST_F(CanvasTest, LinesLeaveOutTheirEndPixel) {
         {"diagonal", 1, 1, 4, 4, {{1, 1}, {2, 2}, {3, 3}}},
         {"shallow", 0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
         {"zero length", 5, 5, 5, 5, {}},
+        {"upwards", 4, 4, 4, 1, {{4, 4}, {4, 3}, {4, 2}}},
+        {"up and left", 4, 4, 1, 1, {{4, 4}, {3, 3}, {2, 2}}},
+        {"up and right", 1, 4, 4, 1, {{1, 4}, {2, 3}, {3, 2}}},
+        {"steep", 0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}}},
+        {"steep upwards", 3, 6, 1, 1, {{3, 6}, {3, 5}, {2, 4}, {2, 3}, {1, 2}}},
+        {"shallow leftwards", 5, 0, 0, 2, {{5, 0}, {4, 0}, {3, 1}, {2, 1}, {1, 2}}},
+        {"one pixel", 7, 7, 8, 7, {{7, 7}}},
     };
     for (const auto& c : cases) {
         QImage img = whiteImage();
@@ -116,6 +123,21 @@ TEST_F(CanvasTest, RectangleLeavesOutRightColumnAndBottomRow) {
     EXPECT_EQ(pixelsOf(img2, Qt::green),
               (PixelSet{{2, 2}, {3, 2}, {4, 2}, {2, 3}, {3, 3}, {4, 3}}));
     EXPECT_EQ(pixelsOf(img2, Qt::blue), (PixelSet{{10, 10}, {11, 10}}));
+
+    // A hollow brush leaves the inside as it was; null pen and hollow brush draw nothing.
+    for (bool nullPen : {false, true}) {
+        QImage img3 = whiteImage();
+        img3.setPixelColor(3, 3, Qt::red);
+        {
+            Canvas cv(img3);
+            if (nullPen) cv.setPen(Pen::null());
+            cv.setBrush(Brush::hollowBrush());
+            cv.rectangle(2, 2, 6, 5);
+            cv.rectangle(8, 8, 8, 12);  // no width: nothing
+        }
+        EXPECT_EQ(pixelsOf(img3, Qt::black), nullPen ? PixelSet{} : border) << nullPen;
+        EXPECT_EQ(pixelsOf(img3, Qt::red), (PixelSet{{3, 3}})) << nullPen;
+    }
 }
 
 TEST_F(CanvasTest, PenStylesAndTheirGaps) {
@@ -176,6 +198,28 @@ TEST_F(CanvasTest, InversionFlipsPixelsAndTwiceRestores) {
         cv.rectangle(1, 1, 20, 15);
     }
     EXPECT_EQ(img, before);
+
+    // A pen under XorPen flips exactly its own bits; the same line again
+    // restores the picture. Clipped inversion leaves the outside alone.
+    {
+        Canvas cv(img);
+        cv.setPixel(3, 1, QColor(0x0F, 0xF0, 0x55));
+        cv.setRasterOp(RasterOp::XorPen);
+        cv.setPen(Pen::solid(QColor(0x12, 0x34, 0x56)));
+        cv.moveTo(2, 1);
+        cv.lineTo(6, 1);
+        EXPECT_EQ(cv.pixel(3, 1), QColor(0x0F ^ 0x12, 0xF0 ^ 0x34, 0x55 ^ 0x56));
+        EXPECT_EQ(cv.pixel(2, 1), QColor(0xFF ^ 0x12, 0xFF ^ 0x34, 0xFF ^ 0x56));
+        EXPECT_EQ(cv.pixel(6, 1), QColor(Qt::white));
+        cv.moveTo(2, 1);
+        cv.lineTo(6, 1);
+        EXPECT_EQ(cv.pixel(3, 1), QColor(0x0F, 0xF0, 0x55));
+        cv.setPixel(3, 1, Qt::white);
+        cv.intersectClipRect(Rect{10, 10, 12, 12});
+        cv.invertRect(Rect{0, 0, 40, 30});
+    }
+    PixelSet inverted = nonWhite(img);
+    EXPECT_EQ(inverted, (PixelSet{{3, 3}, {10, 10}, {11, 10}, {10, 11}, {11, 11}}));
 }
 
 TEST_F(CanvasTest, ClippingIntersects) {
@@ -277,6 +321,38 @@ TEST_F(CanvasTest, DrawTextAlignsAndClipsToItsRectangle) {
         EXPECT_LT(y, 12);
     }
     EXPECT_FALSE(nonWhite(img).empty());
+}
+
+TEST_F(CanvasTest, TabStopsCountFromTheStartOfAnAlignedLine) {
+    // A right-aligned or centred line with a tab keeps the width it was
+    // measured with: its cell ends where the alignment puts it, and the text
+    // after the tab is drawn at its end.
+    for (unsigned align : {dt::kRight, dt::kCenter}) {
+        QImage img = whiteImage(300, 30);
+        int wa = 0, wb = 0, stop = 0;
+        const Rect r{3, 2, 291, 28};
+        {
+            Canvas cv(img);
+            cv.setBackgroundColor(Qt::green);
+            wa = cv.textExtent("a").width();
+            wb = cv.textExtent("W").width();
+            stop = 4 * cv.averageCharWidth();
+            cv.drawText(QStringLiteral("a\tW"), r, align | dt::kSingleLine | dt::kExpandTabs, 4);
+        }
+        const int w = stop + wb;
+        const int x = align == dt::kRight ? r.right - w : r.left + (r.width() - w) / 2;
+        int minX = 1000, maxX = -1, inkMin = 1000;
+        for (auto [px, py] : pixelsOf(img, Qt::green))
+            minX = std::min(minX, px), maxX = std::max(maxX, px);
+        for (auto [px, py] : nonWhite(img))
+            if (img.pixelColor(px, py) != QColor(Qt::green) && px >= x + wa + 1)
+                inkMin = std::min(inkMin, px);
+        EXPECT_EQ(minX, x) << align;
+        EXPECT_EQ(maxX, x + w - 1) << align;
+        // The "W" starts at the stop, one tab width from the line's start.
+        EXPECT_GE(inkMin, x + stop - 1) << align;
+        EXPECT_LT(inkMin, x + stop + wb / 2) << align;
+    }
 }
 
 TEST_F(CanvasTest, PrefixUnderlinesTheNextCharacter) {
