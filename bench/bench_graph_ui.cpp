@@ -13,20 +13,13 @@
 #include "files/point_collection.h"
 #include "graph/ui/graph_view.h"
 
+#include "bench_qt_app.h"
+
 namespace {
 
 using namespace velmor;
 
-void ensureApp() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_graph_ui";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using velmor::bench::ensureApp;
 
 class BenchHost : public GraphHost {
   public:

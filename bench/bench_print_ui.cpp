@@ -19,20 +19,13 @@
 #include "print/ui/graph_printout.h"
 #include "print/ui/print_system.h"
 
+#include "bench_qt_app.h"
+
 namespace {
 
 using namespace velmor;
 
-void ensureApp() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_print_ui";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using velmor::bench::ensureApp;
 
 struct Page {
     Page() {

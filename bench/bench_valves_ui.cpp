@@ -10,20 +10,13 @@
 #include "valves/ui/valve_dialog.h"
 #include "valves/ui/valve_preview.h"
 
+#include "bench_qt_app.h"
+
 namespace {
 
 using namespace velmor;
 
-void ensureApp() {
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_valves_ui";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
+using velmor::bench::ensureApp;
 
 // Four valves with twelve short on-periods each, staggered: 97 switching points.
 ValveSetup denseSetup() {
