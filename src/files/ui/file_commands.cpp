@@ -40,8 +40,27 @@ void showFileError(MeasurementWindow& w, const QString& what, const FileError& e
                            MessageButtons::Ok);
 }
 
+// Where the file dialogs start: the data directory, or the start-up
+// directory while there is none (or it lies in a pseudo file system, as an
+// older velmor.ini may have kept).
 QString dataDirectory(MeasurementWindow& w) {
-    return QString::fromStdString(cp1252ToUtf8(w.settings().dataDirectory()));
+    const QString dir = QString::fromStdString(cp1252ToUtf8(w.settings().dataDirectory()));
+    if (!dir.isEmpty() && pseudoFileSystemOf(dir).isEmpty()) return dir;
+    return QFile::decodeName(w.startupDirectory().c_str());
+}
+
+// A file in a pseudo file system is refused before anything is written,
+// with the reason; true when it was refused.
+bool refusePseudoFile(MeasurementWindow& w, const QString& what, const QString& path) {
+    const QString root = pseudoFileSystemOf(path);
+    if (root.isEmpty()) return false;
+    FileError err;
+    err.path = localPath(path);
+    err.reason = root.toStdString() +
+                 " is a file system of the running system, not a place for files: "
+                 "choose another directory.";
+    showFileError(w, what, err);
+    return true;
 }
 
 QString directoryOf(const QString& path) { return QDir::cleanPath(QFileInfo(path).absolutePath()); }
@@ -49,7 +68,7 @@ QString directoryOf(const QString& path) { return QDir::cleanPath(QFileInfo(path
 // The data directory holds at most 67 single-byte characters: a directory
 // that does not fit (or has no single-byte form) leaves the previous one.
 void rememberDataDirectory(MeasurementWindow& w, const QString& directory) {
-    if (directory.isEmpty()) return;
+    if (directory.isEmpty() || !pseudoFileSystemOf(directory).isEmpty()) return;
     const auto ansi = utf8ToCp1252(directory.toStdString());
     if (!ansi || ansi->size() > GlobalSettings::kDataDirectorySize - 1) return;
     w.settings().setDataDirectory(*ansi);
@@ -133,6 +152,8 @@ QString withFilterSuffix(const QString& path, int filterIndex) {
 }
 
 bool saveDataFileTo(MeasurementWindow& w, const QString& path) {
+    if (refusePseudoFile(w, QStringLiteral("Cannot save the measuring-data file"), path))
+        return false;
     const std::string status = rememberedStatus(w);
     const QString caption = w.windowTitle();
     w.setStatusField(kStatus, "   Saving");
@@ -187,6 +208,7 @@ bool loadDataFileFrom(MeasurementWindow& w, const QString& path) {
 }
 
 bool exportTextTo(MeasurementWindow& w, const QString& path) {
+    if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
     w.setStatusField(kStatus, "  Writting");
     const auto err =

@@ -39,7 +39,8 @@ class WaitCursor {
 
 ReportDialog::ReportDialog(MeasurementWindow& window)
     : w_(window),
-      working_(PeakSettings::fromGlobal(window.settings())),
+      stored_(PeakSettings::fromGlobal(window.settings())),
+      working_(stored_),
       axes_{window.timeAxis(), window.currentAxis()},
       dialog_(reportTemplate(), &window) {
     // Every change of the two number edits is a command of the edit, also
@@ -68,6 +69,9 @@ ReportDialog::ReportDialog(MeasurementWindow& window)
 void ReportDialog::setup() {
     dialog_.setItemText(kPeakWidth, formatNumber(working_.peakWidth, 0, 1));
     dialog_.setItemText(kCutOff, formatNumber(working_.cutOffLevel, 0, 0));
+    // The edits show rounded values; filling them takes nothing over.
+    working_.peakWidth = stored_.peakWidth;
+    working_.cutOffLevel = stored_.cutOffLevel;
     if (working_.heightMethod == GlobalSettings::kHeightMaximum)
         dialog_.checkRadioButton(kMaximum, kCalculated, kMaximum);
     else if (working_.heightMethod == GlobalSettings::kHeightCalculated)
@@ -76,11 +80,17 @@ void ReportDialog::setup() {
 }
 
 // A positive number becomes the working value; anything else (an empty or
-// unfinished text, zero, a negative number) leaves the last one in force.
+// unfinished text, zero, a negative number) leaves the last one in force. The
+// text the dialog showed stands for the stored value itself, not its rounding.
 void ReportDialog::takeOverNumber(int id) {
+    double& value = id == kPeakWidth ? working_.peakWidth : working_.cutOffLevel;
+    if (!dialog_.itemEdited(id)) {
+        value = id == kPeakWidth ? stored_.peakWidth : stored_.cutOffLevel;
+        return;
+    }
     const NumberParse n = convertNumber(dialog_.itemTextAnsi(id, kNumberTextLimit));
     if (!n.ok || !(n.value > 0.0)) return;
-    (id == kPeakWidth ? working_.peakWidth : working_.cutOffLevel) = n.value;
+    value = n.value;
 }
 
 void ReportDialog::setHeightMethod(std::int16_t method) {

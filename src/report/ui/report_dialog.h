@@ -39,6 +39,7 @@ class ReportDialog {
     void close();
 
     MeasurementWindow& w_;
+    PeakSettings stored_;  // as the dialog found them
     PeakSettings working_;
     ReportAxes axes_;
     bool printing_ = false;
