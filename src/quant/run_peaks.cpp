@@ -8,10 +8,10 @@
 namespace velmor {
 
 std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
-                                                            const MethodParams& params,
+                                                            double currentShift,
+                                                            double currentMagnitude,
                                                             const PeakSettings& settings) {
-    PeakFindings findings =
-        findPeaks(points, params.currentShift(), currentAxisOrDefault(params).magnitude, settings);
+    PeakFindings findings = findPeaks(points, currentShift, currentMagnitude, settings);
     switch (findings.status) {
         case PeakStatus::ok:
             return std::move(findings.peaks);
@@ -22,6 +22,13 @@ std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const Data
     }
     return std::string(kReportCalculationError) +
            ": a peak has no parabola top for the calculated peak height";
+}
+
+std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
+                                                            const MethodParams& params,
+                                                            const PeakSettings& settings) {
+    return runPeaks(points, params.currentShift(), currentAxisOrDefault(params).magnitude,
+                    settings);
 }
 
 std::variant<std::vector<PeakResult>, std::string> filePeaks(const std::string& path,

@@ -15,7 +15,13 @@
 namespace velmor {
 
 // The peaks in time order (none for an empty run), or the reason there are
-// none to give ("Calculated" found no parabola top).
+// none to give ("Calculated" found no parabola top). The current axis is the
+// one the report would use (its magnitude sets the thresholds).
+std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
+                                                            double currentShift,
+                                                            double currentMagnitude,
+                                                            const PeakSettings& settings);
+// The same with the shift and the current axis of a run's parameters.
 std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
                                                             const MethodParams& params,
                                                             const PeakSettings& settings);
