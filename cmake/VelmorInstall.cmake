@@ -10,6 +10,9 @@
 set(VELMOR_APP_ID "org.example.velmor" CACHE STRING "Reverse-DNS id of the desktop entry")
 set(VELMOR_RELEASE_DATE "2026-12-24")
 set(velmor_share ${CMAKE_BINARY_DIR}/share)
+# The build runs its own programs (icons, --help); a sanitizer build must not
+# fail on what the leak checker finds in the libraries at exit.
+set(velmor_run_built ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
 
 # The shipped nivral.ini sits beside the driver library in the build tree as
 # it does when installed, so a --desktop start finds it in both.
@@ -44,7 +47,7 @@ if(TARGET velmor)
     list(APPEND velmor_icons ${velmor_share}/icons/hicolor/${size}x${size}/apps/velmor.png)
   endforeach()
   add_custom_command(OUTPUT ${velmor_icons}
-    COMMAND make_icons ${velmor_share}/icons/hicolor
+    COMMAND ${velmor_run_built} $<TARGET_FILE:make_icons> ${velmor_share}/icons/hicolor
     DEPENDS make_icons
     COMMENT "Drawing the hicolor icons" VERBATIM)
   add_custom_target(velmor_icons ALL DEPENDS ${velmor_icons})
@@ -61,7 +64,7 @@ if(HELP2MAN)
   set(velmor_man ${CMAKE_BINARY_DIR}/man)
   file(MAKE_DIRECTORY ${velmor_man})
   add_custom_command(OUTPUT ${velmor_man}/velmor-tool.1.gz
-    COMMAND sh ${make_man} $<TARGET_FILE:velmor-tool> ${velmor_man}/velmor-tool.1.gz
+    COMMAND ${velmor_run_built} sh ${make_man} $<TARGET_FILE:velmor-tool> ${velmor_man}/velmor-tool.1.gz
       "Velmor's measuring-data files, reports and runs from the command line"
       ${PROJECT_SOURCE_DIR}/resources/velmor-tool.h2m subcommands
     DEPENDS velmor-tool ${make_man} ${PROJECT_SOURCE_DIR}/resources/velmor-tool.h2m
@@ -69,7 +72,7 @@ if(HELP2MAN)
   set(velmor_pages ${velmor_man}/velmor-tool.1.gz)
   if(TARGET velmor)
     add_custom_command(OUTPUT ${velmor_man}/velmor.1.gz
-      COMMAND sh ${make_man} $<TARGET_FILE:velmor> ${velmor_man}/velmor.1.gz
+      COMMAND ${velmor_run_built} sh ${make_man} $<TARGET_FILE:velmor> ${velmor_man}/velmor.1.gz
         "flow-injection analysis with amperometric detection"
         ${PROJECT_SOURCE_DIR}/resources/velmor.h2m
       DEPENDS velmor ${make_man} ${PROJECT_SOURCE_DIR}/resources/velmor.h2m
