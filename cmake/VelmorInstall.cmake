@@ -55,6 +55,20 @@ if(TARGET velmor)
   install(TARGETS velmor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${velmor_share}/applications ${velmor_share}/metainfo ${velmor_share}/mime
     ${velmor_share}/icons DESTINATION ${CMAKE_INSTALL_DATADIR})
+  # Installed straight into a prefix (no DESTDIR, no package, whose triggers
+  # do it), the desktop learns the new MIME type and entry at once.
+  install(CODE [[
+    if("$ENV{DESTDIR}" STREQUAL "")
+      find_program(update_mime update-mime-database)
+      find_program(update_desktop update-desktop-database)
+      if(update_mime)
+        execute_process(COMMAND ${update_mime} "${CMAKE_INSTALL_PREFIX}/share/mime")
+      endif()
+      if(update_desktop)
+        execute_process(COMMAND ${update_desktop} -q "${CMAKE_INSTALL_PREFIX}/share/applications")
+      endif()
+    endif()
+  ]])
 endif()
 
 # The manual pages, from each program's --help (and every sub-command's).

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <string_view>
 
+#include "core/safe_file.h"
 #include "measure/driver_library.h"
 
 namespace velmor {
@@ -38,10 +40,13 @@ QString enterDesktopDataDirectory() {
     const QString ini = dir + QStringLiteral("/nivral.ini");
     const QString shipped = shippedNivralIni();
     if (!QFile::exists(ini) && !shipped.isEmpty()) {
-        // A new file, not one written over: the shipped one's permissions
-        // (read-only for others) are kept, made writable for the user.
-        if (QFile::copy(shipped, ini))
-            QFile::setPermissions(ini, QFile::permissions(ini) | QFile::WriteOwner);
+        QFile source(shipped);
+        if (source.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = source.readAll();
+            if (auto err = saveFileAtomically(QFile::encodeName(ini).toStdString(),
+                                              std::string_view(bytes.constData(), bytes.size())))
+                return QString::fromStdString("cannot put nivral.ini there: " + err->message());
+        }
     }
     if (!QDir::setCurrent(dir)) return QStringLiteral("cannot change to the data directory ") + dir;
     return {};

@@ -49,6 +49,9 @@ export XDG_RUNTIME_DIR="$tmp/run" NIVRAL_OWNER_FILE="$tmp/owner" VELMOR_DATA="$t
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset VELMOR_DRIVER NIVRAL_INI QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
+# In a sanitizer build the leak checker would turn the libraries' leaks at
+# exit into a failed exit status; leaks are not what this test looks at.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # An empty measuring-data file: whatever the plot shows later is the new run.
 printf '# no samples\n' >"$tmp/empty.txt"
