@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           libbenchmark-dev nlohmann-json3-dev libcli11-dev fonts-dejavu-core
-          libgsl-dev libqcustomplot-dev)
+          libgsl-dev libqcustomplot-dev
+          qt6-svg-dev qt6-qpa-plugins help2man desktop-file-utils appstream
+          xvfb xdotool lintian)
 packages+=("$@")
 
 missing=()

@@ -8,6 +8,7 @@
 #include "files/data_file.h"
 #include "files/text_export.h"
 #include "files/ui/description_dialog.h"
+#include "files/ui/file_drop.h"
 #include "measure/ui/measurement_window.h"
 #include "platform/prompts.h"
 
@@ -99,6 +100,10 @@ void openCommand(MeasurementWindow& w) {
     }
 }
 
+void fileUsed(MeasurementWindow& w, const QString& path) {
+    for (const auto& step : dataFileState(w).onFileUsed) step(path);
+}
+
 void saveAsCommand(MeasurementWindow& w) {
     FileRequest request;
     request.owner = &w;
@@ -177,6 +182,7 @@ bool saveDataFileTo(MeasurementWindow& w, const QString& path) {
     w.untitled() = false;
     w.setStatusField(kStatus, status);
     w.repaintGraph();
+    fileUsed(w, path);
     return true;
 }
 
@@ -204,7 +210,17 @@ bool loadDataFileFrom(MeasurementWindow& w, const QString& path) {
     w.untitled() = false;
     w.configuration().storeCurrentMethod();
     w.repaintGraph();
+    fileUsed(w, path);
     return true;
+}
+
+bool openDataFile(MeasurementWindow& w, const QString& path) {
+    if (!w.askSaveChanges()) return false;
+    w.resetMeasurement();
+    w.repaintGraph();
+    rememberDataDirectory(w, directoryOf(path));
+    dataFileState(w).path = path;
+    return loadDataFileFrom(w, path);
 }
 
 bool exportTextTo(MeasurementWindow& w, const QString& path) {
@@ -233,6 +249,8 @@ void installFileCommands(MeasurementWindow& window) {
     window.setCommandHandler(kSave, [w] { saveCommand(*w); });
     window.setCommandHandler(kSaveAs, [w] { saveAsCommand(*w); });
     window.setCommandHandler(kDescriptionCommand, [w] { runDescriptionDialog(*w); });
+    installFileDrop(window);
+    installStandardFileKeys(window);
 }
 
 }  // namespace velmor

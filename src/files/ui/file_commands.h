@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace velmor {
 
@@ -22,6 +24,9 @@ struct DataFileState {
     // The caption the last successful load or save composed ("Velmor - [name]";
     // empty until then); the report printout heads its page with it.
     QString caption;
+    // Called with the path after every successful load or save of a
+    // measuring-data file (the recent files).
+    std::vector<std::function<void(const QString& path)>> onFileUsed;
 };
 DataFileState& dataFileState(MeasurementWindow& window);
 
@@ -35,6 +40,11 @@ inline constexpr const char* kTextFilter = "Text file data      (*.txt)";
 bool saveDataFileTo(MeasurementWindow& window, const QString& path);
 // LoadDataFile of `path` after Open has emptied the store.
 bool loadDataFileFrom(MeasurementWindow& window, const QString& path);
+// Open of a file chosen outside the Open dialog (the command line, a drop,
+// the recent files): the steps of Open with `path` as the dialog's answer.
+// False when nothing was loaded (the user kept the data, or a message said
+// why the file could not be read).
+bool openDataFile(MeasurementWindow& window, const QString& path);
 // ExportText to `path`; false when nothing was written (a message was shown).
 bool exportTextTo(MeasurementWindow& window, const QString& path);
 
