@@ -2,6 +2,8 @@
 
 #include "files/measurement_description.h"
 #include "platform/canvas.h"
+#include "print/page_geometry.h"
+#include "print/ui/pdf_page.h"
 
 namespace velmor {
 
@@ -45,6 +47,20 @@ void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, c
     const QFont previous = canvas.setFont(font);
     canvas.drawText(pageText, rect, dt::kLeft | dt::kTop | dt::kExpandTabs, kReportTabChars);
     canvas.setFont(previous);
+}
+
+void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetupData& setup,
+                        int dpiX, int dpiY) {
+    const QFont font = fontFromRecord(printerFont(setup.printFont(), dpiY));
+    drawReportPage(canvas, pageText, pageRect(setup, dpiX, dpiY), font);
+}
+
+std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,
+                                       const PageSetupData& setup) {
+    return writePdfPage(path, QStringLiteral("Velmor report"),
+                        [&](Canvas& canvas, int dpiX, int dpiY) {
+                            drawReportPrintout(canvas, pageText, setup, dpiX, dpiY);
+                        });
 }
 
 }  // namespace velmor
