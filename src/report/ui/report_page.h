@@ -14,6 +14,9 @@
 #include "core/rect.h"
 #include "print/page_setup_data.h"
 
+class QPrinter;
+class QWidget;
+
 namespace velmor {
 
 class Canvas;
@@ -39,6 +42,13 @@ void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, c
 // in the print font scaled to the page, in the frame of the page set-up.
 void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetupData& setup,
                         int dpiX, int dpiY);
+
+// The printout on a printer (the preview's, or a real one), in its pixels.
+void paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup);
+// The print preview of that page (print/ui/print_preview.h) on `printer`,
+// run modally; true when the user printed from it.
+bool previewReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup,
+                       QWidget* parent);
 
 // The same page as a one-page PDF document (print/ui/pdf_page.h); the
 // reason of a failure, or nothing.
