@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libcups2-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
-          fonts-dejavu-core poppler-utils)
+          fonts-dejavu-core poppler-utils cups-daemon cups-client)
 packages+=("$@")
 
 missing=()
