@@ -224,8 +224,10 @@ std::unique_ptr<PrintTarget> QtPrintSystem::openPrinter(const PrinterEntry& prin
 std::optional<SpoolFailure> QtPrintSystem::sentJobFailure(QPrinter& printer, std::time_t sentAt) {
     // A printer that writes a file sends nothing to a spooler.
     if (!printer.outputFileName().isEmpty() || printer.printerName().isEmpty()) return std::nullopt;
+    // The run's timer goes on meanwhile; the user's input waits, so no
+    // second print starts inside this one.
     return checkSentJob(printer.printerName(), printer.docName(), sentAt, kSpoolWatchMs, [] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
     });
 }
