@@ -13,6 +13,8 @@
 #include "platform/template_dialog.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
+#include "print/ui/print_system.h"
+#include "print/ui/printer_job.h"
 #include "print_dialogs.h"
 
 namespace velmor {
@@ -163,6 +165,40 @@ TEST_F(GraphPrintoutTest, PrintingWithNoPrinterInstalledIsReportedEveryTime) {
     w->command(106);
     EXPECT_EQ(rig.prompts.messages.size(), 2u);
     EXPECT_TRUE(QFile::exists(file));
+}
+
+// The graph goes to the printer of the print dialog; the spooler's answer
+// for the job it became is asked afterwards.
+TEST_F(GraphPrintoutTest, AJobTheSpoolerRefusesOrFailsIsReportedWithItsReason) {
+    auto spooler = std::make_shared<ImagePrintSystem>();
+    setPrintSystem(*w, spooler);
+    struct Case {
+        std::optional<SpoolFailure> answer;
+        const char* text;  // nullptr: no message
+    } cases[] = {
+        {SpoolFailure{kPrintError, "The printer or class is not accepting jobs."},
+         "General Printer Error\n\nThe printer or class is not accepting jobs."},
+        {SpoolFailure{kPrintError, "Unable to connect to printer."},
+         "General Printer Error\n\nUnable to connect to printer."},
+        {SpoolFailure{kPrintUserAbort, ""}, "Printing Terminated by User"},
+        {std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        rig.prompts.messages.clear();
+        spooler->sentJobAnswer = c.answer;
+        w->setStatusField(901, "Measuring");
+        rig.prompts.printAnswers.push_back({true, rig.dir.filePath("sent.pdf")});
+        w->command(106);
+        EXPECT_EQ(w->statusFieldText(901), "Measuring");
+        if (!c.text) {
+            EXPECT_TRUE(rig.prompts.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(rig.prompts.messages.size(), 1u) << c.text;
+        EXPECT_EQ(rig.prompts.messages[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(rig.prompts.messages[0].caption, "Velmor");
+        EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Stop);
+    }
 }
 
 class PageSetupTest : public GraphPrintoutTest {

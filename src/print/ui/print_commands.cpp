@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <ctime>
 #include <memory>
 
 #include "measure/ui/measurement_window.h"
@@ -33,6 +34,17 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Sent is not printed: a job the spooler refused, or that failed once it
+// was accepted, is reported with the spooler's reason.
+void reportSentJobFailure(MeasurementWindow& w, QPrinter& printer, std::time_t sentAt) {
+    const auto failure = printSystemOf(w).sentJobFailure(printer, sentAt);
+    if (!failure) return;
+    QString text = printingErrorText(failure->status);
+    if (!failure->reason.isEmpty()) text += QStringLiteral("\n\n") + failure->reason;
+    w.prompts().messageBox(&w, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+                           MessageButtons::Ok);
+}
+
 }  // namespace
 
 void printGraphCommand(MeasurementWindow& w) {
@@ -45,6 +57,7 @@ void printGraphCommand(MeasurementWindow& w) {
     if (!w.prompts().choosePrinter(&w, printer)) return;
 
     bool printed = false;
+    std::time_t sentAt = 0;
     {
         WaitCursor wait;
         // A run may be showing its state there; it comes back afterwards.
@@ -53,6 +66,7 @@ void printGraphCommand(MeasurementWindow& w) {
         w.repaintGraph();
 
         printer.setDocName(QStringLiteral("Velmor"));
+        sentAt = std::time(nullptr);
         {
             Canvas canvas(printer);  // begins the document
             // A printer that cannot begin (none installed) still reports
@@ -66,6 +80,7 @@ void printGraphCommand(MeasurementWindow& w) {
         printed = printed && printer.printerState() != QPrinter::Error;
         w.setStatusField(kStatusField, previousStatus);
     }
+    if (printed) reportSentJobFailure(w, printer, sentAt);
     if (!printed) {
         // The document could not even be started (no printer, an output file
         // that cannot be written): say so rather than pretend it printed.

@@ -9,6 +9,7 @@
 #include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "platform/dialog_runner.h"
+#include "platform/prompts.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
 #include "print/ui/printer_job.h"
@@ -61,6 +62,7 @@ ReportDialog::ReportDialog(MeasurementWindow& window)
                               [this] { setHeightMethod(GlobalSettings::kHeightCalculated); });
     dialog_.setCommandHandler(kRemake, [this] { analysePeaks(); });
     dialog_.setCommandHandler(kPrint, [this] { printReport(); });
+    dialog_.setCommandHandler(kSavePdf, [this] { saveReportPdf(); });
     dialog_.setCommandHandler(
         kHelp, [this] { openHelpIndex(&dialog_, QString::fromLatin1(kAnalysisHelpFile)); });
     dialog_.setCommandHandler(kClose, [this] { close(); });
@@ -118,13 +120,25 @@ void ReportDialog::printReport() {
     printing_ = true;
     PrinterJob job(w_);
     job.startJob("Velmor report");
-    const PageSetupData setup = PageSetupData::of(w_.settings());
-    const QFont font = fontFromRecord(printerFont(setup.printFont(), job.dpiY()));
-    const Rect frame = pageRect(setup, job.dpiX(), job.dpiY());
-    drawReportPage(job.canvas(), pageText(), frame, font);
+    drawReportPrintout(job.canvas(), pageText(), PageSetupData::of(w_.settings()), job.dpiX(),
+                       job.dpiY());
     job.endPage();
     job.endJob();
     printing_ = false;
+}
+
+void ReportDialog::saveReportPdf() {
+    FileRequest request;
+    request.owner = &dialog_;
+    request.title = QStringLiteral("Save report as PDF");
+    request.filters = QStringList{QStringLiteral("PDF document (*.pdf)")};
+    request.defaultSuffix = QStringLiteral("pdf");
+    const FileAnswer answer = w_.prompts().saveFile(request);
+    if (!answer.accepted) return;
+    const auto error = exportReportPdf(answer.path, pageText(), PageSetupData::of(w_.settings()));
+    if (error)
+        w_.prompts().messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
+                                QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void ReportDialog::close() {

@@ -29,6 +29,9 @@ class ReportDialog {
     void analysePeaks();
     // Prints the box's text with the header on the default printer's job.
     void printReport();
+    // "Save as PDF…": the page printReport prints, into a PDF file chosen in
+    // the save dialog; a failure is shown in a message box.
+    void saveReportPdf();
     // The page text the printout would draw now.
     QString pageText() const;
 
