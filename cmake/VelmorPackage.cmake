@@ -9,8 +9,9 @@ add_custom_command(OUTPUT ${velmor_doc}/changelog.Debian.gz
   COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/resources/debian/changelog ${velmor_doc}/changelog.Debian.gz
   DEPENDS ${PROJECT_SOURCE_DIR}/resources/debian/changelog VERBATIM)
 add_custom_target(velmor_changelog ALL DEPENDS ${velmor_doc}/changelog.Debian.gz)
+# Debian wants them in /usr/share/doc/<package>, whatever DOCDIR an older cache holds.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/debian/copyright ${velmor_doc}/changelog.Debian.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/velmor)
 
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 file(STRINGS ${PROJECT_SOURCE_DIR}/resources/debian/changelog velmor_changelog_head LIMIT_COUNT 1)
