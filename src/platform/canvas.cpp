@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/text_encoding.h"
@@ -50,27 +51,38 @@ inline QRgb combine(QRgb dst, QRgb src, RasterOp op) {
     return dst;
 }
 
-// The same combinations with the raster op fixed at compile time, for the
-// row fills and line walks.
-template <RasterOp Op>
-inline void put(QRgb& dst, QRgb src) {
+// The same combinations with the raster op fixed at compile time, for one
+// pixel or four at once (a vector of four QRgb), for the row fills and line walks.
+template <RasterOp Op, class T>
+inline T combined(T dst, T src) {
     if constexpr (Op == RasterOp::CopyPen)
-        dst = src | 0xFF000000u;
+        return src | 0xFF000000u;
     else if constexpr (Op == RasterOp::Not)
-        dst ^= 0x00FFFFFFu;
+        return dst ^ 0x00FFFFFFu;
     else if constexpr (Op == RasterOp::XorPen)
-        dst ^= src & 0x00FFFFFFu;
+        return dst ^ (src & 0x00FFFFFFu);
     else
-        dst = (~(dst ^ src) & 0x00FFFFFFu) | (dst & 0xFF000000u);
+        return (~(dst ^ src) & 0x00FFFFFFu) | (dst & 0xFF000000u);
 }
 
 template <RasterOp Op>
+inline void put(QRgb& dst, QRgb src) {
+    dst = combined<Op>(dst, src);
+}
+
+typedef QRgb Rgb4 __attribute__((vector_size(16)));
+
+template <RasterOp Op>
 void fillRow(QRgb* row, int count, QRgb src) {
-    if constexpr (Op == RasterOp::CopyPen) {
-        std::fill_n(row, count, src | 0xFF000000u);
-    } else {
-        for (int i = 0; i < count; ++i) put<Op>(row[i], src);
+    int i = 0;
+    const Rgb4 s = {src, src, src, src};
+    for (; i + 4 <= count; i += 4) {
+        Rgb4 d = s;
+        if constexpr (Op != RasterOp::CopyPen) std::memcpy(&d, row + i, sizeof d);
+        d = combined<Op>(d, s);
+        std::memcpy(row + i, &d, sizeof d);
     }
+    for (; i < count; ++i) put<Op>(row[i], src);
 }
 
 // A clipped piece of a one-pixel line: `count` pixels from `p`, each a step
@@ -101,12 +113,12 @@ void walkLine(LineWalk w, QRgb pen, QRgb gap) {
             put<Op>(*p, pen);
         }
         if (--k == 0) break;
-        p += w.majorStep;
         r += w.twoMinor;
-        if (r >= w.twoMajor) {
-            r -= w.twoMajor;
-            p += w.minorStep;
-        }
+        // Without a branch: the minor steps of a sloped line do not follow
+        // a pattern the processor can guess.
+        const std::int64_t carry = -std::int64_t(r >= w.twoMajor);  // all ones or zero
+        r -= w.twoMajor & carry;
+        p += w.majorStep + (w.minorStep & carry);
     }
 }
 
@@ -551,23 +563,29 @@ void Canvas::drawImageSegment(int x0, int y0, int x1, int y1) {
     const int aLo = xMajor ? c.left : c.top, aHi = xMajor ? c.right : c.bottom;
     const int bLo = xMajor ? c.top : c.left, bHi = xMajor ? c.bottom : c.right;
 
-    Wide from = 0, to = n;
-    majorRange(a0, sa, aLo, aHi, from, to);
-    if (from >= to) return;
-    // The minor steps q(k) = floor((2 k db + da) / (2 da)) that stay inside.
-    const Wide qLo = sb > 0 ? bLo - b0 : b0 - bHi + 1;
-    const Wide qHi = sb > 0 ? bHi - 1 - b0 : b0 - bLo;
-    if (qHi < 0 || qHi < qLo) return;
-    const Wide twoDa = 2 * Wide(da), twoDb = 2 * Wide(db);
-    if (qLo > 0) {
-        if (db == 0) return;
-        from = std::max(from, ceilDiv(twoDa * qLo - da, twoDb));
+    // The common case, both ends inside the clip: every pixel of the line is.
+    std::int64_t from = 0, to = n, q = 0, remainder = da;
+    if (!c.contains(x0, y0) || !c.contains(x1, y1)) {
+        Wide f = 0, t = n;
+        majorRange(a0, sa, aLo, aHi, f, t);
+        if (f >= t) return;
+        // The minor steps q(k) = floor((2 k db + da) / (2 da)) that stay inside.
+        const Wide qLo = sb > 0 ? bLo - b0 : b0 - bHi + 1;
+        const Wide qHi = sb > 0 ? bHi - 1 - b0 : b0 - bLo;
+        if (qHi < 0 || qHi < qLo) return;
+        const Wide twoDa = 2 * Wide(da), twoDb = 2 * Wide(db);
+        if (qLo > 0) {
+            if (db == 0) return;
+            f = std::max(f, ceilDiv(twoDa * qLo - da, twoDb));
+        }
+        if (db > 0) t = std::min(t, ceilDiv(twoDa * (qHi + 1) - da, twoDb));
+        if (f >= t) return;
+        const Wide num = f * twoDb + da;
+        from = std::int64_t(f);
+        to = std::int64_t(t);
+        q = std::int64_t(num / twoDa);
+        remainder = std::int64_t(num % twoDa);
     }
-    if (db > 0) to = std::min(to, ceilDiv(twoDa * (qHi + 1) - da, twoDb));
-    if (from >= to) return;
-
-    const Wide num = from * twoDb + da;
-    const std::int64_t q = std::int64_t(num / twoDa);
     const int a = int(a0 + sa * std::int64_t(from)), b = int(b0 + sb * q);
     const int x = xMajor ? a : b, y = xMajor ? b : a;
 
@@ -575,7 +593,7 @@ void Canvas::drawImageSegment(int x0, int y0, int x1, int y1) {
     uchar* bits = image_->bits();  // one detach for the whole line
     const std::ptrdiff_t stride = image_->bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
     QRgb* p = reinterpret_cast<QRgb*>(bits) + y * stride + x;
-    const std::int64_t count = std::int64_t(to - from);
+    const std::int64_t count = to - from;
     if (period == 0 && db == 0 && xMajor) {
         // A horizontal run: one row fill.
         QRgb* row = sa > 0 ? p : p - (count - 1);
@@ -595,13 +613,13 @@ void Canvas::drawImageSegment(int x0, int y0, int x1, int y1) {
     w.p = p;
     w.majorStep = xMajor ? sa : sa * stride;
     w.minorStep = xMajor ? sb * stride : sb;
-    w.remainder = std::int64_t(num % twoDa);
-    w.twoMajor = std::int64_t(twoDa);
-    w.twoMinor = std::int64_t(twoDb);
+    w.remainder = remainder;
+    w.twoMajor = 2 * da;
+    w.twoMinor = 2 * db;
     w.count = count;
     w.on = on;
     w.period = period;
-    w.phase = period ? int((startStep + std::int64_t(from)) % period) : 0;
+    w.phase = period ? int((startStep + from) % period) : 0;
     w.opaqueGaps = bkMode_ == BackgroundMode::Opaque;
     walkLine(w, penRgb_, bkRgb_, rop_);
 }
