@@ -13,14 +13,13 @@
 #include <QPolygon>
 #include <cmath>
 
+#include "bench_qt_app.h"
 #include "core/global_settings.h"
 #include "core/method_params.h"
 #include "core/units.h"
 #include "files/point_collection.h"
 #include "graph/curve_plotter.h"
 #include "graph/ui/graph_view.h"
-
-#include "bench_qt_app.h"
 
 namespace {
 
