@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/real6.h"
 #include "files/output_file.h"
@@ -75,7 +77,18 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
                " objects; a measuring-data file holds 1 to 16301";
 
     std::size_t at = kDataFileHeaderSize;
-    for (int i = 0; i < count; ++i) {
+    // The run of whole samples before the last object goes straight into the
+    // store; whatever breaks the run is judged object by object below.
+    const std::uint8_t* const data = bytes.data();
+    const std::size_t wholeSamples =
+        std::min(std::size_t(count - 1), (bytes.size() - at) / kDataPointObjectSize);
+    int i = 0;
+    for (; std::size_t(i) < wholeSamples; ++i, at += kDataPointObjectSize) {
+        const std::uint8_t* object = data + at;
+        if ((object[0] | (object[1] << 8)) != kDataPointType) break;
+        contents.points.append({Real6::decode(object + 2), Real6::decode(object + 8)});
+    }
+    for (; i < count; ++i) {
         const bool last = i == count - 1;
         if (bytes.size() - at < 2)
             return "the file ends early: " + objectName(i, count) + " is missing";
@@ -86,10 +99,7 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
                        "parameters";
             if (bytes.size() - at < kDataPointObjectSize)
                 return "the file ends early, inside " + objectName(i, count);
-            DataPoint point;
-            point.time = Real6::fromBytes(&bytes[at + 2]).toDouble();
-            point.current = Real6::fromBytes(&bytes[at + 8]).toDouble();
-            contents.points.append(point);
+            contents.points.append({Real6::decode(&bytes[at + 2]), Real6::decode(&bytes[at + 8])});
             at += kDataPointObjectSize;
         } else if (objectType == kMethodRecordType) {
             if (!last)
@@ -114,10 +124,12 @@ std::variant<DataFileContents, FileError> readDataFile(const std::string& path) 
     if (fd < 0) return FileError{path, std::strerror(errno)};
     // Enough for the largest file a run can give, and one byte more so the
     // decoder still sees that something follows.
-    std::vector<std::uint8_t> bytes(kMaxDataFileSize + 1);
+    // The buffer is not cleared first: only the bytes read are looked at.
+    constexpr std::size_t kRoom = kMaxDataFileSize + 1;
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kRoom);
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    while (got < kRoom) {
+        const ssize_t n = ::read(fd, bytes.get() + got, kRoom - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -128,8 +140,7 @@ std::variant<DataFileContents, FileError> readDataFile(const std::string& path) 
         got += std::size_t(n);
     }
     ::close(fd);
-    bytes.resize(got);
-    auto decoded = decodeDataFile(bytes);
+    auto decoded = decodeDataFile(std::span<const std::uint8_t>(bytes.get(), got));
     if (auto* reason = std::get_if<std::string>(&decoded)) return FileError{path, *reason};
     return std::move(std::get<DataFileContents>(decoded));
 }
