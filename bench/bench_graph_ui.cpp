@@ -58,6 +58,7 @@ void fillRun(PointCollection& points, std::size_t n) {
     }
 }
 
+// Target: no slower than BM_RepaintPeerQPainterPolyline, at most 25 M instructions.
 void BM_RepaintGraph16300(benchmark::State& state) {
     ensureApp();
     BenchHost host;
@@ -103,6 +104,7 @@ void BM_RepaintPeerQPainterPolyline(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintPeerQPainterPolyline)->Unit(benchmark::kMillisecond);
 
+// Target: under 0.2 us a point.
 void BM_LivePlotPoint(benchmark::State& state) {
     ensureApp();
     BenchHost host;
