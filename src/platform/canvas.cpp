@@ -122,12 +122,42 @@ void walkLine(LineWalk w, QRgb pen, QRgb gap) {
     }
 }
 
+// A solid line that is at least twice as long as it is wide, as runs of
+// pixels that share their minor coordinate: a row fill for a flat line, a
+// column for a steep one. Every pixel is written once, so the order within
+// a run does not matter for any raster op.
+template <RasterOp Op>
+void walkRuns(const LineWalk& w, QRgb pen) {
+    QRgb* p = w.p;
+    std::int64_t r = w.remainder, left = w.count;
+    for (;;) {
+        // The pixels up to the next minor step: the smallest j >= 1 with
+        // r + j * twoMinor >= twoMajor.
+        const std::int64_t len =
+            w.twoMinor == 0 ? left : std::min(left, (w.twoMajor - r + w.twoMinor - 1) / w.twoMinor);
+        if (w.majorStep == 1) {
+            fillRow<Op>(p, int(len), pen);
+        } else if (w.majorStep == -1) {
+            fillRow<Op>(p - (len - 1), int(len), pen);
+        } else {
+            QRgb* q = p;
+            for (std::int64_t i = 0; i < len; ++i, q += w.majorStep) put<Op>(*q, pen);
+        }
+        left -= len;
+        if (left == 0) break;
+        p += w.majorStep * len + w.minorStep;
+        r += len * w.twoMinor - w.twoMajor;
+    }
+}
+
 template <RasterOp Op>
 void walkLine(const LineWalk& w, QRgb pen, QRgb gap) {
-    if (w.period == 0)
-        walkLine<Op, false>(w, pen, gap);
-    else
+    if (w.period != 0)
         walkLine<Op, true>(w, pen, gap);
+    else if (2 * w.twoMinor <= w.twoMajor)
+        walkRuns<Op>(w, pen);
+    else
+        walkLine<Op, false>(w, pen, gap);
 }
 
 void walkLine(const LineWalk& w, QRgb pen, QRgb gap, RasterOp op) {
@@ -594,21 +624,6 @@ void Canvas::drawImageSegment(int x0, int y0, int x1, int y1) {
     const std::ptrdiff_t stride = image_->bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
     QRgb* p = reinterpret_cast<QRgb*>(bits) + y * stride + x;
     const std::int64_t count = to - from;
-    if (period == 0 && db == 0 && xMajor) {
-        // A horizontal run: one row fill.
-        QRgb* row = sa > 0 ? p : p - (count - 1);
-        switch (rop_) {
-            case RasterOp::CopyPen:
-                return fillRow<RasterOp::CopyPen>(row, int(count), penRgb_);
-            case RasterOp::Not:
-                return fillRow<RasterOp::Not>(row, int(count), penRgb_);
-            case RasterOp::XorPen:
-                return fillRow<RasterOp::XorPen>(row, int(count), penRgb_);
-            case RasterOp::NotXorPen:
-                return fillRow<RasterOp::NotXorPen>(row, int(count), penRgb_);
-        }
-        return;
-    }
     LineWalk w{};
     w.p = p;
     w.majorStep = xMajor ? sa : sa * stride;
