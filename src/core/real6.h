@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace velmor {
@@ -39,18 +40,25 @@ class Real6 {
     static Real6 fromBytes(const Bytes& bytes) { return fromBytes(bytes.data()); }
 
     double toDouble() const { return decode(bytes_.data()); }
-    // The value of the six bytes at `bytes`, without a branch: the bytes are
-    // read as one little-endian word and the exponent 0 (the value 0)
-    // becomes a mask. Exactly a double: the exponent fits, the 39 fraction
-    // bits become the top of the 52.
+    // The value of the six bytes at `bytes`, without a branch.
     static double decode(const std::uint8_t* bytes) {
-        const std::uint64_t w = std::uint64_t(bytes[0]) | (std::uint64_t(bytes[1]) << 8) |
-                                (std::uint64_t(bytes[2]) << 16) | (std::uint64_t(bytes[3]) << 24) |
-                                (std::uint64_t(bytes[4]) << 32) | (std::uint64_t(bytes[5]) << 40);
+        std::uint64_t w = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&w, bytes, 6);
+        } else {
+            for (int i = 5; i >= 0; --i) w = (w << 8) | bytes[i];
+        }
+        return fromWord(w);
+    }
+    // The value of the six bytes read as the low 48 bits of a little-endian
+    // word (the bits above are ignored): the exponent 0 (the value 0) becomes
+    // a mask. Exactly a double: the exponent fits, the 39 fraction bits
+    // become the top of the 52.
+    static double fromWord(std::uint64_t w) {
         const std::uint64_t exponent = w & 0xff;
         const std::uint64_t fraction = (w >> 8) & ((std::uint64_t{1} << 39) - 1);
         const std::uint64_t bits =
-            ((w >> 47) << 63) | ((exponent - 129 + 1023) << 52) | (fraction << 13);
+            (((w >> 47) & 1) << 63) | ((exponent - 129 + 1023) << 52) | (fraction << 13);
         return std::bit_cast<double>(bits & -std::uint64_t(exponent != 0));
     }
     const Bytes& bytes() const { return bytes_; }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,17 @@ std::uint8_t* putReal6(std::uint8_t* out, double value) {
 
 std::int16_t int16At(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// Eight bytes as a little-endian word.
+std::uint64_t littleEndianWord(const std::uint8_t* p) {
+    std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, sizeof w);
+    } else {
+        for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+    }
+    return w;
 }
 
 std::string objectName(int index, int count) {
@@ -84,9 +96,12 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
         std::min(std::size_t(count - 1), (bytes.size() - at) / kDataPointObjectSize);
     int i = 0;
     for (; std::size_t(i) < wholeSamples; ++i, at += kDataPointObjectSize) {
-        const std::uint8_t* object = data + at;
-        if ((object[0] | (object[1] << 8)) != kDataPointType) break;
-        contents.points.append({Real6::decode(object + 2), Real6::decode(object + 8)});
+        // Two words inside the 14 bytes: type and time, then the current
+        // in the upper six bytes of the second.
+        const std::uint64_t head = littleEndianWord(data + at);
+        if (std::uint16_t(head) != std::uint16_t(kDataPointType)) break;
+        contents.points.append(
+            {Real6::fromWord(head >> 16), Real6::fromWord(littleEndianWord(data + at + 6) >> 16)});
     }
     for (; i < count; ++i) {
         const bool last = i == count - 1;
