@@ -15,18 +15,13 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "test_application.h"
 
 using namespace velmor;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "canvas_paths_test";
-char* argv[] = {arg0, nullptr};
-QApplication& app() {
-    static QApplication* a = new QApplication(argc, argv);  // never destroyed
-    return *a;
-}
+QApplication& app() { return velmor::testing::platformTestApp(); }
 
 enum class OpKind {
     SetPen,
