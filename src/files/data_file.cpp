@@ -1,11 +1,9 @@
 #include "files/data_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "core/read_file.h"
 #include "core/real6.h"
 #include "files/output_file.h"
 
@@ -110,26 +108,13 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
 }
 
 std::variant<DataFileContents, FileError> readDataFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileError{path, std::strerror(errno)};
     // Enough for the largest file a run can give, and one byte more so the
     // decoder still sees that something follows.
-    std::vector<std::uint8_t> bytes(kMaxDataFileSize + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return FileError{path, std::strerror(err)};
-        }
-        if (n == 0) break;
-        got += std::size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    auto decoded = decodeDataFile(bytes);
+    auto read = readOrdinaryFile(path, kMaxDataFileSize + 1);
+    if (auto* err = std::get_if<FileError>(&read)) return *err;
+    const std::string& text = std::get<FileContents>(read).bytes;
+    auto decoded =
+        decodeDataFile(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (auto* reason = std::get_if<std::string>(&decoded)) return FileError{path, *reason};
     return std::move(std::get<DataFileContents>(decoded));
 }

@@ -2,6 +2,7 @@
 // file, the same bytes the window's Save as writes with the text filter.
 #include <iostream>
 
+#include "core/read_file.h"
 #include "core/text_encoding.h"
 #include "core/units.h"
 #include "files/data_file.h"
@@ -20,6 +21,11 @@ void addExportCommand(CLI::App& app, ToolContext& context) {
     cmd->add_option("OUT", *out, "text file to write (default: standard output)");
     cmd->callback([&context, file, out] {
         context.run = [file, out]() -> int {
+            if (!out->empty() && sameFile(*file, *out)) {
+                std::cerr << "velmor-tool: " << *out << ": this is the same file as " << *file
+                          << "; nothing written\n";
+                return kExitFailure;
+            }
             auto read = readDataFile(*file);
             if (auto* err = std::get_if<FileError>(&read)) {
                 std::cerr << "velmor-tool: " << err->message() << "\n";
