@@ -1,7 +1,6 @@
 #include "owner_record.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,57 +11,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/process_info.h"
+
 namespace nivral {
 
 namespace {
 
 constexpr std::size_t kMaxRecord = 1024;
-
-// The start time of a process (clock ticks after boot, field 22 of
-// /proc/<pid>/stat) and whether it is still running (not a zombie).
-// Returns false when the process does not exist.
-bool processInfo(long pid, unsigned long long& start, bool& running) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/%ld/stat", pid);
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // No /proc: fall back on the signal test; a process of another user
-        // still exists (EPERM).
-        start = 0;
-        running = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-        return running;
-    }
-    char buf[1024];
-    const ssize_t n = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (n <= 0) return false;
-    buf[n] = '\0';
-    // The command name may hold blanks and parentheses; the fields follow
-    // the last ')'.
-    const char* p = std::strrchr(buf, ')');
-    if (!p) return false;
-    ++p;
-    char state = '?';
-    unsigned long long value = 0;
-    int field = 2;
-    while (*p && field < 22) {
-        while (*p == ' ') ++p;
-        ++field;
-        if (field == 3) state = *p;
-        if (field == 22) value = std::strtoull(p, nullptr, 10);
-        while (*p && *p != ' ') ++p;
-    }
-    start = value;
-    running = state != 'Z' && state != 'X' && state != 'x';
-    return true;
-}
-
-unsigned long long selfStart() {
-    unsigned long long start = 0;
-    bool running = false;
-    processInfo(static_cast<long>(getpid()), start, running);
-    return start;
-}
 
 bool makeDirectories(const std::string& dir) {
     std::string partial;
@@ -242,7 +197,7 @@ void OwnerRecord::closeLocked(int recordFd, int lockFd) {
 
 bool OwnerRecord::isSelf(const Owner& owner) {
     if (owner.pid != static_cast<long>(getpid())) return false;
-    return owner.start == 0 || owner.start == selfStart();
+    return owner.start == 0 || owner.start == velmor::selfStartTime();
 }
 
 std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
@@ -254,10 +209,8 @@ std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
                     owner.text) != Parse::kRecord ||
         owner.text.empty())
         return std::nullopt;
-    unsigned long long start = 0;
-    bool running = false;
-    if (!processInfo(owner.pid, start, running) || !running) return std::nullopt;
-    if (owner.start != 0 && start != 0 && owner.start != start) return std::nullopt;  // pid reused
+    // A process id that now belongs to another process counts as gone.
+    if (!velmor::processAlive(owner.pid, owner.start)) return std::nullopt;
     return owner;
 }
 
@@ -294,8 +247,8 @@ std::string OwnerRecord::claim(const std::string& wanted) {
     if (owner && !isSelf(*owner)) {
         result = owner->text;  // another program holds the instrument
     } else {
-        const std::string record =
-            std::to_string(getpid()) + " " + std::to_string(selfStart()) + "\n" + text + "\n";
+        const std::string record = std::to_string(getpid()) + " " +
+                                   std::to_string(velmor::selfStartTime()) + "\n" + text + "\n";
         result = writeAll(fd, record) ? text : std::string{};
     }
     closeLocked(fd, lockFd);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,10 +78,14 @@ std::variant<FileContents, FileError> readOrdinaryFile(const std::string& path,
     if (auto* err = std::get_if<FileError>(&opened)) return *err;
     OrdinaryFile& file = std::get<OrdinaryFile>(opened);
     FileContents contents;
-    // One byte more than asked for tells whether the file holds more.
-    contents.bytes.resize(maxBytes + 1);
+    // One byte more than asked for tells whether the file holds more. The
+    // buffer grows as the file turns out to be long: a limit is no size.
+    const std::size_t wanted = maxBytes + 1;
+    contents.bytes.resize(std::min(wanted, std::size_t(64 * 1024)));
     std::size_t got = 0;
-    while (got < contents.bytes.size()) {
+    while (got < wanted) {
+        if (got == contents.bytes.size())
+            contents.bytes.resize(std::min(wanted, contents.bytes.size() * 2));
         const long n = file.read(contents.bytes.data() + got, contents.bytes.size() - got);
         if (n < 0) {
             const int err = errno;

@@ -9,6 +9,7 @@
 #include "../files/test_dir.h"
 #include "core/units.h"
 #include "files/data_file.h"
+#include "files/recovery_journal.h"
 #include "files/text_export.h"
 
 namespace velmor {
@@ -286,6 +287,39 @@ TEST_F(FilesTool, AnOutputThatIsAnInputIsRefused) {
         EXPECT_EQ(readAll(dir.file("run.vlm")), original) << c.args;
         EXPECT_EQ(readAll(dir.file("in.txt")), "0 1e-9\n") << c.args;
     }
+}
+
+// recover writes the journal's run as the file Save writes of it, and the
+// journal goes once the file is there (unless --keep).
+TEST_F(FilesTool, RecoverWritesTheJournalsRunAsSaveWould) {
+    RecoveryJournal journal(dir.file("data"));
+    ASSERT_FALSE(journal.begin(MethodParams::defaults(), {"2026.12.24", "9:05:03", 0}, 0));
+    journal.setMethod(describedParams());
+    const PointCollection points = threePoints();
+    ASSERT_FALSE(journal.flush(points, 500));
+    const std::string path = journal.path();
+    std::filesystem::rename(path, dir.file("j.vlj"));
+    const auto bytes = encodeDataFile(points, describedParams());
+    const std::string expected(bytes.begin(), bytes.end());
+
+    auto run = tool(dir, "recover j.vlj out.vlm --keep");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "out.vlm: 3 points of the run from 2026.12.24 9:05:03\n");
+    EXPECT_EQ(readAll(dir.file("out.vlm")), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("j.vlj")));
+
+    run = tool(dir, "recover j.vlj j.vlj");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("this is the same file as j.vlj"), std::string::npos) << run.err;
+
+    run = tool(dir, "recover j.vlj again.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readAll(dir.file("again.vlm")), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("j.vlj")));
+
+    run = tool(dir, "recover run.vlm x.vlm");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("run.vlm: not a recovery journal"), std::string::npos) << run.err;
 }
 
 // Output that cannot be written (a full disk behind standard output) is a
