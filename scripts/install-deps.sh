@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          libbenchmark-dev nlohmann-json3-dev libcli11-dev fonts-dejavu-core)
+          libbenchmark-dev nlohmann-json3-dev libcli11-dev fonts-dejavu-core zlib1g-dev
+          clang libclang-rt-14-dev)
 packages+=("$@")
 
 missing=()

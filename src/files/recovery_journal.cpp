@@ -27,7 +27,6 @@ constexpr std::uint32_t kHeaderKind = fourCc("VLJH");
 constexpr std::uint32_t kMethodKind = fourCc("VLJM");
 constexpr std::uint32_t kSamplesKind = fourCc("VLJS");
 constexpr std::uint32_t kVersion = 1;
-constexpr std::size_t kRecordOverhead = 12;  // kind, length, checksum
 constexpr std::size_t kSampleSize = 16;
 constexpr std::size_t kMaxStampText = 64;
 // Far more than a run of 16300 samples and many method changes.
