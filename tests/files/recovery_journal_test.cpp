@@ -155,11 +155,13 @@ TEST(RecoveryJournal, AKilledWriterLosesAtMostTheLastSecond) {
             }
         }
         ::close(report[1]);
+        // The kill falls at a random moment once the run has begun.
+        std::uint32_t taken = 0, n = 0;
+        ASSERT_EQ(::read(report[0], &taken, sizeof taken), ssize_t(sizeof taken));
         ::usleep(useconds_t(wait(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        std::uint32_t taken = 0, n = 0;
         while (::read(report[0], &n, sizeof n) == sizeof n) taken = n;
         ::close(report[0]);
 
