@@ -15,9 +15,11 @@
 
 #include "core/configuration.h"
 #include "core/number_text.h"
+#include "core/read_file.h"
 #include "core/units.h"
 #include "files/data_file.h"
 #include "measure/acquisition_engine.h"
+#include "measure/calibration_text.h"
 #include "measure/driver_library.h"
 #include "measure/hardware_setup.h"
 #include "measure/headless_run.h"
@@ -69,14 +71,17 @@ int fail(const std::string& message, int code = kExitFailure) {
 
 // Why the file could not be written at all, checked before the run so that
 // a long run is not measured only to be lost; nullopt when its place is fine.
-std::optional<std::string> unwritableTarget(const std::string& output) {
+std::optional<std::string> unwritableTarget(const std::string& output,
+                                            std::initializer_list<std::string> inputs) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path target(output);
     if (fs::is_directory(target, ec)) return output + ": this is a directory, not a file";
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(parent, ec))
-        return output + ": the directory " + parent.string() + " does not exist";
+    for (const std::string& input : inputs)
+        if (sameFile(input, output)) return output + ": this is the same file as " + input;
+    // A device or a FIFO is written into; anything else needs a new file there.
+    if (fs::is_character_file(target, ec) || fs::is_fifo(target, ec)) return std::nullopt;
+    if (auto err = checkCanCreateFileFor(output)) return err->message();
     return std::nullopt;
 }
 
@@ -114,7 +119,11 @@ int runMeasure(const MeasureOptions& options) {
             "valve cycle limit): give --seconds",
             kExitUsage);
 
-    if (auto why = unwritableTarget(options.output)) return fail(*why + "; nothing measured");
+    const char* ini = std::getenv("NIVRAL_INI");
+    if (auto why = unwritableTarget(options.output,
+                                    {kConfigFileName, ini && *ini ? ini : kCalibrationFileName,
+                                     DriverLibrary::resolvePath(options.driver)}))
+        return fail(*why + "; nothing measured");
 
     // The clock outlives the driver, which hands it back when it unloads.
     std::unique_ptr<Clock> clock;
