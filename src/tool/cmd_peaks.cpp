@@ -45,7 +45,9 @@ int runPeaksCommand(const PeaksOptions& options) {
             appendPeakRows(text, file, list, separator);
         }
     }
-    if (options.json) text = array.dump(2) + "\n";
+    // A file name that is not UTF-8 keeps its place, its bad bytes shown as U+FFFD.
+    if (options.json)
+        text = array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     std::cout.write(text.data(), std::streamsize(text.size()));
     return code;
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -191,6 +192,55 @@ TEST(QuantTool, TableBesideTheRun) {
     EXPECT_NE(typo.err.find("typo.csv: line 2, column role: unknown role 'standrad'"),
               std::string::npos)
         << typo.err;
+}
+
+// Inputs a script may hand over by mistake: each is named with the reason
+// and ends with status 1, never with an abort or a misleading message.
+TEST(QuantTool, TablesThatCannotBeRead) {
+    TempDir dir;
+    writeRun(dir.file("run.vlm"), {0.2, 0.4, 0.6, 0.3});
+    std::filesystem::create_directory(dir.file("folder.csv"));
+    // As long as a device or an endless pipe would be: more than is ever read.
+    std::ofstream(dir.file("huge.csv")).close();
+    std::filesystem::resize_file(dir.file("huge.csv"), 17u << 20);
+    struct Case {
+        const char* table;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"folder.csv", "folder.csv: Is a directory"},
+        {"huge.csv", "huge.csv: the table is longer than 16 MiB"},
+        {"missing.csv", "missing.csv: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const ToolRun run = tool(dir, std::string("quant ") + c.table + " run.vlm");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// File names and table texts are bytes; JSON needs UTF-8. A byte that is
+// not UTF-8 becomes U+FFFD, and the rest of the output is as usual.
+TEST(QuantTool, JsonOfNamesThatAreNotUtf8) {
+    TempDir dir;
+    const std::string run = "run\xff.vlm";
+    writeRun(dir.file(run), {0.2, 0.4, 0.6, 0.3});
+    const ToolRun peaks = tool(dir, "peaks --json '" + run + "'");
+    ASSERT_EQ(peaks.status, 0) << peaks.err;
+    const auto p = nlohmann::json::parse(peaks.out);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0]["file"], "run\xEF\xBF\xBD.vlm");
+
+    std::ofstream(dir.file("t.csv")) << "file,name,role,concentration,injections\n"
+                                        ",S1,standard,1,1\n,S2,standard,2,1\n,S3,standard,3,1\n"
+                                        ",Probe \xfc,sample,,1\n";
+    const ToolRun quant = tool(dir, "quant t.csv '" + run + "' --json");
+    ASSERT_EQ(quant.status, 0) << quant.err;
+    const auto q = nlohmann::json::parse(quant.out);
+    EXPECT_EQ(q["samples"][0]["name"], "Probe \xEF\xBF\xBD");
+    EXPECT_EQ(q["calibration"]["residuals"][0]["name"], "S1");
 }
 
 }  // namespace
