@@ -45,9 +45,7 @@ int runPeaksCommand(const PeaksOptions& options) {
             appendPeakRows(text, file, list, separator);
         }
     }
-    // A file name that is not UTF-8 keeps its place, its bad bytes shown as U+FFFD.
-    if (options.json)
-        text = array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    if (options.json) text = jsonText(array);
     std::cout.write(text.data(), std::streamsize(text.size()));
     return code;
 }

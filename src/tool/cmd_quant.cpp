@@ -77,9 +77,7 @@ int runQuant(const QuantOptions& options) {
     const QuantResult& result = std::get<QuantResult>(computed);
     std::string text;
     if (options.json) {
-        // Names that are not UTF-8 keep their place, the bad bytes shown as U+FFFD.
-        text = resultsJson(result).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-               "\n";
+        text = jsonText(resultsJson(result));
     } else {
         for (const std::string& line : calibrationSummary(result))
             std::cerr << "# " << line << "\n";

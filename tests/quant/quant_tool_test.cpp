@@ -243,4 +243,37 @@ TEST(QuantTool, JsonOfNamesThatAreNotUtf8) {
     EXPECT_EQ(q["calibration"]["residuals"][0]["name"], "S1");
 }
 
+// The JSON forms give every number as the same text as the CSV forms.
+TEST(QuantTool, JsonNumbersAreTheCsvTexts) {
+    TempDir dir;
+    writeRun(dir.file("run.vlm"), {0.2, 0.2, 0.4, 0.4, 0.6, 0.6, 0.3, 0.31}, 0.3);
+    const ToolRun csv = tool(dir, "peaks run.vlm");
+    const ToolRun json = tool(dir, "peaks run.vlm --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto table = rows(csv.out);
+    ASSERT_EQ(table.size(), 9u) << csv.out;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        for (std::size_t c = 2; c < 5; ++c) {
+            const std::string pair = "\"" + table[0][c] + "\": " + table[r][c] + ",";
+            const std::string last = "\"" + table[0][c] + "\": " + table[r][c] + "\n";
+            EXPECT_TRUE(json.out.find(pair) != std::string::npos ||
+                        json.out.find(last) != std::string::npos)
+                << pair;
+        }
+    }
+
+    std::ofstream(dir.file("run.samples.csv"))
+        << "file,name,role,concentration,injections\n"
+           ",S1,standard,1,2\n,S2,standard,2,2\n,S3,standard,3,2\n,A,sample,,2\n";
+    const ToolRun results = tool(dir, "quant run.samples.csv");
+    const ToolRun resultsJson = tool(dir, "quant run.samples.csv --json");
+    ASSERT_EQ(resultsJson.status, 0) << resultsJson.err;
+    const auto sample = rows(results.out);
+    ASSERT_EQ(sample.size(), 2u) << results.out;
+    for (std::size_t c = 2; c < 7; ++c) {
+        const std::string pair = "\"" + sample[0][c] + "\": " + sample[1][c] + ",";
+        EXPECT_NE(resultsJson.out.find(pair), std::string::npos) << pair;
+    }
+}
+
 }  // namespace
