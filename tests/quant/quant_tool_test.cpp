@@ -276,4 +276,32 @@ TEST(QuantTool, JsonNumbersAreTheCsvTexts) {
     }
 }
 
+// A run named by different texts is one run: its peaks are handed out once,
+// in the order of the rows, whichever text a row uses.
+TEST(QuantTool, OneRunNamedInTwoWays) {
+    TempDir dir;
+    writeRun(dir.file("run.vlm"), {0.2, 0.2, 0.4, 0.4, 0.6, 0.6, 0.3, 0.3});
+    std::ofstream(dir.file("run.samples.csv"))
+        << "file,name,role,concentration,injections\n"
+           ",S1,standard,1,2\nrun.vlm,S2,standard,2,2\n./run.vlm,S3,standard,3,2\n"
+           ",A,sample,,2\n";
+    const ToolRun run = tool(dir, "quant run.samples.csv --json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto j = nlohmann::json::parse(run.out);
+    const auto& standards = j["calibration"]["residuals"];
+    ASSERT_EQ(standards.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(standards[k]["peak"], k + 1) << k;
+    EXPECT_NEAR(j["samples"][0]["concentration"].get<double>(), 1.5, 0.05);
+
+    // Named one way too often: the peaks run out at the row that asks for more.
+    std::ofstream(dir.file("twice.csv")) << "file,name,role,concentration,injections\n"
+                                            "run.vlm,S1,standard,1,6\n./run.vlm,S2,standard,2,3\n";
+    const ToolRun twice = tool(dir, "quant twice.csv");
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("line 3, column injections: run.vlm has 8 peaks; this row needs "
+                             "peaks 7 to 9"),
+              std::string::npos)
+        << twice.err;
+}
+
 }  // namespace
