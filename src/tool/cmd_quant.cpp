@@ -3,9 +3,7 @@
 // standard output (CSV, TSV or with --json one object with the calibration
 // and the samples); the calibration summary of the CSV and TSV forms goes to
 // standard error, so standard output stays one table.
-#include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,18 +46,13 @@ int runQuant(const QuantOptions& options) {
     if (options.files.size() == 1) defaultRun = options.files.front();
     if (options.files.empty()) defaultRun = defaultRunOf(options.table);
 
-    // Rows whose texts name the same run (an empty file and "run.vlm" beside
-    // run.samples.csv, or "./run.vlm") share its peaks, handed out in the
-    // order of the rows, so no injection is counted twice: each such row
-    // takes the text of the first row that named the run.
+    // Rows that name one run in different ways share its peaks.
+    unifyRunNames(table, [&](const std::string& file) {
+        return resolveRunFile(file, options.table, options.files, defaultRun);
+    });
     RunPeakMap runs;
-    std::map<std::string, std::string> keyOfText;  // a row's file text -> the run's key
-    std::map<std::string, std::string> keyOfRun;   // the run's resolved path -> its key
-    for (SampleRow& row : table.rows) {
-        if (const auto known = keyOfText.find(row.file); known != keyOfText.end()) {
-            row.file = known->second;
-            continue;
-        }
+    for (const SampleRow& row : table.rows) {
+        if (runs.count(row.file)) continue;
         const auto path = resolveRunFile(row.file, options.table, options.files, defaultRun);
         if (!path) {
             std::cerr << "velmor-tool: " << options.table << ": "
@@ -70,14 +63,6 @@ int runQuant(const QuantOptions& options) {
                              .text()
                       << "\n";
             return kExitFailure;
-        }
-        std::error_code ec;
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(*path, ec);
-        const auto [run, fresh] = keyOfRun.emplace(ec ? *path : resolved.string(), row.file);
-        keyOfText[row.file] = run->second;
-        if (!fresh) {
-            row.file = run->second;
-            continue;
         }
         auto peaks = filePeaks(*path, std::get<PeakSettings>(settings));
         if (auto* message = std::get_if<std::string>(&peaks)) {
