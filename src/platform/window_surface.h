@@ -2,6 +2,14 @@
 // happens on the image at any time (a Canvas on it), outside paint events;
 // paintEvent only copies the image to the screen. Child controls sit on top.
 // Mouse, resize and paint notifications go to callbacks of the owner.
+//
+// The image is in logical pixels, the ones every drawing rule is written in.
+// On a screen with a device pixel ratio above 1 the surface also keeps a
+// device twin of it at the screen's resolution (see DeviceTwin): every
+// Canvas on the image draws on both, and paintEvent shows the twin, so the
+// picture is sharp at 150 % and 200 %. At ratio 1 there is no twin. When the
+// ratio changes (the window moved to another screen) the twin is made anew
+// and the owner is told as on a resize, so it draws everything again.
 #pragma once
 
 #include <QImage>
@@ -27,6 +35,7 @@ class WindowSurface : public QWidget {
     Q_OBJECT
   public:
     explicit WindowSurface(QWidget* parent = nullptr);
+    ~WindowSurface() override;
 
     QImage& image() { return image_; }
     const QImage& image() const { return image_; }
@@ -48,7 +57,16 @@ class WindowSurface : public QWidget {
     std::function<void()> onFirstPaint;
     int paintCount() const { return paintCount_; }
 
+    // The device pixel ratio the surface draws at: the screen's, or the one
+    // given to forceDeviceRatio (which then stays, whatever the screen).
+    double deviceRatio() const { return ratio_; }
+    void forceDeviceRatio(double ratio);
+    // The picture at the device's resolution, shown instead of image() at a
+    // ratio above 1; null at ratio 1.
+    const QImage* deviceImage() const { return twin_ ? &twin_->image : nullptr; }
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,8 +77,14 @@ class WindowSurface : public QWidget {
   private:
     void mouse(SurfaceMouse::Kind kind, QMouseEvent* event);
     void fitImage(QSize size);
+    void followScreen();
+    void setDeviceRatio(double ratio);
+    void rebuildTwin();
 
     QImage image_;
+    std::shared_ptr<DeviceTwin> twin_;
+    double ratio_ = 1.0;
+    bool ratioForced_ = false;
     int paintCount_ = 0;
 };
 
