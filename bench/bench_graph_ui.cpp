@@ -8,7 +8,10 @@
 // On a 200 % screen the window surface keeps a twin at twice the resolution
 // that every drawing reaches too: RepaintGraph16300AtRatio/2 and
 // LivePlotPointAtRatio/2 give that cost beside the same at ratio 1, and
-// ShowSurfaceAtRatio what the paint event's copy to the screen costs.
+// ShowSurfaceAtRatio what the paint event's copy to the screen costs. The
+// repaint at ratio 2 writes four times the pixels; it may cost up to six
+// times the repaint at ratio 1, and a live point at ratio 2 stays under
+// 0.2 us too.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

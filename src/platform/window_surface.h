@@ -19,6 +19,7 @@
 
 #include "core/rect.h"
 #include "platform/canvas.h"
+#include "platform/scaled_image.h"
 
 namespace velmor {
 
@@ -35,16 +36,15 @@ class WindowSurface : public QWidget {
     Q_OBJECT
   public:
     explicit WindowSurface(QWidget* parent = nullptr);
-    ~WindowSurface() override;
 
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
+    QImage& image() { return picture_.image(); }
+    const QImage& image() const { return picture_.image(); }
     // Sets the widget's size and gives the image that size at once (also
     // while the widget is hidden, when Qt delays the resize event).
     void setClientSize(int width, int height);
 
     // A canvas on the image (the window's drawing context).
-    std::unique_ptr<Canvas> canvas() { return std::make_unique<Canvas>(image_); }
+    std::unique_ptr<Canvas> canvas() { return std::make_unique<Canvas>(picture_.image()); }
     // Shows a changed part as soon as the event loop runs / at once.
     void flush(const Rect& changed);
     void flush();
@@ -59,11 +59,11 @@ class WindowSurface : public QWidget {
 
     // The device pixel ratio the surface draws at: the screen's, or the one
     // given to forceDeviceRatio (which then stays, whatever the screen).
-    double deviceRatio() const { return ratio_; }
+    double deviceRatio() const { return picture_.ratio(); }
     void forceDeviceRatio(double ratio);
     // The picture at the device's resolution, shown instead of image() at a
     // ratio above 1; null at ratio 1.
-    const QImage* deviceImage() const { return twin_ ? &twin_->image : nullptr; }
+    const QImage* deviceImage() const { return picture_.deviceImage(); }
 
   protected:
     bool event(QEvent* event) override;
@@ -76,14 +76,10 @@ class WindowSurface : public QWidget {
 
   private:
     void mouse(SurfaceMouse::Kind kind, QMouseEvent* event);
-    void fitImage(QSize size);
     void followScreen();
     void setDeviceRatio(double ratio);
-    void rebuildTwin();
 
-    QImage image_;
-    std::shared_ptr<DeviceTwin> twin_;
-    double ratio_ = 1.0;
+    ScaledImage picture_;
     bool ratioForced_ = false;
     int paintCount_ = 0;
 };
