@@ -291,12 +291,15 @@ FontRecord recordFromFont(const QFont& font, const FontRecord& base, double pixe
 }
 
 // The twins attached to images, found by the image's address. Most images
-// have none, so the count is read before the lock is taken.
+// have none, so the count is read before the lock is taken. Every attach and
+// detach changes `twinsChanged`, so a canvas made before (the run's canvas
+// when the window moves to another screen) looks its image up again.
 namespace {
 
 std::mutex twinsLock;
 std::vector<std::pair<const QImage*, std::shared_ptr<DeviceTwin>>> twins;
 std::atomic<int> twinCount{0};
+std::atomic<unsigned> twinsChanged{0};
 
 std::shared_ptr<DeviceTwin> twinOf(const QImage& image) {
     if (twinCount.load(std::memory_order_acquire) == 0) return nullptr;
@@ -335,16 +338,19 @@ void attachDeviceTwin(const QImage& image, std::shared_ptr<DeviceTwin> twin) {
     for (auto& entry : twins)
         if (entry.first == &image) {
             entry.second = std::move(twin);
+            twinsChanged.fetch_add(1, std::memory_order_release);
             return;
         }
     twins.emplace_back(&image, std::move(twin));
     twinCount.store(int(twins.size()), std::memory_order_release);
+    twinsChanged.fetch_add(1, std::memory_order_release);
 }
 
 void detachDeviceTwin(const QImage& image) {
     std::lock_guard lock(twinsLock);
     std::erase_if(twins, [&](const auto& entry) { return entry.first == &image; });
     twinCount.store(int(twins.size()), std::memory_order_release);
+    twinsChanged.fetch_add(1, std::memory_order_release);
 }
 
 struct Canvas::Impl {
@@ -362,6 +368,7 @@ struct Canvas::Impl {
     // The device twin of the image and the canvas on it (made on first use,
     // again when the twin is re-made at another ratio).
     std::shared_ptr<DeviceTwin> twin;
+    unsigned twinsSeen = 0;  // twinsChanged when `twin` was looked up
     std::unique_ptr<Canvas> twinCanvas;
     int twinGeneration = 0;
     // On a twin's canvas: the dash patterns in device pixels.
@@ -382,7 +389,23 @@ Canvas::Canvas(QImage& image, PixelPath path)
     size_ = image.size();
     clip_ = Rect{0, 0, size_.width(), size_.height()};
     font_ = systemFont();
+    d_->twinsSeen = twinsChanged.load(std::memory_order_acquire);
     d_->twin = twinOf(image);
+}
+
+// The twin of the image now (only for an image canvas): looked up again
+// only when some twin was attached or detached since.
+inline DeviceTwin* Canvas::currentTwin() {
+    if (twinsChanged.load(std::memory_order_acquire) != d_->twinsSeen) [[unlikely]]
+        lookUpTwin();
+    return d_->twin.get();
+}
+
+void Canvas::lookUpTwin() {
+    Impl& d = *d_;
+    d.twinsSeen = twinsChanged.load(std::memory_order_acquire);
+    d.twin = twinOf(*image_);
+    d.twinCanvas.reset();
 }
 
 Canvas::Canvas(QPaintDevice& device) : d_(std::make_unique<Impl>()), device_(&device) {
@@ -423,7 +446,8 @@ void Canvas::endPainter() {
 }
 
 QPainter& Canvas::painter() {
-    if (d_->twin) d_->twin->stale = true;  // what the caller draws cannot be repeated on it
+    // What the caller draws cannot be repeated on the twin.
+    if (image_ && currentTwin()) d_->twin->stale = true;
     flushPolyline();
     QPainter& p = beginPainter();
     d_->appliedClip.reset();  // the caller may change it
@@ -513,7 +537,7 @@ void Canvas::fillBox(Rect r, QColor c, RasterOp op) {
                 for (int x = r.left; x < r.right; ++x) line[x] = combine(line[x], src, op);
             }
         }
-        if (d_->twin) mirrorBox(r, c, op);
+        if (currentTwin()) mirrorBox(r, c, op);
     } else {
         flushPolyline();
         QPainter& p = *d_->painter;
@@ -577,9 +601,7 @@ void Canvas::drawWideSegment(int x0, int y0, int x1, int y1) {
     if (image_) endPainter();
 }
 
-void Canvas::drawSegment(int x0, int y0, int x1, int y1) {
-    if (pen_.style == PenStyle::Null) return;
-    const int startStep = styleStep_;
+inline void Canvas::drawPlainSegment(int x0, int y0, int x1, int y1) {
     if (!image_) {
         drawDeviceSegment(x0, y0, x1, y1);
     } else if (pen_.width > 1) {
@@ -589,7 +611,17 @@ void Canvas::drawSegment(int x0, int y0, int x1, int y1) {
     } else {
         drawReferenceSegment(x0, y0, x1, y1);
     }
-    if (d_->twin) mirrorSegment(x0, y0, x1, y1, startStep);
+}
+
+void Canvas::drawSegment(int x0, int y0, int x1, int y1) {
+    if (pen_.style == PenStyle::Null) return;
+    if (image_ && currentTwin()) [[unlikely]] {
+        const int startStep = styleStep_;
+        drawPlainSegment(x0, y0, x1, y1);
+        mirrorSegment(x0, y0, x1, y1, startStep);
+        return;
+    }
+    drawPlainSegment(x0, y0, x1, y1);
 }
 
 void Canvas::dashPattern(int& on, int& period) const {
@@ -855,7 +887,7 @@ void Canvas::setPixel(int x, int y, QColor c) {
     rop_ = RasterOp::CopyPen;
     plot(x, y, c);
     rop_ = saved;
-    if (image_ && d_->twin && clip_.contains(x, y))
+    if (image_ && clip_.contains(x, y) && currentTwin())
         mirrorBox(Rect{x, y, x + 1, y + 1}, c, RasterOp::CopyPen);
 }
 
@@ -928,7 +960,7 @@ void Canvas::drawRun(int x, int y, const QString& text, int tabOrigin, int tabWi
     endPainter();
     // On the twin: each part at the scaled place in the scaled font, the
     // baseline as far below the scaled top of the cell as the font's ascent.
-    Canvas* t = d_->twin ? twinCanvas() : nullptr;
+    Canvas* t = currentTwin() ? twinCanvas() : nullptr;
     if (!t) return;
     const DeviceTwin& twin = *d_->twin;
     const QFont deviceFont = scaledFont(font_, twin.ratio);

@@ -241,11 +241,14 @@ class Canvas {
     void fillBox(Rect r, QColor c, RasterOp op);
     void fillRows(const Rect& r, QRgb colour, RasterOp op);
     void drawSegment(int x0, int y0, int x1, int y1);
+    void drawPlainSegment(int x0, int y0, int x1, int y1);
     void drawImageSegment(int x0, int y0, int x1, int y1);
     void drawReferenceSegment(int x0, int y0, int x1, int y1);
     void drawDeviceSegment(int x0, int y0, int x1, int y1);
     void drawWideSegment(int x0, int y0, int x1, int y1);
     void dashPattern(int& on, int& period) const;
+    DeviceTwin* currentTwin();
+    [[gnu::noinline]] void lookUpTwin();
     Canvas* twinCanvas();
     void mirrorSegment(int x0, int y0, int x1, int y1, int startStep);
     void mirrorBox(const Rect& r, QColor c, RasterOp op);

@@ -103,6 +103,22 @@ TEST(WindowSurface, AtRatioOneHasOnlyTheLogicalImage) {
     EXPECT_EQ(surface.deviceImage(), nullptr);
 }
 
+// The canvas of a run lives across a move to another screen.
+TEST(WindowSurface, ACanvasMadeBeforeARatioChangeDrawsAtTheNewRatio) {
+    app();
+    WindowSurface surface;
+    surface.setClientSize(kWidth, kHeight);
+    auto c = surface.canvas();
+    surface.forceDeviceRatio(2);
+    c->setPen(Pen::solid(QColor::fromRgb(kCurve)));
+    c->moveTo(10, 10);
+    c->lineTo(50, 10);
+    EXPECT_EQ(surface.deviceImage()->pixel(99, 21), kCurve);
+    surface.forceDeviceRatio(1);
+    c->lineTo(50, 30);  // on the logical image alone again
+    EXPECT_EQ(surface.image().pixel(50, 29), kCurve);
+}
+
 TEST_F(SurfaceAtTwo, TheNewRatioIsDrawnAnewAsAfterAResize) {
     EXPECT_EQ(resizes, std::vector<QSize>{QSize(kWidth, kHeight)});
     EXPECT_EQ(surface.deviceRatio(), 2.0);
