@@ -661,8 +661,8 @@ void Canvas::mirrorBox(const Rect& r, QColor c, RasterOp op) {
 }
 
 // A one-pixel line becomes the same line walked at the device's resolution,
-// repeated once for every device row (column) of the logical pixel along
-// its minor axis: parallel walks that never share a pixel, each leaving out
+// repeated side by side along its minor axis as many times as the scaled
+// pixel is thick: parallel walks that never share a pixel, each leaving out
 // the scaled end pixel, the dash pattern scaled and in the same phase. A
 // logical pixel v covers the device pixels toDevice(v) .. toDevice(v + 1) - 1,
 // so a walk towards smaller coordinates starts at the last of them.
@@ -682,8 +682,13 @@ void Canvas::mirrorSegment(int x0, int y0, int x1, int y1, int startStep) {
     const bool xMajor = std::abs(std::int64_t(dx1) - dx0) >= std::abs(std::int64_t(dy1) - dy0);
     if (xMajor && x1 < x0) dx0 = twin.toDevice(x0 + 1) - 1, dx1 = twin.toDevice(x1 + 1) - 1;
     if (!xMajor && y1 < y0) dy0 = twin.toDevice(y0 + 1) - 1, dy1 = twin.toDevice(y1 + 1) - 1;
-    const int thickness = std::max(
-        1, xMajor ? twin.toDevice(y0 + 1) - twin.toDevice(y0) : twin.toDevice(x0 + 1) - dx0);
+    // A horizontal or vertical line covers just the device rows (columns)
+    // of its logical ones, as a fill there would; a sloped one is as thick
+    // everywhere (at 150 % the pixels are alternately one and two wide).
+    const bool sloped = x0 != x1 && y0 != y1;
+    const int extent =
+        xMajor ? twin.toDevice(y0 + 1) - twin.toDevice(y0) : twin.toDevice(x0 + 1) - dx0;
+    const int thickness = std::max(1, sloped ? int(std::lround(twin.ratio)) : extent);
     const int step = int(std::lround(startStep * twin.ratio));
     for (int k = 0; k < thickness; ++k) {
         t->styleStep_ = step;

@@ -119,6 +119,27 @@ TEST(WindowSurface, ACanvasMadeBeforeARatioChangeDrawsAtTheNewRatio) {
     EXPECT_EQ(surface.image().pixel(50, 29), kCurve);
 }
 
+// At 150 % logical pixels are alternately one and two device pixels wide:
+// a sloped curve is still equally thick all along.
+TEST(WindowSurface, AtOneAndAHalfASlopedLineIsEquallyThickAllAlong) {
+    app();
+    WindowSurface surface;
+    surface.setClientSize(kWidth, kHeight);
+    surface.forceDeviceRatio(1.5);
+    {
+        auto c = surface.canvas();
+        c->setPen(Pen::solid(QColor::fromRgb(kCurve)));
+        c->moveTo(10, 21);  // a row one device pixel high
+        c->lineTo(200, 90);
+    }
+    const QImage& device = *surface.deviceImage();
+    for (int x = 15; x < 300; ++x) {
+        int n = 0;
+        for (int y = 0; y < device.height(); ++y) n += device.pixel(x, y) == kCurve;
+        EXPECT_EQ(n, 2) << "column " << x;
+    }
+}
+
 TEST_F(SurfaceAtTwo, TheNewRatioIsDrawnAnewAsAfterAResize) {
     EXPECT_EQ(resizes, std::vector<QSize>{QSize(kWidth, kHeight)});
     EXPECT_EQ(surface.deviceRatio(), 2.0);
