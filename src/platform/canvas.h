@@ -118,9 +118,10 @@ FontRecord recordFromFont(const QFont& font, const FontRecord& base, double pixe
 
 // The picture of a logical image again at a screen's resolution: `ratio`
 // device pixels to a logical one. While it is attached to an image, every
-// Canvas made on that image draws each operation on both: fills and
-// inversions on the scaled rectangles, one-pixel lines as the same line at
-// the device's resolution, as thick as the scaled pixel, with the dash
+// Canvas on that image (also one made before) draws each operation on both:
+// fills and inversions on the scaled rectangles, one-pixel lines as the same
+// line walked at the device's resolution (horizontal and vertical ones as
+// thick as the scaled pixel, sloped ones the rounded ratio) with the dash
 // pattern scaled (every device pixel of a line is written once, so an
 // inversion drawn twice still restores), wide pens `ratio` times as wide,
 // text with the font at the scaled size. The logical image is drawn exactly
