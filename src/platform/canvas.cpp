@@ -321,11 +321,6 @@ QFont scaledFont(const QFont& font, double ratio) {
 
 }  // namespace
 
-int DeviceTwin::toDevice(int v) const {
-    // Far-off coordinates (clamped lines, huge test values) stay far off.
-    constexpr double limit = double(1 << 30);
-    return int(std::clamp(std::floor(double(v) * ratio + 0.5), -limit, limit));
-}
 Rect DeviceTwin::toDevice(const Rect& r) const {
     return Rect{toDevice(r.left), toDevice(r.top), toDevice(r.right), toDevice(r.bottom)};
 }

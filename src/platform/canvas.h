@@ -33,6 +33,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -135,8 +136,14 @@ struct DeviceTwin {
     int generation = 0;  // changes whenever `image` is made anew at another ratio
 
     // The device coordinate of the logical coordinate v: the first device
-    // pixel of logical pixel v.
-    int toDevice(int v) const;
+    // pixel of logical pixel v (v x ratio rounded, halves up). Far-off
+    // coordinates (clamped lines, huge test values) stay far off.
+    int toDevice(int v) const {
+        constexpr double limit = double(1 << 30);
+        const double p = std::clamp(double(v) * ratio + 0.5, -limit, limit);
+        const int t = int(p);  // towards zero; one less below zero unless whole
+        return t > p ? t - 1 : t;
+    }
     Rect toDevice(const Rect& r) const;
     QSize toDevice(QSize logical) const;
 };
