@@ -7,7 +7,7 @@
 // otherwise: a journal left behind is the run to restore.
 //
 // The file: recovery-<pid>.vlj in the data directory ($VELMOR_DATA, else
-// ~/.local/share/velmor), one per process (a process drives one
+// $XDG_DATA_HOME/velmor, else ~/.local/share/velmor), one per process (a process drives one
 // instrument). It is a sequence of records, all integers little-endian:
 //
 //   u32 kind   u32 length   length bytes of payload   u32 CRC-32
@@ -71,7 +71,7 @@ struct RecoveredRun {
 
 class RecoveryJournal {
   public:
-    // $VELMOR_DATA, else ~/.local/share/velmor.
+    // $VELMOR_DATA, else $XDG_DATA_HOME/velmor, else ~/.local/share/velmor.
     static std::string dataDirectory();
     // `directory`/recovery-<pid>.vlj
     static std::string pathFor(const std::string& directory, long pid);

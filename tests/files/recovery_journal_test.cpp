@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "files/data_file.h"
@@ -207,6 +209,44 @@ TEST(RecoveryJournal, AnEarlierProcesssJournalUnderTheSameIdIsKept) {
 TEST(RecoveryJournal, TheRestoreQuestionNamesTheRun) {
     EXPECT_EQ(restoreQuestion("2026.12.24", "9:05:03", 272),
               "An unsaved run from 2026.12.24 9:05:03 with 272 points was found. Restore it?");
+}
+
+// The data directory as the desktop start finds it: $VELMOR_DATA, else
+// $XDG_DATA_HOME/velmor (when absolute, as the desktop rule says), else
+// ~/.local/share/velmor.
+TEST(RecoveryJournal, LivesInTheDataDirectory) {
+    struct Case {
+        const char* velmorData;  // null: unset
+        const char* xdgDataHome;
+        const char* expected;
+    };
+    const Case cases[] = {{"/v/data", "/x", "/v/data"},
+                          {nullptr, "/x/share", "/x/share/velmor"},
+                          {"", "/x/share", "/x/share/velmor"},
+                          {nullptr, "relative", "/home/u/.local/share/velmor"},
+                          {nullptr, nullptr, "/home/u/.local/share/velmor"}};
+    const auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto put = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    const auto data = keep("VELMOR_DATA"), xdg = keep("XDG_DATA_HOME"), home = keep("HOME");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        put("VELMOR_DATA", c.velmorData ? std::optional<std::string>(c.velmorData) : std::nullopt);
+        put("XDG_DATA_HOME",
+            c.xdgDataHome ? std::optional<std::string>(c.xdgDataHome) : std::nullopt);
+        put("HOME", std::string("/home/u"));
+        EXPECT_EQ(RecoveryJournal::dataDirectory(), c.expected);
+    }
+    put("VELMOR_DATA", data);
+    put("XDG_DATA_HOME", xdg);
+    put("HOME", home);
 }
 
 }  // namespace
