@@ -1,6 +1,7 @@
 // velmor: the measurement program. Loads the instrument driver library
 // (--driver PATH, else $VELMOR_DRIVER, else the one beside the program),
-// makes the real seams and runs the MeasurementWindow until it closes.
+// makes the real seams, composes the program (app/program.h) and runs its
+// window until it closes.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,10 +19,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/program.h"
 #include "measure/clock.h"
 #include "measure/driver_library.h"
 #include "measure/system_wall_clock.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
 
@@ -86,8 +87,9 @@ int main(int argc, char* argv[]) {
     velmor::QtPrompts prompts;
     velmor::QtDialogRunner dialogs;
 
-    velmor::MeasurementWindow window(velmor::WindowSeams{driver, clock, wallClock, prompts, dialogs,
-                                                         QDir::currentPath().toStdString()});
+    velmor::Program program(velmor::ProgramSeams{driver, clock, wallClock, prompts, dialogs,
+                                                 QDir::currentPath().toStdString()});
+    velmor::MeasurementWindow& window = program.window();
     const QString platform = QGuiApplication::platformName();
     const bool hasScreen =
         platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

@@ -3,9 +3,14 @@
 // meter over 80 % of the period, damps the mean, shows, stores and plots it,
 // steps the valve program and applies the limits. The engine works on state
 // the window owns (RunData) and reaches the outside only through
-// Instrument, Clock, WallClock and RunHost. It is not thread-safe: every
-// call comes from the window's thread (readMeter may later move to a worker
-// as long as nothing else calls the engine meanwhile).
+// Instrument, Clock, WallClock and RunHost.
+//
+// Threads: prepareTick and finishTick, and every other call, run on the
+// session's thread (the GUI thread); readMeter runs on the one acquisition
+// thread; every instrument call goes through one serialising gate
+// (InstrumentGate), held for the whole reading loop; a command that arrives
+// while a reading is in flight takes effect after that tick's finish. With
+// a virtual clock everything stays deterministic.
 #pragma once
 
 #include <cstdint>

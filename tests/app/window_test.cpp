@@ -483,6 +483,16 @@ TEST(WindowStartup, UnreadableVelmorIniIsReportedAndNothingIsSent) {
     EXPECT_TRUE(rig.instrument.calls.empty());
 }
 
+// Counts the Stops the session carries out: each begins by ending the run
+// drawing.
+void countStops(MeasurementWindow& w, int& stops) {
+    auto endDrawing = w.hooks().endRunDrawing;
+    w.hooks().endRunDrawing = [&stops, endDrawing] {
+        ++stops;
+        if (endDrawing) endDrawing();
+    };
+}
+
 TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
     struct Case {
         const char* name;
@@ -498,7 +508,7 @@ TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
         auto w = rig.makeWindow();
         w->show();
         int stops = 0;
-        w->hooks().stopRun = [&] { ++stops; };
+        countStops(*w, stops);
         w->dataModified() = c.modified;
         w->points().append(DataPoint{0.5, 1e-7});
         const RunState stateBefore = w->runState();
@@ -521,7 +531,7 @@ TEST(WindowClose, TheSequenceRunsOnceWhateverCloses) {
     auto w = rig.makeWindow();
     w->show();
     int stops = 0, closes = 0;
-    w->hooks().stopRun = [&] { ++stops; };
+    countStops(*w, stops);
     w->hooks().onClose.push_back([&] { ++closes; });
     w->startSamplingTimer(100);
     w->menuAction(MeasurementWindow::kExitCommand)->trigger();  // menu 109
@@ -554,7 +564,7 @@ TEST(WindowClose, TheDesktopSessionEnding) {
         auto w = rig.makeWindow();
         w->show();
         int stops = 0;
-        w->hooks().stopRun = [&] { ++stops; };
+        countStops(*w, stops);
         w->dataModified() = true;
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         EXPECT_EQ(w->endSession(c.interaction), c.goOn) << c.name;
@@ -573,7 +583,7 @@ TEST(WindowReset, ResetMeasurementStopsAndEmpties) {
     WindowRig rig;
     auto w = rig.makeWindow();
     int stops = 0;
-    w->hooks().stopRun = [&] { ++stops; };
+    countStops(*w, stops);
     w->method().setTimeMinText("20 s");
     w->points().append(DataPoint{1.0, 1e-7});
     for (int id : {903, 904, 905}) w->setStatusField(id, "x");

@@ -127,7 +127,7 @@ TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
 }
 
 TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
-    RunHost& host = *window;
+    SessionView& host = *window;
     window->points().clear();
     host.beginRunDrawing();
     for (int k = 1; k <= 300; ++k) {

@@ -106,7 +106,7 @@ TEST_F(ParameterCommands, MeasurementParametersTakesEveryValidFieldAndWarnsForEa
     EXPECT_EQ(w().statusFieldText(902), "5 V");
     EXPECT_EQ(m.currentShift(), roundReal6(5e-7));
     EXPECT_EQ(m.damping(), 50);  // a half goes to the even neighbour
-    EXPECT_EQ(acquisitionEngine(w())->weights().a, 0.5);
+    EXPECT_EQ(w().session().engine().weights().a, 0.5);
     EXPECT_EQ(m.period(), roundReal6(0.055));
     EXPECT_TRUE(w().settings().voltageOnIfPause());
     EXPECT_FALSE(w().settings().stopIfMaxTime());
@@ -153,7 +153,7 @@ TEST_F(ParameterCommands, ChangesReachARunningAcquisition) {
     EXPECT_EQ(dacWrites(), std::vector<double>{2.0});
     EXPECT_EQ(w().samplingTimerInterval(), 500);
     EXPECT_TRUE(w().samplingTimerActive());
-    EXPECT_EQ(acquisitionEngine(w())->weights().a, 1.0);
+    EXPECT_EQ(w().session().engine().weights().a, 1.0);
 
     answer({{101, "0.25"}});
     w().command(306);
@@ -273,7 +273,7 @@ TEST_F(ParameterCommands, DampingAndPeriodRefuseUntilTheValueFits) {
         }
     }
     EXPECT_EQ(w().method().damping(), 40);
-    EXPECT_EQ(acquisitionEngine(w())->weights().a, roundReal6(0.4));
+    EXPECT_EQ(w().session().engine().weights().a, roundReal6(0.4));
     EXPECT_EQ(w().method().period(), roundReal6(0.055));  // 0.05 raised
     EXPECT_EQ(storedMethod(), w().method());
     EXPECT_EQ(repaints, 2);

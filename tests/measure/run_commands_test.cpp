@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/program.h"
 #include "fake_instrument.h"
 #include "measure/acquisition_engine.h"
 #include "measure/ui/measurement_window.h"
@@ -41,14 +42,14 @@ class RunCommands : public ::testing::Test {
         fs::current_path(dir / "work");
     }
     void TearDown() override {
-        window.reset();
+        program.reset();
         fs::current_path(fs::temp_directory_path());
         fs::remove_all(dir);
     }
     MeasurementWindow& open() {
-        window = std::make_unique<MeasurementWindow>(
-            WindowSeams{instrument, clock, wall, prompts, dialogs, (dir / "start").string()});
-        return *window;
+        program = std::make_unique<Program>(
+            ProgramSeams{instrument, clock, wall, prompts, dialogs, (dir / "start").string()});
+        return program->window();
     }
     static std::string slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -61,13 +62,12 @@ class RunCommands : public ::testing::Test {
     testing::FixedWallClock wall;
     ScriptedPrompts prompts;
     ScriptedDialogRunner dialogs;
-    std::unique_ptr<MeasurementWindow> window;
+    std::unique_ptr<Program> program;
 };
 
 TEST_F(RunCommands, RunPauseStopDriveTheSamplingTimer) {
     MeasurementWindow& w = open();
-    AcquisitionEngine* engine = acquisitionEngine(w);
-    ASSERT_NE(engine, nullptr);
+    AcquisitionEngine* engine = &w.session().engine();
     EXPECT_EQ(instrument.calls.back(), "byte 25 1");  // the stop pattern at set-up
 
     w.command(201);

@@ -122,7 +122,7 @@ TEST_F(MethodsMenu, SelectingFollowsTheMethodAndDropsUnstoredChanges) {
     w->method().setValveSetup(valves);
     w->configuration().storeCurrentMethod();
     w->command(519);  // reselecting A applies what was stored
-    auto* engine = w->attachment<AcquisitionEngine>();
+    auto* engine = &w->session().engine();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(w->statusFieldText(902), "250 mV");
     EXPECT_EQ(w->outputVoltage(), parseVoltage("250 mV"));

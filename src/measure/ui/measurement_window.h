@@ -1,12 +1,9 @@
-// MeasurementWindow: the program's one window. It owns the configuration,
-// the working parameters, the axes, the samples, the valve program, the
-// status fields, buttons and valve boxes, the menu and the sampling timer.
+// MeasurementWindow: the program's one window, a view of the Session. It
+// has the status fields, buttons and valve boxes, the menu, the window
+// surface and the sampling timer, and shows what the session tells it.
 // Every menu command, accelerator, button and check box arrives at
-// command(id) and is dispatched through one table; each subsystem installs
-// its handlers and fills the hooks below from its install function
-// (installFileCommands, installRunCommands, installGraphCommands,
-// installValveCommands), which the constructor calls after its own set-up.
-// Everything runs on the GUI thread.
+// command(id), goes to the session (which holds it back while a reading is
+// in flight) and is dispatched through one table that the composition fills.
 #pragma once
 
 #include <QMainWindow>
@@ -26,9 +23,9 @@
 #include "graph/ui/graph_host.h"
 #include "measure/clock.h"
 #include "measure/instrument.h"
-#include "measure/run_host.h"
 #include "measure/run_state.h"
 #include "platform/window_surface.h"
+#include "session/session.h"
 #include "valves/valve_program.h"
 
 class QAction;
@@ -44,14 +41,10 @@ namespace velmor {
 class Prompts;
 class DialogRunner;
 
-// What the window works with, made by main (the real ones) or by a test (fakes).
+// The window's dialogs and message boxes, made by the composition.
 struct WindowSeams {
-    Instrument& instrument;
-    Clock& clock;
-    WallClock& wallClock;
     Prompts& prompts;
     DialogRunner& dialogs;
-    std::string startupDirectory;  // velmor.ini is read from and written to here
 };
 
 // Steps other subsystems fill in; every hook may stay empty (does nothing).
@@ -66,24 +59,10 @@ struct WindowHooks {
     std::function<void(bool active, bool byMouse)> activate;
     // Mouse messages of the client area (press, move, release, double click).
     std::function<void(const SurfaceMouse&)> mouse;
-    // The sampling timer's message (the acquisition tick).
-    std::function<void()> timer;
-    // Carries out Stop (New, Open, close, valve dialog, ResetMeasurement).
-    std::function<void()> stopRun;
-    // The present run state; empty = the window's own field.
-    std::function<RunState()> runState;
-    // Extra steps of ApplyMethodParams after the axes and the voltage
-    // (damping weights, ...), run in the order added.
-    std::vector<std::function<void()>> applyMethodSteps;
-    // Replaces the built-in SelectMethod (menu texts, check mark, copy of the
-    // current slot, ApplyMethodParams, repaint).
-    std::function<void()> selectMethod;
     // SetupWindow step 3: create the curve pen.
     std::function<void()> createCurvePen;
     // SetupWindow step 8 and every frame drawing: forget the graph cursors.
     std::function<void()> resetGraphCursors;
-    // Replaces the built-in SetValves (remember, WriteModuleByte(25), boxes).
-    std::function<void(std::uint8_t pattern)> setValves;
     // The run surface (RunHost): begin, one sample, end.
     std::function<void()> beginRunDrawing;
     std::function<void(double time, double current)> plotPoint;
@@ -95,7 +74,7 @@ struct WindowHooks {
     std::vector<std::function<void()>> onClose;
 };
 
-class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
+class MeasurementWindow : public QMainWindow, public SessionView, public GraphHost {
     Q_OBJECT
   public:
     // Menu and status ids.
@@ -105,37 +84,38 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     static constexpr int kInitialClientWidth = 820;
     static constexpr int kInitialClientHeight = 560;
 
-    explicit MeasurementWindow(const WindowSeams& seams, QWidget* parent = nullptr);
+    // The window shows `session`; the composition sets it up (setupWindow)
+    // after it has loaded the configuration and installed the commands.
+    MeasurementWindow(Session& session, const WindowSeams& seams, QWidget* parent = nullptr);
     ~MeasurementWindow() override;
+
+    Session& session() { return session_; }
 
     // velmor.ini could not be read (main reports it and ends the program;
     // the window then has the defaults and has not talked to the instrument).
-    const std::optional<ConfigLoadError>& configError() const { return configError_; }
+    const std::optional<ConfigLoadError>& configError() const { return session_.configError(); }
 
     // --- the seams
-    Instrument& instrument() { return seams_.instrument; }
-    Clock& clock() { return seams_.clock; }
-    WallClock& wallClock() { return seams_.wallClock; }
+    Instrument& instrument() { return session_.instrument(); }
+    Clock& clock() { return session_.clock(); }
+    WallClock& wallClock() { return session_.wallClock(); }
     Prompts& prompts() { return seams_.prompts; }
     DialogRunner& dialogs() { return seams_.dialogs; }
-    const std::string& startupDirectory() const { return seams_.startupDirectory; }
+    const std::string& startupDirectory() const { return session_.startupDirectory(); }
 
-    // --- state
-    Configuration& configuration() { return config_; }
-    MethodParams& method() { return config_.method; }
-    GlobalSettings& settings() { return config_.settings; }
-    AxisRange& timeAxis() { return timeAxis_; }
-    AxisRange& currentAxis() { return currentAxis_; }
-    double& outputVoltage() { return outputVoltage_; }
-    PointCollection& points() { return points_; }
-    ValveProgram& valveProgram() { return valveProgram_; }
-    bool& dataModified() { return dataModified_; }
-    bool& untitled() { return untitled_; }
-    RunState runState() const;
-    void setRunState(RunState s) { runState_ = s; }
-    // The valve byte last sent by SetValves (the manual valves invert its bits).
-    std::uint8_t& valvePattern() { return valvePattern_; }
-    void setValvePattern(std::uint8_t p) { valvePattern_ = p; }
+    // --- the session's state
+    Configuration& configuration() { return session_.configuration(); }
+    MethodParams& method() { return session_.method(); }
+    GlobalSettings& settings() { return session_.settings(); }
+    AxisRange& timeAxis() { return session_.timeAxis(); }
+    AxisRange& currentAxis() { return session_.currentAxis(); }
+    double& outputVoltage() { return session_.outputVoltage(); }
+    PointCollection& points() { return session_.points(); }
+    ValveProgram& valveProgram() { return session_.valveProgram(); }
+    bool& dataModified() { return session_.dataModified(); }
+    bool& untitled() { return session_.untitled(); }
+    RunState runState() const { return session_.runState(); }
+    std::uint8_t& valvePattern() { return session_.valvePattern(); }
     // Filter indexes of the Open and Save-as dialogs (1 at start-up).
     int& openFilterIndex() { return openFilterIndex_; }
     int& saveFilterIndex() { return saveFilterIndex_; }
@@ -156,6 +136,9 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
         return it == attachments_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
+    // The set-up after the commands are installed (SetupWindow).
+    void setupWindow();
+
     // --- the command table
     void command(int id);
     void setCommandHandler(int id, std::function<void()> handler);
@@ -163,12 +146,12 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
 
     // --- controls
     // Status fields 901..906 (single-byte text).
-    void setStatusField(int id, const std::string& text) override;
-    std::string statusFieldText(int id) const;
+    void setStatusField(int id, const std::string& text);
+    std::string statusFieldText(int id) const override;
     QLabel* statusField(int id) const;
     QPushButton* button(int id) const;
     QCheckBox* valveBox(int id) const;  // 801..804
-    void setValveBoxes(std::uint8_t pattern) override;
+    void setValveBoxes(std::uint8_t pattern);
     bool valveBoxChecked(int id) const;
     // The child controls in creation order (frames first).
     const std::vector<QWidget*>& childControls() const { return controls_; }
@@ -192,18 +175,17 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     std::unique_ptr<Canvas> windowCanvas() { return surface_->canvas(); }
     void flushSurface(const Rect& changed, bool immediately);
 
-    // --- sampling timer (RunHost)
-    void startSamplingTimer(int intervalMs) override;
-    void stopSamplingTimer() override;
-    bool samplingTimerActive() const;
-    int samplingTimerInterval() const;
+    // --- sampling timer: a precise single-shot timer that the session arms
+    // for each due tick; active and interval are the run's.
+    bool samplingTimerActive() const { return session_.samplingTimerActive(); }
+    int samplingTimerInterval() const { return session_.samplingTimerInterval(); }
     QTimer& samplingTimer() { return *samplingTimer_; }
-    // One timer message now (what the timer does when it fires).
-    void tick();
+    // One whole tick now, on this thread.
+    void tick() { session_.tick(); }
 
     // --- operations of the window shared by every subsystem
     int showMessageCode(int code) override;
-    bool askSaveChanges() override;
+    bool askSaveChanges() { return session_.askSaveChanges(); }
     void setValves(std::uint8_t pattern);
     void resetMeasurement();
     void applyMethodParams();
@@ -225,21 +207,28 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
     // close sequence runs without the question.
     bool endSession(bool interactionAllowed);
 
-    // RunHost
+    // SessionView
+    void showStatusField(int id, const std::string& text) override { setStatusField(id, text); }
+    void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
+    void showCaption(const std::string& caption) override { setWindowTitle(caption); }
+    void saveForQuestion() override { command(103); }
+    void startSamplingTimer(int delayMs) override;
+    void stopSamplingTimer() override;
+    void postToSession(std::function<void()> job) override;
     void beginRunDrawing() override;
     void endRunDrawing() override;
     void plotPoint(double time, double current) override;
-    void setWindowTitle(const std::string& title) override;
+    void setWindowTitle(const std::string& title);
     void endZoomForRun(MethodParams& method) override;
     using QMainWindow::setWindowTitle;
     void setWindowTitle(const char* utf8) { QMainWindow::setWindowTitle(QString::fromUtf8(utf8)); }
 
     // GraphHost
-    const MethodParams& graphMethod() const override { return config_.method; }
-    const GlobalSettings& graphSettings() const override { return config_.settings; }
-    const AxisRange& graphTimeAxis() const override { return timeAxis_; }
-    const AxisRange& graphCurrentAxis() const override { return currentAxis_; }
-    const PointCollection& graphPoints() const override { return points_; }
+    const MethodParams& graphMethod() const override { return session_.method(); }
+    const GlobalSettings& graphSettings() const override { return session_.settings(); }
+    const AxisRange& graphTimeAxis() const override { return session_.timeAxis(); }
+    const AxisRange& graphCurrentAxis() const override { return session_.currentAxis(); }
+    const PointCollection& graphPoints() const override { return session_.points(); }
     QImage& graphSurface() override { return surface_->image(); }
     void setGraphStatusField(int id, const std::string& text) override { setStatusField(id, text); }
     void forgetGraphCursors() override;
@@ -257,27 +246,13 @@ class MeasurementWindow : public QMainWindow, public RunHost, public GraphHost {
   private:
     void createMenu();
     void createControls();
-    void loadConfiguration();
-    void deriveMethodState(bool showVoltage);
-    void setupWindow();
     void installDefaultCommands();
     void buildMethodsMenu();
-    void builtinSelectMethod();
-    void builtinSetValves(std::uint8_t pattern);
+    void dispatch(int id);
 
+    Session& session_;
     WindowSeams seams_;
     WindowHooks hooks_;
-    std::optional<ConfigLoadError> configError_;
-    Configuration config_;
-    AxisRange timeAxis_;
-    AxisRange currentAxis_;
-    double outputVoltage_ = 0.0;
-    PointCollection points_;
-    ValveProgram valveProgram_;
-    bool dataModified_ = false;
-    bool untitled_ = true;
-    RunState runState_ = RunState::Idle;
-    std::uint8_t valvePattern_ = 0;
     int openFilterIndex_ = 1;
     int saveFilterIndex_ = 1;
 

@@ -8,7 +8,6 @@
 #include "measure/acquisition_engine.h"
 #include "measure/parameter_values.h"
 #include "measure/ui/measurement_window.h"
-#include "measure/ui/run_commands.h"
 #include "parameter_dialogs.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
@@ -36,23 +35,14 @@ void refuse(MeasurementWindow& w, TemplateDialog& dialog, const char* text, cons
 
 // The output voltage reaches the DAC unless the run state is Idle (the
 // engine divides by the amplifier gain, a gain of 0 giving 0 V).
-void applyOutputVoltage(MeasurementWindow& w) {
-    if (AcquisitionEngine* e = acquisitionEngine(w)) e->applyOutputVoltage();
-}
+void applyOutputVoltage(MeasurementWindow& w) { w.session().applyOutputVoltage(); }
 
 // A changed period restarts the sampling timer when Measuring. A period
 // that gives the interval the timer already has leaves it running, so that
 // looking at the period does not put off the next sample.
-void applyPeriod(MeasurementWindow& w) {
-    AcquisitionEngine* e = acquisitionEngine(w);
-    if (!e || e->state() != RunState::Measuring) return;
-    if (w.samplingTimerActive() && w.samplingTimerInterval() == e->samplingInterval()) return;
-    e->applyPeriod();
-}
+void applyPeriod(MeasurementWindow& w) { w.session().applyPeriod(); }
 
-void computeDampingWeights(MeasurementWindow& w) {
-    if (AcquisitionEngine* e = acquisitionEngine(w)) e->computeDampingWeights();
-}
+void computeDampingWeights(MeasurementWindow& w) { w.session().computeDampingWeights(); }
 
 void setOption(MeasurementWindow& w, int command, bool on) {
     GlobalSettings& s = w.settings();

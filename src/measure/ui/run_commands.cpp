@@ -55,10 +55,6 @@ void limitCalibrationEdit(TemplateDialog& dialog) {
 
 }  // namespace
 
-AcquisitionEngine* acquisitionEngine(MeasurementWindow& window) {
-    return window.attachment<AcquisitionEngine>();
-}
-
 void calibrationEditorCommand(MeasurementWindow& w) {
     if (w.showMessageCode(kMessageDoNotChange) != kAnswerOk) {
         w.repaintGraph();
@@ -123,22 +119,10 @@ void moduleInfoCommand(MeasurementWindow& w) {
 }
 
 void installRunCommands(MeasurementWindow& w) {
-    AcquisitionEngine& engine = w.attach(std::make_shared<AcquisitionEngine>(
-        RunData{w.configuration(), w.timeAxis(), w.currentAxis(), w.points(), w.valveProgram(),
-                w.dataModified(), w.untitled(), &w.outputVoltage(), &w.valvePattern()},
-        w.instrument(), w.clock(), w.wallClock(), w));
-    AcquisitionEngine* e = &engine;
-
-    w.setCommandHandler(kRunCommand, [e] { e->run(); });
-    w.setCommandHandler(kPauseCommand, [e] { e->pause(); });
-    w.setCommandHandler(kStopCommand, [e] { e->stop(); });
-
-    WindowHooks& hooks = w.hooks();
-    hooks.timer = [e] { e->tick(); };
-    hooks.stopRun = [e] { e->stop(); };
-    hooks.runState = [e] { return e->state(); };
-    hooks.setValves = [e](std::uint8_t pattern) { e->setValves(pattern); };
-    hooks.applyMethodSteps.push_back([e] { e->computeDampingWeights(); });
+    Session* s = &w.session();
+    w.setCommandHandler(kRunCommand, [s] { s->run(); });
+    w.setCommandHandler(kPauseCommand, [s] { s->pause(); });
+    w.setCommandHandler(kStopCommand, [s] { s->stop(); });
 
     for (int command : {kCommandVoltageOnIfPause, kCommandStopIfMaxTime, kCommandUsingValves}) {
         w.setCommandHandler(command, [&w, command] {

@@ -1,6 +1,5 @@
 #include "valves/ui/valve_commands.h"
 
-#include "measure/acquisition_engine.h"
 #include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "valves/methods.h"
@@ -52,16 +51,7 @@ void deleteMethodCommand(MeasurementWindow& w) {
 
 // Check box 800 + valve: inverts that valve's bit of the byte last sent and
 // writes the whole byte, whatever the option and the run state say.
-void switchValveByHand(MeasurementWindow& w, int valve) {
-    if (auto* engine = w.attachment<AcquisitionEngine>()) {
-        engine->switchValveByHand(valve);
-        return;
-    }
-    std::uint8_t& pattern = w.valvePattern();
-    pattern = std::uint8_t(pattern ^ (1u << (valve - 1)));
-    w.instrument().writeModuleByte(module::kValves, pattern);
-    w.setValveBoxes(pattern);
-}
+void switchValveByHand(MeasurementWindow& w, int valve) { w.session().switchValveByHand(valve); }
 
 }  // namespace
 
@@ -73,12 +63,6 @@ void installValveCommands(MeasurementWindow& w) {
         w.setCommandHandler(kFirstValveBox + valve - 1,
                             [&w, valve] { switchValveByHand(w, valve); });
     }
-    // ApplyMethodParams: an axis text that does not parse (a damaged file or
-    // slot) gives the default axis rather than keeping another method's.
-    w.hooks().applyMethodSteps.push_back([&w] {
-        w.timeAxis() = timeAxisOrDefault(w.method());
-        w.currentAxis() = currentAxisOrDefault(w.method());
-    });
 }
 
 }  // namespace velmor

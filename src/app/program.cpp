@@ -1,0 +1,41 @@
+#include "app/program.h"
+
+#include "files/ui/file_commands.h"
+#include "graph/ui/graph_commands.h"
+#include "graph/ui/mouse_commands.h"
+#include "measure/ui/parameter_commands.h"
+#include "measure/ui/run_commands.h"
+#include "print/ui/print_commands.h"
+#include "report/ui/report_commands.h"
+#include "valves/ui/valve_commands.h"
+
+namespace velmor {
+
+Program::Program(const ProgramSeams& seams)
+    : session_(
+          SessionSeams{seams.instrument, seams.clock, seams.wallClock, seams.startupDirectory}),
+      prompts_(seams.prompts, session_),
+      dialogs_(seams.dialogs, session_) {
+    window_ = std::make_unique<MeasurementWindow>(session_, WindowSeams{prompts_, dialogs_});
+    // velmor.ini and the state that follows from the working method; a file
+    // that cannot be read leaves the defaults, and main ends the program.
+    if (session_.loadConfiguration()) return;
+
+    MeasurementWindow& w = *window_;
+    installFileCommands(w);
+    installRunCommands(w);
+    installGraphCommands(w);
+    installValveCommands(w);
+    installParameterCommands(w);
+    installMouseCommands(w);
+    installReportCommands(w);
+    installPrintCommands(w);
+    w.setupWindow();
+}
+
+Program::~Program() {
+    window_.reset();
+    session_.setView(nullptr);
+}
+
+}  // namespace velmor
