@@ -99,8 +99,12 @@ class AcquisitionEngine {
         double range = 0.0;    // the meter's range, for clamping a wild reading
     };
     // Writes the current range, takes the tick's time and steps the valve
-    // program; nothing (and nothing done) unless Measuring.
-    std::optional<TickPlan> prepareTick();
+    // program; nothing (and nothing done) unless Measuring. With `dueMs` the
+    // reading starts at that time on the run clock (the valve program steps
+    // for it, and stampReadStart gives the sample its time when it comes).
+    std::optional<TickPlan> prepareTick(std::optional<std::int64_t> dueMs = std::nullopt);
+    // The sample's time: the clock at the start of the reading.
+    void stampReadStart(TickPlan& plan);
     // The mean of as many meter readings as fit into the window (at least one).
     double readMeter(const TickPlan& plan);
     // Filters, shows, stores, plots; then the cycle, point and time limits.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace velmor {
 
@@ -18,6 +19,17 @@ class Clock {
     virtual bool isVirtual() const { return false; }
     // Moves a virtual clock on; a real clock ignores it.
     virtual void advance(std::int64_t /*ms*/) {}
+    // Returns once the clock reads `ms` or later: a real clock sleeps, a
+    // virtual one is moved there.
+    virtual void waitUntil(std::int64_t ms) {
+        if (isVirtual()) {
+            const std::int64_t now = milliseconds();
+            if (now < ms) advance(ms - now);
+            return;
+        }
+        for (std::int64_t now = milliseconds(); now < ms; now = milliseconds())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms - now));
+    }
 };
 
 class SteadyClock final : public Clock {
@@ -26,6 +38,9 @@ class SteadyClock final : public Clock {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start_)
             .count();
+    }
+    void waitUntil(std::int64_t ms) override {
+        std::this_thread::sleep_until(start_ + std::chrono::milliseconds(ms));
     }
 
   private:

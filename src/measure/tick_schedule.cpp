@@ -4,11 +4,15 @@
 
 namespace velmor {
 
-void TickSchedule::fired(std::int64_t nowMs) {
-    const std::int64_t passed = intervalMs_ > 0 ? (nowMs - originMs_) / intervalMs_ : index_;
-    const std::int64_t next = std::max(index_ + 1, passed + 1);
-    missed_ += next - index_ - 1;
-    index_ = next;
+std::int64_t TickSchedule::take(std::int64_t nowMs) {
+    const std::int64_t passed =
+        intervalMs_ > 0 && nowMs >= originMs_ ? (nowMs - originMs_) / intervalMs_ : 0;
+    const std::int64_t k = std::max(index_, passed);
+    missed_ += k - index_;
+    index_ = k;
+    const std::int64_t due = dueMs();
+    ++index_;
+    return due;
 }
 
 }  // namespace velmor

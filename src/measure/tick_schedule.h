@@ -21,10 +21,10 @@ class TickSchedule {
     int intervalMs() const { return intervalMs_; }
     // The next tick's due time.
     std::int64_t dueMs() const { return originMs_ + index_ * std::int64_t(intervalMs_); }
-    // The tick due fires at `nowMs` (at or after its due time); it stands for
-    // the latest due time passed, and the next one is the first due time
-    // after `nowMs`.
-    void fired(std::int64_t nowMs);
+    // A tick is taken at `nowMs` (its timer fired, perhaps late): the due
+    // time it stands for is the next one, or the latest one passed when it
+    // is later than that; the schedule moves on past it.
+    std::int64_t take(std::int64_t nowMs);
     // Due times passed without a tick of their own (dropped, not queued).
     std::int64_t missed() const { return missed_; }
 

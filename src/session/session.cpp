@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/message_answer.h"
@@ -10,6 +11,8 @@ namespace velmor {
 namespace {
 
 constexpr int kMessageSaveChanges = 3;
+// How long before its due time a tick is prepared (at most half the period).
+constexpr int kPrepareLeadMs = 20;
 
 // Shows nothing and answers every question with 0.
 class NullView final : public SessionView {
@@ -149,6 +152,13 @@ void Session::stopSamplingTimer() {
 
 // --- the tick
 
+int Session::leadMs() const {
+    // The GUI thread prepares a tick a little before it is due, and the
+    // acquisition thread starts the reading on time, so that a busy window
+    // does not delay the sample. A virtual clock has no busy window.
+    return clock_.isVirtual() ? 0 : std::min(schedule_.intervalMs() / 2, kPrepareLeadMs);
+}
+
 void Session::timerFired() {
     if (!timerActive_) return;
     if (inFlight_) {
@@ -157,25 +167,27 @@ void Session::timerFired() {
         overdue_ = true;
         return;
     }
+    const int lead = leadMs();
     std::int64_t now = clock_.milliseconds();
-    if (now < schedule_.dueMs()) {
+    const std::int64_t fireAt = schedule_.dueMs() - lead;
+    if (now < fireAt) {
         if (!clock_.isVirtual()) {
             // Woken a little early: the tick keeps its due time.
-            view_->startSamplingTimer(int(schedule_.dueMs() - now));
+            view_->startSamplingTimer(int(fireAt - now));
             return;
         }
         // A virtual clock moves only when told: the timer's message says
-        // the due time has come.
-        clock_.advance(schedule_.dueMs() - now);
+        // the time has come.
+        clock_.advance(fireAt - now);
         now = clock_.milliseconds();
     }
-    schedule_.fired(now);
-    view_->startSamplingTimer(int(schedule_.dueMs() - now));
-    startTick();
+    const std::int64_t due = schedule_.take(now + lead);
+    view_->startSamplingTimer(int(std::max<std::int64_t>(0, schedule_.dueMs() - lead - now)));
+    startTick(due);
 }
 
-void Session::startTick() {
-    const auto plan = engine_.prepareTick();
+void Session::startTick(std::int64_t dueMs) {
+    const auto plan = engine_.prepareTick(dueMs);
     if (!plan) return;
     if (!thread_) thread_ = std::make_unique<AcquisitionThread>();
     plan_ = *plan;
@@ -186,7 +198,9 @@ void Session::startTick() {
         readReady_ = false;
     }
     SessionView* view = view_;
-    thread_->submit([this, ticket, view, plan = *plan] {
+    thread_->submit([this, ticket, view, dueMs, plan = *plan]() mutable {
+        clock_.waitUntil(dueMs);
+        engine_.stampReadStart(plan);
         double mean;
         {
             auto held = gate_.hold();
@@ -194,6 +208,7 @@ void Session::startTick() {
         }
         {
             std::lock_guard lock(readMutex_);
+            readPlan_ = plan;
             readMean_ = mean;
             readReady_ = true;
         }
@@ -214,6 +229,7 @@ void Session::finishTick(std::uint64_t ticket) {
         std::unique_lock lock(readMutex_);
         readDone_.wait(lock, [this] { return readReady_; });
         mean = readMean_;
+        plan_ = readPlan_;
     }
     inFlight_ = false;
     engine_.finishTick(plan_, mean);

@@ -145,7 +145,8 @@ class Session : private RunHost {
     void setWindowTitle(const std::string& title) override;
     void endZoomForRun(MethodParams& method) override;
 
-    void startTick();
+    int leadMs() const;
+    void startTick(std::int64_t dueMs);
     void finishTick(std::uint64_t ticket);
     void runDeferred();
 
@@ -181,6 +182,7 @@ class Session : private RunHost {
     std::condition_variable readDone_;
     bool readReady_ = false;
     double readMean_ = 0.0;
+    AcquisitionEngine::TickPlan readPlan_;
     std::deque<std::function<void()>> deferred_;
     bool draining_ = false;
     std::unique_ptr<AcquisitionThread> thread_;  // made at the first tick
