@@ -233,13 +233,12 @@ void Session::finishTick(std::uint64_t ticket) {
     }
     inFlight_ = false;
     engine_.finishTick(plan_, mean);
-    // What arrived during the reading takes effect now, in order; then a
-    // tick that fell due meanwhile.
+    // A tick that fell due meanwhile comes next from the event loop, so it
+    // also comes while a command below runs a dialog.
+    if (overdue_ && timerActive_) view_->startSamplingTimer(0);
+    overdue_ = false;
+    // What arrived during the reading takes effect now, in order.
     runDeferred();
-    if (overdue_ && !inFlight_) {
-        overdue_ = false;
-        timerFired();
-    }
 }
 
 void Session::runDeferred() {
