@@ -231,6 +231,21 @@ TEST(SessionMidRead, AManualValveWaitsForTheReadingAndNeverComesBetweenReadings)
     EXPECT_EQ(rig.session.points().size(), 1u);
 }
 
+TEST(SessionMidRead, ATickDueDuringTheReadingIsArmedBeforeAHeldBackCommandRuns) {
+    // The held-back command may run a dialog with its own event loop: the
+    // tick that fell due meanwhile must already be waiting there.
+    Rig rig;
+    rig.runIntoAReading();
+    rig.session.timerFired();  // due while the reading goes on
+    EXPECT_TRUE(rig.session.readInFlight());
+    std::vector<int> delaysSeen;
+    rig.session.deliver([&] { delaysSeen = rig.view.timerDelays; });
+    rig.finishTheReading();
+    ASSERT_FALSE(delaysSeen.empty());
+    EXPECT_EQ(delaysSeen.back(), 0);
+    EXPECT_TRUE(rig.view.timerRunning);
+}
+
 TEST(SessionSchedule, ALateTickDoesNotMoveTheLaterOnes) {
     Rig rig;
     rig.session.settings().setUsingValves(false);
