@@ -123,7 +123,7 @@ int main(int argc, char* argv[]) {
                     const QPixmap shot = screen->grabWindow(0, g.x(), g.y(), g.width(), g.height());
                     if (!shot.save(screenshot)) std::cerr << "velmor: cannot save the screenshot\n";
                 }
-                window.dataModified() = false;  // a picture, not a run to keep
+                program.session().dataModified() = false;  // a picture, not a run to keep
                 window.close();
             });
         }

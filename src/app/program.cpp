@@ -21,19 +21,23 @@ Program::Program(const ProgramSeams& seams)
     // that cannot be read leaves the defaults, and main ends the program.
     if (session_.loadConfiguration()) return;
 
-    MeasurementWindow& w = *window_;
-    installFileCommands(w);
-    installRunCommands(w);
-    installGraphCommands(w);
-    installValveCommands(w);
-    installParameterCommands(w);
-    installMouseCommands(w);
-    installReportCommands(w);
-    installPrintCommands(w);
-    w.setupWindow();
+    // Every module gets the session and the window's services, nothing more.
+    Session& s = session_;
+    WindowServices& w = *window_;
+    installFileCommands(s, w);
+    installRunCommands(s, w);
+    graph_ = installGraphCommands(s, w);
+    installValveCommands(s, w);
+    installParameterCommands(s, w);
+    mouse_ = installMouseCommands(s, w, graph_->view());
+    installReportCommands(s, w, printSystem_);
+    graphPrint_ = installPrintCommands(s, w);
+    window_->setupWindow();
 }
 
 Program::~Program() {
+    // The window goes first (it may still have a run surface of the graph),
+    // then what its hooks point to.
     window_.reset();
     session_.setView(nullptr);
 }

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "app/settling_seams.h"
+#include "graph/ui/graph_commands.h"
+#include "graph/ui/graph_mouse.h"
 #include "measure/clock.h"
 #include "measure/instrument.h"
 #include "measure/ui/measurement_window.h"
+#include "print/ui/print_commands.h"
+#include "print/ui/printer_job.h"
 #include "session/session.h"
 
 namespace velmor {
@@ -35,11 +39,20 @@ class Program {
     // Hands the window to a caller that destroys it before the program.
     std::unique_ptr<MeasurementWindow> releaseWindow() { return std::move(window_); }
 
+    // The parts the modules keep (null when velmor.ini could not be read).
+    GraphView* graphView() { return graph_ ? &graph_->view() : nullptr; }
+    GraphMouse* graphMouse() { return mouse_.get(); }
+    PrintSystemChoice& printSystem() { return printSystem_; }
+
   private:
     Session session_;
     SettlingPrompts prompts_;
     SettlingDialogRunner dialogs_;
+    PrintSystemChoice printSystem_;
     std::unique_ptr<MeasurementWindow> window_;
+    std::unique_ptr<GraphCommands> graph_;
+    std::unique_ptr<GraphMouse> mouse_;
+    std::unique_ptr<GraphPrintSettings> graphPrint_;
 };
 
 }  // namespace velmor

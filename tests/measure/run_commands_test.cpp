@@ -71,43 +71,43 @@ TEST_F(RunCommands, RunPauseStopDriveTheSamplingTimer) {
     EXPECT_EQ(instrument.calls.back(), "byte 25 1");  // the stop pattern at set-up
 
     w.command(201);
-    EXPECT_EQ(w.runState(), RunState::Measuring);
+    EXPECT_EQ(w.session().runState(), RunState::Measuring);
     EXPECT_TRUE(w.samplingTimerActive());
     EXPECT_EQ(w.samplingTimerInterval(), 1000);
     EXPECT_EQ(w.samplingTimer().timerType(), Qt::PreciseTimer);
     EXPECT_EQ(w.statusFieldText(901), "Measuring");
-    EXPECT_TRUE(w.dataModified());
+    EXPECT_TRUE(w.session().dataModified());
 
     for (int i = 1; i <= 3; ++i) {
         clock.set(1000 + 1000 * i);
         w.tick();
     }
-    EXPECT_EQ(w.points().size(), 3u);
+    EXPECT_EQ(w.session().points().size(), 3u);
     EXPECT_EQ(w.statusFieldText(905), "3");
 
     w.command(202);
-    EXPECT_EQ(w.runState(), RunState::Paused);
+    EXPECT_EQ(w.session().runState(), RunState::Paused);
     EXPECT_FALSE(w.samplingTimerActive());
     EXPECT_EQ(w.statusFieldText(901), "   Pause");
 
     w.command(201);
     EXPECT_TRUE(w.samplingTimerActive());
     w.command(203);
-    EXPECT_EQ(w.runState(), RunState::Idle);
+    EXPECT_EQ(w.session().runState(), RunState::Idle);
     EXPECT_FALSE(w.samplingTimerActive());
     EXPECT_EQ(instrument.owner, "");
-    EXPECT_EQ(w.points().size(), 3u);
+    EXPECT_EQ(w.session().points().size(), 3u);
     EXPECT_EQ(prompts.unanswered, 0);
 }
 
 TEST_F(RunCommands, DamagedPeriodIsClampedForTheTimer) {
     MeasurementWindow& w = open();
-    w.method().setPeriod(0.001);
+    w.session().method().setPeriod(0.001);
     w.command(201);
     EXPECT_EQ(w.samplingTimerInterval(), 55);
     w.command(203);
-    w.dataModified() = false;  // no save question
-    w.method().setPeriod(5000.0);
+    w.session().dataModified() = false;  // no save question
+    w.session().method().setPeriod(5000.0);
     w.command(201);
     EXPECT_EQ(w.samplingTimerInterval(), 100000);
 }
@@ -115,18 +115,18 @@ TEST_F(RunCommands, DamagedPeriodIsClampedForTheTimer) {
 TEST_F(RunCommands, SampleTimerFiresInsideANestedEventLoop) {
     // A modal dialog runs a nested event loop; the sampling timer must go on.
     MeasurementWindow& w = open();
-    w.method().setPeriod(0.055);
+    w.session().method().setPeriod(0.055);
     instrument.recordConversions = false;
     w.command(201);
     QEventLoop nested;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
-        if (w.points().size() >= 2) nested.quit();
+        if (w.session().points().size() >= 2) nested.quit();
     });
     poll.start(5);
     QTimer::singleShot(20000, &nested, &QEventLoop::quit);  // a stuck timer fails, not hangs
     nested.exec();
-    EXPECT_GE(w.points().size(), 2u);
+    EXPECT_GE(w.session().points().size(), 2u);
 }
 
 TEST_F(RunCommands, OptionsToggleTheirFlagsAndCheckMarks) {
@@ -140,13 +140,13 @@ TEST_F(RunCommands, OptionsToggleTheirFlagsAndCheckMarks) {
                           {403, &GlobalSettings::usingValves}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const bool before = (w.settings().*c.flag)();
+        const bool before = (w.session().settings().*c.flag)();
         EXPECT_EQ(w.isMenuChecked(c.command), before);
         w.command(c.command);
-        EXPECT_EQ((w.settings().*c.flag)(), !before);
+        EXPECT_EQ((w.session().settings().*c.flag)(), !before);
         EXPECT_EQ(w.isMenuChecked(c.command), !before);
         w.command(c.command);
-        EXPECT_EQ((w.settings().*c.flag)(), before);
+        EXPECT_EQ((w.session().settings().*c.flag)(), before);
         EXPECT_EQ(w.isMenuChecked(c.command), before);
     }
     // With the valves off, Stop sends no pattern.

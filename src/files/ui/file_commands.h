@@ -8,22 +8,12 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
-void installFileCommands(MeasurementWindow& window);
-
-// The data file: the measuring-data file last loaded or saved (empty at
-// start-up), kept with the window.
-struct DataFileState {
-    QString path;          // directory and name
-    QString name() const;  // without the directory, as the caption shows it
-    // The caption the last successful load or save composed ("Velmor - [name]";
-    // empty until then); the report printout heads its page with it.
-    QString caption;
-};
-DataFileState& dataFileState(MeasurementWindow& window);
+// Installs the command handlers of this subsystem (the composition calls it
+// once). The data file (path and caption) is the session's.
+void installFileCommands(Session& session, WindowServices& window);
 
 // Dialog filters, as the dialogs show them.
 inline constexpr const char* kDataFilter = "Measuring data   (*.vlm)";
@@ -32,11 +22,11 @@ inline constexpr const char* kTextFilter = "Text file data      (*.txt)";
 // The steps the commands are made of, for the commands of other subsystems.
 // SaveDataFile to `path` (which becomes the data file only when the save
 // succeeded); false when nothing was saved (a message was shown).
-bool saveDataFileTo(MeasurementWindow& window, const QString& path);
+bool saveDataFileTo(Session& session, WindowServices& window, const QString& path);
 // LoadDataFile of `path` after Open has emptied the store.
-bool loadDataFileFrom(MeasurementWindow& window, const QString& path);
+bool loadDataFileFrom(Session& session, WindowServices& window, const QString& path);
 // ExportText to `path`; false when nothing was written (a message was shown).
-bool exportTextTo(MeasurementWindow& window, const QString& path);
+bool exportTextTo(Session& session, WindowServices& window, const QString& path);
 
 // The name a confirmed Save as writes: a name without a suffix gets the one
 // of the chosen filter (".vlm" for 1, ".txt" for 2).

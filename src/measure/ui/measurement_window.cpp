@@ -225,8 +225,6 @@ void MeasurementWindow::createControls() {
     }
 }
 
-void MeasurementWindow::applyMethodParams() { session_.applyMethodParams(); }
-
 void MeasurementWindow::setupWindow() {
     // The accelerators ("MAIN_ACCEL") are seen before any child control.
     qApp->installEventFilter(this);
@@ -240,29 +238,30 @@ void MeasurementWindow::setupWindow() {
     // 3. The curve pen.
     if (hooks_.createCurvePen) hooks_.createCurvePen();
     // 4. Option check marks.
-    setMenuChecked(401, settings().voltageOnIfPause());
-    setMenuChecked(402, settings().stopIfMaxTime());
-    setMenuChecked(403, settings().usingValves());
+    setMenuChecked(401, session_.settings().voltageOnIfPause());
+    setMenuChecked(402, session_.settings().stopIfMaxTime());
+    setMenuChecked(403, session_.settings().usingValves());
     // 5. The print dialog's data belong to the printout.
     // 6. One Methods item per further slot.
     buildMethodsMenu();
     // 7. The current method.
     selectMethod();
     // 8. No graph cursors.
-    forgetGraphCursors();
+    if (hooks_.resetGraphCursors) hooks_.resetGraphCursors();
     // 9. The voltage field.
-    setStatusField(902, method().voltageText());
+    setStatusField(902, session_.method().voltageText());
     // 10. The stop pattern.
-    setValves(valveProgram().stopPattern);
+    session_.setValves(session_.valveProgram().stopPattern);
 }
 
 void MeasurementWindow::buildMethodsMenu() {
-    const int h = std::min<int>(configuration().image.highestSlot(), ConfigRecord::kSlots - 1);
+    const int h =
+        std::min<int>(session_.configuration().image.highestSlot(), ConfigRecord::kSlots - 1);
     for (int i = 1; i <= h; ++i) insertMenuItem(519 - i, QStringLiteral(" "), 520 - i);
 }
 
 void MeasurementWindow::selectMethod() {
-    Configuration& config = configuration();
+    Configuration& config = session_.configuration();
     const int h = std::min<int>(config.image.highestSlot(), ConfigRecord::kSlots - 1);
     for (int i = 0; i <= h; ++i) {
         setMenuText(methodCommandOfSlot(i), methodMenuText(config.image, i));
@@ -270,7 +269,7 @@ void MeasurementWindow::selectMethod() {
     }
     setMenuChecked(methodCommandOfSlot(config.image.currentSlot()), true);
     loadCurrentMethod(config);
-    applyMethodParams();
+    session_.applyMethodParams();
     repaintGraph();
 }
 
@@ -281,7 +280,7 @@ void MeasurementWindow::installDefaultCommands() {
     setCommandHandler(kExitCommand, [this] { close(); });
     for (int id = 510; id <= 519; ++id) {
         setCommandHandler(id, [this, id] {
-            if (selectMethodCommand(configuration(), id)) selectMethod();
+            if (selectMethodCommand(session_.configuration(), id)) selectMethod();
         });
     }
 }
@@ -434,26 +433,12 @@ int MeasurementWindow::showMessageCode(int code) {
     return 0;  // a code without a row shows nothing
 }
 
-void MeasurementWindow::setValves(std::uint8_t pattern) { session_.setValves(pattern); }
-
-void MeasurementWindow::stopRun() { session_.stop(); }
-
-void MeasurementWindow::resetMeasurement() { session_.resetMeasurement(); }
-
 void MeasurementWindow::repaintGraph() {
     if (hooks_.repaintGraph) hooks_.repaintGraph();
 }
 
 void MeasurementWindow::drawGraphFrame() {
     if (hooks_.drawGraphFrame) hooks_.drawGraphFrame();
-}
-
-void MeasurementWindow::forgetGraphCursors() {
-    if (hooks_.resetGraphCursors) hooks_.resetGraphCursors();
-}
-
-void MeasurementWindow::showGraphSurface(const Rect& changed, bool immediately) {
-    flushSurface(changed, immediately);
 }
 
 void MeasurementWindow::beginRunDrawing() {
@@ -494,7 +479,7 @@ bool MeasurementWindow::closeSequence() {
     inClose_ = true;
     ++closeRuns_;
     // 1. The save question; false keeps the program running unchanged.
-    if (!askSaveChanges()) {
+    if (!session_.askSaveChanges()) {
         inClose_ = false;
         return false;
     }
@@ -535,10 +520,10 @@ void MeasurementWindow::sessionEnding(QSessionManager& manager) {
 bool MeasurementWindow::endSession(bool interactionAllowed) {
     if (closed_) return true;
     if (interactionAllowed) return closeSequence();
-    const bool modified = dataModified();
-    dataModified() = false;
+    const bool modified = session_.dataModified();
+    session_.dataModified() = false;
     closeSequence();
-    dataModified() = modified;
+    session_.dataModified() = modified;
     return true;
 }
 

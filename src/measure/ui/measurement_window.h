@@ -14,16 +14,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "core/configuration.h"
 #include "core/units.h"
 #include "files/point_collection.h"
-#include "graph/ui/graph_host.h"
 #include "measure/clock.h"
 #include "measure/instrument.h"
 #include "measure/run_state.h"
+#include "platform/window_services.h"
 #include "platform/window_surface.h"
 #include "session/session.h"
 #include "valves/valve_program.h"
@@ -47,34 +46,7 @@ struct WindowSeams {
     DialogRunner& dialogs;
 };
 
-// Steps other subsystems fill in; every hook may stay empty (does nothing).
-struct WindowHooks {
-    // The immediate full redraw that most commands end with (RepaintGraph).
-    std::function<void()> repaintGraph;
-    // The empty graph with the present axes (DrawGraphFrame).
-    std::function<void()> drawGraphFrame;
-    // The size message: new client width and height (the plot rectangle).
-    std::function<void(int width, int height)> resize;
-    // Activation changed; byMouse: a mouse button was down at activation.
-    std::function<void(bool active, bool byMouse)> activate;
-    // Mouse messages of the client area (press, move, release, double click).
-    std::function<void(const SurfaceMouse&)> mouse;
-    // SetupWindow step 3: create the curve pen.
-    std::function<void()> createCurvePen;
-    // SetupWindow step 8 and every frame drawing: forget the graph cursors.
-    std::function<void()> resetGraphCursors;
-    // The run surface (RunHost): begin, one sample, end.
-    std::function<void()> beginRunDrawing;
-    std::function<void(double time, double current)> plotPoint;
-    std::function<void()> endRunDrawing;
-    // A fresh run ends a graph zoom before the time axis is parsed again
-    // (restores the saved time-max text into `method`, clears the zoom).
-    std::function<void(MethodParams& method)> endZoomForRun;
-    // The close sequence, after Stop and freeing the samples (delete the curve pen, ...).
-    std::vector<std::function<void()>> onClose;
-};
-
-class MeasurementWindow : public QMainWindow, public SessionView, public GraphHost {
+class MeasurementWindow : public QMainWindow, public SessionView, public WindowServices {
     Q_OBJECT
   public:
     // Menu and status ids.
@@ -95,59 +67,31 @@ class MeasurementWindow : public QMainWindow, public SessionView, public GraphHo
     // the window then has the defaults and has not talked to the instrument).
     const std::optional<ConfigLoadError>& configError() const { return session_.configError(); }
 
-    // --- the seams
-    Instrument& instrument() { return session_.instrument(); }
-    Clock& clock() { return session_.clock(); }
-    WallClock& wallClock() { return session_.wallClock(); }
-    Prompts& prompts() { return seams_.prompts; }
-    DialogRunner& dialogs() { return seams_.dialogs; }
-    const std::string& startupDirectory() const { return session_.startupDirectory(); }
+    // --- the dialogs and message boxes (WindowServices)
+    QWidget* widget() override { return this; }
+    Prompts& prompts() override { return seams_.prompts; }
+    DialogRunner& dialogs() override { return seams_.dialogs; }
 
-    // --- the session's state
-    Configuration& configuration() { return session_.configuration(); }
-    MethodParams& method() { return session_.method(); }
-    GlobalSettings& settings() { return session_.settings(); }
-    AxisRange& timeAxis() { return session_.timeAxis(); }
-    AxisRange& currentAxis() { return session_.currentAxis(); }
-    double& outputVoltage() { return session_.outputVoltage(); }
-    PointCollection& points() { return session_.points(); }
-    ValveProgram& valveProgram() { return session_.valveProgram(); }
-    bool& dataModified() { return session_.dataModified(); }
-    bool& untitled() { return session_.untitled(); }
-    RunState runState() const { return session_.runState(); }
-    std::uint8_t& valvePattern() { return session_.valvePattern(); }
     // Filter indexes of the Open and Save-as dialogs (1 at start-up).
-    int& openFilterIndex() { return openFilterIndex_; }
-    int& saveFilterIndex() { return saveFilterIndex_; }
+    int& openFilterIndex() override { return openFilterIndex_; }
+    int& saveFilterIndex() override { return saveFilterIndex_; }
 
-    WindowHooks& hooks() { return hooks_; }
-
-    // Objects a subsystem keeps with the window (the engine, the graph view),
-    // one per type; other subsystems can find them.
-    template <class T>
-    T& attach(std::shared_ptr<T> object) {
-        T& ref = *object;
-        attachments_[std::type_index(typeid(T))] = std::move(object);
-        return ref;
-    }
-    template <class T>
-    T* attachment() const {
-        auto it = attachments_.find(std::type_index(typeid(T)));
-        return it == attachments_.end() ? nullptr : static_cast<T*>(it->second.get());
-    }
+    WindowHooks& hooks() override { return hooks_; }
 
     // The set-up after the commands are installed (SetupWindow).
     void setupWindow();
 
     // --- the command table
-    void command(int id);
-    void setCommandHandler(int id, std::function<void()> handler);
+    void command(int id) override;
+    void setCommandHandler(int id, std::function<void()> handler) override;
     bool hasCommandHandler(int id) const;
 
     // --- controls
     // Status fields 901..906 (single-byte text).
-    void setStatusField(int id, const std::string& text);
+    void setStatusField(int id, const std::string& text) override;
     std::string statusFieldText(int id) const override;
+    QString caption() const override { return windowTitle(); }
+    void setCaption(const QString& caption) override { QMainWindow::setWindowTitle(caption); }
     QLabel* statusField(int id) const;
     QPushButton* button(int id) const;
     QCheckBox* valveBox(int id) const;  // 801..804
@@ -158,13 +102,13 @@ class MeasurementWindow : public QMainWindow, public SessionView, public GraphHo
 
     // --- the menu
     QAction* menuAction(int id) const;
-    void setMenuChecked(int id, bool checked);
+    void setMenuChecked(int id, bool checked) override;
     bool isMenuChecked(int id) const;
-    void setMenuText(int id, const std::string& ansi);
+    void setMenuText(int id, const std::string& ansi) override;
     QString menuText(int id) const;
     // Inserts an item in front of the item `beforeId` (in the same popup).
-    void insertMenuItem(int id, const QString& text, int beforeId);
-    void removeMenuItem(int id);
+    void insertMenuItem(int id, const QString& text, int beforeId) override;
+    void removeMenuItem(int id) override;
     // The ids of a popup from top to bottom (0 for a separator).
     std::vector<int> popupIds(int popupIndex) const;
     std::vector<int> methodMenuIds() const;  // the method items of "Methods"
@@ -174,6 +118,10 @@ class MeasurementWindow : public QMainWindow, public SessionView, public GraphHo
     WindowSurface& surface() { return *surface_; }
     std::unique_ptr<Canvas> windowCanvas() { return surface_->canvas(); }
     void flushSurface(const Rect& changed, bool immediately);
+    QImage& surfaceImage() override { return surface_->image(); }
+    void showSurface(const Rect& changed, bool immediately) override {
+        flushSurface(changed, immediately);
+    }
 
     // --- sampling timer: a precise single-shot timer that the session arms
     // for each due tick; active and interval are the run's.
@@ -185,14 +133,9 @@ class MeasurementWindow : public QMainWindow, public SessionView, public GraphHo
 
     // --- operations of the window shared by every subsystem
     int showMessageCode(int code) override;
-    bool askSaveChanges() { return session_.askSaveChanges(); }
-    void setValves(std::uint8_t pattern);
-    void resetMeasurement();
-    void applyMethodParams();
-    void selectMethod();
-    void repaintGraph();
+    void selectMethod() override;
+    void repaintGraph() override;
     void drawGraphFrame();
-    void stopRun();
     // The command 108: velmor.ini into the start-up directory.
     void writeConfigurationCommand();
     // The close sequence; false when the user kept the program running.
@@ -223,17 +166,6 @@ class MeasurementWindow : public QMainWindow, public SessionView, public GraphHo
     using QMainWindow::setWindowTitle;
     void setWindowTitle(const char* utf8) { QMainWindow::setWindowTitle(QString::fromUtf8(utf8)); }
 
-    // GraphHost
-    const MethodParams& graphMethod() const override { return session_.method(); }
-    const GlobalSettings& graphSettings() const override { return session_.settings(); }
-    const AxisRange& graphTimeAxis() const override { return session_.timeAxis(); }
-    const AxisRange& graphCurrentAxis() const override { return session_.currentAxis(); }
-    const PointCollection& graphPoints() const override { return session_.points(); }
-    QImage& graphSurface() override { return surface_->image(); }
-    void setGraphStatusField(int id, const std::string& text) override { setStatusField(id, text); }
-    void forgetGraphCursors() override;
-    void showGraphSurface(const Rect& changed, bool immediately) override;
-
     // Milliseconds from construction to the first paint of the surface (-1 before).
     std::int64_t firstPaintMs() const { return firstPaintMs_; }
     std::function<void()> onFirstPaint;
@@ -257,7 +189,6 @@ class MeasurementWindow : public QMainWindow, public SessionView, public GraphHo
     int saveFilterIndex_ = 1;
 
     std::map<int, std::function<void()>> commands_;
-    std::map<std::type_index, std::shared_ptr<void>> attachments_;
 
     WindowSurface* surface_ = nullptr;
     std::vector<QWidget*> controls_;

@@ -5,14 +5,14 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
-void installRunCommands(MeasurementWindow& window);
+// Installs the command handlers of this subsystem (the composition calls it once).
+void installRunCommands(Session& session, WindowServices& window);
 
 // Menu 603 and 702, callable on their own (tests, other menus).
-void calibrationEditorCommand(MeasurementWindow& window);
-void moduleInfoCommand(MeasurementWindow& window);
+void calibrationEditorCommand(Session& session, WindowServices& window);
+void moduleInfoCommand(Session& session, WindowServices& window);
 
 }  // namespace velmor

@@ -1,12 +1,14 @@
 #include "print/ui/graph_printout.h"
 
+#include <QFileInfo>
+
 #include "files/point_collection.h"
 #include "files/ui/file_commands.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "print/page_geometry.h"
 #include "print/page_layout.h"
 #include "print/page_setup_data.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -58,8 +60,9 @@ void drawPageCurve(Canvas& canvas, const Rect& page, const AxisRange& time,
     canvas.setPen(oldPen);
 }
 
-std::array<std::string, kPageHeaderLines> pageHeaderLines(MeasurementWindow& w) {
-    const std::string fileName = toAnsi(dataFileState(w).name());
+std::array<std::string, kPageHeaderLines> pageHeaderLines(Session& w) {
+    const std::string fileName =
+        toAnsi(QFileInfo(QString::fromStdString(w.dataFile().path)).fileName());
     std::array<std::string, kPageHeaderLines> lines;
     for (int k = 0; k < kPageHeaderLines; ++k)
         lines[std::size_t(k)] =
@@ -67,7 +70,7 @@ std::array<std::string, kPageHeaderLines> pageHeaderLines(MeasurementWindow& w) 
     return lines;
 }
 
-void drawGraphPage(Canvas& canvas, MeasurementWindow& w, int dpiX, int dpiY, bool curveOnly) {
+void drawGraphPage(Canvas& canvas, Session& w, int dpiX, int dpiY, bool curveOnly) {
     const PageSetupData setup = PageSetupData::of(w.settings());
     const Rect page = pageRect(setup, dpiX, dpiY);
     if (!curveOnly) {

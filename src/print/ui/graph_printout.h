@@ -16,8 +16,8 @@
 namespace velmor {
 
 class Canvas;
-class MeasurementWindow;
 class PointCollection;
+class Session;
 
 // Frame, rules, zero lines and ticks with a solid black pen one pixel wide.
 void drawPageFrame(Canvas& canvas, const Rect& page, const AxisRange& time,
@@ -31,13 +31,13 @@ void drawPageCurve(Canvas& canvas, const Rect& page, const AxisRange& time,
                    const AxisRange& current, double currentShift, QColor lineColor,
                    const PointCollection& points);
 
-// The header lines of the window's data: file, description, parameters.
-std::array<std::string, kPageHeaderLines> pageHeaderLines(MeasurementWindow& window);
+// The header lines of the session's data: file, description, parameters.
+std::array<std::string, kPageHeaderLines> pageHeaderLines(Session& session);
 
-// The whole page of the window's data at the given pixels per inch, with
+// The whole page of the session's data at the given pixels per inch, with
 // the page set-up of its settings; `curveOnly` (the selection print range)
 // leaves out frame, title and header and puts the curve where it would
 // stand on a full page.
-void drawGraphPage(Canvas& canvas, MeasurementWindow& window, int dpiX, int dpiY, bool curveOnly);
+void drawGraphPage(Canvas& canvas, Session& session, int dpiX, int dpiY, bool curveOnly);
 
 }  // namespace velmor

@@ -4,12 +4,13 @@
 #include <QPrinter>
 #include <memory>
 
-#include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
+#include "platform/window_services.h"
 #include "print/ui/graph_printout.h"
 #include "print/ui/page_setup_dialog.h"
 #include "print/ui/printer_job.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kPageSetupCommand = 105, kPrintCommand = 106;
 constexpr int kStatusField = 901;
-
-// The print dialog's record: the printer chosen and its settings, kept from
-// one print to the next while the program runs. Made at the first print,
-// since asking the system for its printers can take a moment.
-struct GraphPrintSettings {
-    std::unique_ptr<QPrinter> printer;
-};
 
 class WaitCursor {
   public:
@@ -35,14 +29,16 @@ class WaitCursor {
 
 }  // namespace
 
-void printGraphCommand(MeasurementWindow& w) {
-    auto* settings = w.attachment<GraphPrintSettings>();
-    if (!settings) settings = &w.attach(std::make_shared<GraphPrintSettings>());
+GraphPrintSettings::GraphPrintSettings() = default;
+GraphPrintSettings::~GraphPrintSettings() = default;
+
+void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) {
+    GraphPrintSettings* settings = &kept;
     if (!settings->printer)
         settings->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& printer = *settings->printer;
 
-    if (!w.prompts().choosePrinter(&w, printer)) return;
+    if (!w.prompts().choosePrinter(w.widget(), printer)) return;
 
     bool printed = false;
     {
@@ -58,7 +54,7 @@ void printGraphCommand(MeasurementWindow& w) {
             // A printer that cannot begin (none installed) still reports
             // itself active; only the painter tells.
             if (canvas.isPainting() && printer.printerState() == QPrinter::Active) {
-                drawGraphPage(canvas, w, printer.logicalDpiX(), printer.logicalDpiY(),
+                drawGraphPage(canvas, s, printer.logicalDpiX(), printer.logicalDpiY(),
                               printer.printRange() == QPrinter::Selection);
                 printed = true;
             }
@@ -75,14 +71,19 @@ void printGraphCommand(MeasurementWindow& w) {
         // A printer that failed to begin stays stuck in its state; the next
         // print starts from a fresh one.
         settings->printer.reset();
-        w.prompts().messageBox(&w, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+        w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
                                MessageButtons::Ok);
     }
 }
 
-void installPrintCommands(MeasurementWindow& w) {
-    w.setCommandHandler(kPageSetupCommand, [&w] { pageSetupCommand(w); });
-    w.setCommandHandler(kPrintCommand, [&w] { printGraphCommand(w); });
+std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window) {
+    auto settings = std::make_unique<GraphPrintSettings>();
+    Session* s = &session;
+    WindowServices* w = &window;
+    GraphPrintSettings* kept = settings.get();
+    window.setCommandHandler(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
+    window.setCommandHandler(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
+    return settings;
 }
 
 }  // namespace velmor

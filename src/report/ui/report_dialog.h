@@ -13,11 +13,13 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class PrintSystem;
+class Session;
+class WindowServices;
 
 class ReportDialog {
   public:
-    explicit ReportDialog(MeasurementWindow& window);
+    ReportDialog(Session& session, WindowServices& window, PrintSystem& printSystem);
 
     TemplateDialog& dialog() { return dialog_; }
 
@@ -38,7 +40,9 @@ class ReportDialog {
     void setHeightMethod(std::int16_t method);
     void close();
 
-    MeasurementWindow& w_;
+    Session& s_;
+    WindowServices& w_;
+    PrintSystem& printSystem_;
     PeakSettings working_;
     ReportAxes axes_;
     bool printing_ = false;
@@ -47,6 +51,6 @@ class ReportDialog {
 };
 
 // Command 107: the dialog, run modally, then the repaint of the graph.
-void reportCommand(MeasurementWindow& window);
+void reportCommand(Session& session, WindowServices& window, PrintSystem& printSystem);
 
 }  // namespace velmor
