@@ -1,6 +1,7 @@
 // Speed of the measuring-data file and the text export for a full run
 // (16300 samples). Targets: encoding into memory under 1 ms, decoding from
-// memory under 1 ms, the text export into memory under 5 ms. The synced
+// memory (straight into the store, which then moves into the result)
+// under 0.25 ms, the text export into memory under 5 ms. The synced
 // save to disk is measured for the record only: the syncs cost what the
 // disk costs.
 #include <benchmark/benchmark.h>
@@ -37,6 +38,7 @@ void BM_EncodeDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeDataFile)->Unit(benchmark::kMicrosecond);
 
+// Target: under 0.25 ms for the 16300 samples.
 void BM_DecodeDataFile(benchmark::State& state) {
     const auto bytes = encodeDataFile(points(), MethodParams::defaults());
     for (auto _ : state) {

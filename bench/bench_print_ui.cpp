@@ -1,7 +1,8 @@
-// Costs of the graph printout. Target: the full page (frame, title, header,
+// Costs of the graph printout. Targets: the full page (frame, title, header,
 // a full store of 16350 samples) at 300 dpi on a page image under 50 ms, so
 // the wait cursor of a print is hardly seen; recording the same page for
-// the print job and replaying it one to one under 100 ms.
+// the print job and replaying it one to one under 20 ms (the curve goes
+// into the recording as one polyline, not a line per segment).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPicture>
 #include <cmath>
 
+#include "bench_qt_app.h"
 #include "core/global_settings.h"
 #include "core/units.h"
 #include "files/point_collection.h"
@@ -18,8 +20,6 @@
 #include "print/page_setup_data.h"
 #include "print/ui/graph_printout.h"
 #include "print/ui/print_system.h"
-
-#include "bench_qt_app.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ struct Page {
     std::array<std::string, kPageHeaderLines> lines;
 };
 
+// Target: under 50 ms for the page image.
 void BM_GraphPageAt300Dpi(benchmark::State& state) {
     static const Page page;
     QImage image(2550, 3300, QImage::Format_RGB32);
@@ -64,6 +65,7 @@ void BM_GraphPageAt300Dpi(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphPageAt300Dpi)->Unit(benchmark::kMillisecond);
 
+// Target: under 20 ms for recording and replaying the page.
 void BM_RecordAndReplayGraphPage(benchmark::State& state) {
     static const Page page;
     QImage image(2550, 3300, QImage::Format_RGB32);

@@ -37,9 +37,17 @@ struct FullStore {
     std::unique_ptr<MeasurementWindow> w;
 };
 
-FullStore& store() {
-    static FullStore s;
+// The store lives until main drops it: a window destroyed by the exit
+// handlers would outlive the Qt globals it still needs.
+std::unique_ptr<FullStore>& storeSlot() {
+    static std::unique_ptr<FullStore> s;
     return s;
+}
+
+FullStore& store() {
+    std::unique_ptr<FullStore>& s = storeSlot();
+    if (!s) s = std::make_unique<FullStore>();
+    return *s;
 }
 
 void BM_Remake(benchmark::State& state) {
@@ -67,3 +75,12 @@ void BM_PrintPage300dpi(benchmark::State& state) {
 BENCHMARK(BM_PrintPage300dpi)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    storeSlot().reset();
+    return 0;
+}

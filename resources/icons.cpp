@@ -65,16 +65,24 @@ void drawFlowCell(QPainter& p, int s) {
 
 }  // namespace
 
-QPixmap velmorIconPixmap(std::string_view name, int size) {
-    if (name != "ICON_1" && name != "ICON_2") return {};
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+bool paintVelmorIcon(QPainter& p, std::string_view name, int size) {
+    if (name != "ICON_1" && name != "ICON_2") return false;
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     if (name == "ICON_1")
         drawRecorder(p, size);
     else
         drawFlowCell(p, size);
+    p.restore();
+    return true;
+}
+
+QPixmap velmorIconPixmap(std::string_view name, int size) {
+    if (name != "ICON_1" && name != "ICON_2") return {};
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    paintVelmorIcon(p, name, size);
     return pm;
 }
 

@@ -7,7 +7,13 @@
 #include <QPixmap>
 #include <string_view>
 
+class QPainter;
+
 namespace velmor {
+
+// Draws the named icon into the square (0, 0, size, size) of `painter`
+// (a pixmap, an image or an SVG generator); false for an unknown name.
+bool paintVelmorIcon(QPainter& painter, std::string_view name, int size);
 
 // A 32 x 32 (or `size`) picture of the named icon; an empty pixmap for an unknown name.
 QPixmap velmorIconPixmap(std::string_view name, int size = 32);

@@ -1,17 +1,22 @@
 // velmor: the measurement program. Loads the instrument driver library
-// (--driver PATH, else $VELMOR_DRIVER, else the one beside the program),
-// makes the real seams, composes the program (app/program.h) and runs its
-// window until it closes.
+// (--driver PATH, else $VELMOR_DRIVER, else the one beside the program, else
+// the installed one), makes the real seams, composes the program
+// (app/program.h) and runs its window until it closes; a FILE given is
+// opened at start-up as File > Open would.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmap>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -20,6 +25,9 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "desktop_start.h"
+#include "files/ui/file_commands.h"
+#include "files/ui/recent_files.h"
 #include "measure/clock.h"
 #include "measure/driver_library.h"
 #include "measure/system_wall_clock.h"
@@ -34,10 +42,19 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Velmor: flow-injection analysis with amperometric detection."));
     parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"), QStringLiteral("A measuring-data file (.vlm) to open at start-up."),
+        QStringLiteral("[FILE]"));
+    QCommandLineOption desktopOption(
+        QStringLiteral("desktop"),
+        QStringLiteral(
+            "Work in the data directory ($VELMOR_DATA, else ~/.local/share/velmor), "
+            "made on first use with the shipped nivral.ini (the desktop entry's start)."));
     QCommandLineOption driverOption(
         QStringLiteral("driver"),
         QStringLiteral("The instrument driver library to load (default: $VELMOR_DRIVER, else "
-                       "libnivral.so beside the program)."),
+                       "libnivral.so beside the program, else the installed one)."),
         QStringLiteral("PATH"));
     QCommandLineOption timingOption(
         QStringLiteral("startup-time"),
@@ -58,23 +75,47 @@ int main(int argc, char* argv[]) {
     parser.addOption(driverOption);
     parser.addOption(timingOption);
     parser.addOption(quitOption);
-    // The options are listed without a display too (a terminal over ssh):
-    // QApplication would abort for the want of one before printing them.
+    parser.addOption(desktopOption);
+    // The options and the version are printed without a display too (a
+    // terminal over ssh): QApplication would abort for the want of one.
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "-h" || arg == "-?" || arg == "--help" || arg == "--help-all") {
+        if (arg == "-h" || arg == "-?" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version") {
             QCoreApplication core(argc, argv);
-            QCoreApplication::setApplicationName(QStringLiteral("VELMOR"));
-            parser.process(core);  // prints the help and ends the program
+            QCoreApplication::setApplicationName(QStringLiteral("velmor"));
+            QCoreApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
+            parser.process(core);  // prints the help or the version and ends the program
         }
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELMOR"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMOR_VERSION));
     // No application display name: Qt would append it to every caption on the
     // desktop ("Hardware calibration — Velmor"), and the captions stand as given.
-    QGuiApplication::setDesktopFileName(QStringLiteral("velmor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMOR_APP_ID));
     parser.process(app);
+
+    // Qt's own dialogs and buttons follow the desktop's language; the
+    // program's texts stay as they are.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslation);
+
+    // The file is named from where velmor was started, before --desktop
+    // changes the directory.
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::cerr << "velmor: one file at a time; more were given\n";
+        return 2;
+    }
+    const QString startFile = files.isEmpty() ? QString() : QFileInfo(files[0]).absoluteFilePath();
+    if (parser.isSet(desktopOption)) {
+        const QString error = velmor::enterDesktopDataDirectory();
+        if (!error.isEmpty()) std::cerr << "velmor: " << error.toStdString() << "\n";
+    }
 
     std::optional<std::string> driverPath;
     if (parser.isSet(driverOption)) driverPath = parser.value(driverOption).toStdString();
@@ -88,7 +129,8 @@ int main(int argc, char* argv[]) {
     velmor::QtDialogRunner dialogs;
 
     velmor::Program program(velmor::ProgramSeams{driver, clock, wallClock, prompts, dialogs,
-                                                 QDir::currentPath().toStdString()});
+                                                 QDir::currentPath().toStdString(),
+                                                 velmor::defaultRecentFilesPath()});
     velmor::MeasurementWindow& window = program.window();
     const QString platform = QGuiApplication::platformName();
     const bool hasScreen =
@@ -141,6 +183,9 @@ int main(int argc, char* argv[]) {
                                velmor::MessageButtons::Ok);
         });
     }
+    if (!startFile.isEmpty())
+        QTimer::singleShot(0, &window,
+                           [&] { velmor::openDataFile(program.session(), window, startFile); });
     const int rc = app.exec();
     driver.clearClock();
     return rc;

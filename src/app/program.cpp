@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "files/ui/file_commands.h"
+#include "files/ui/recent_files.h"
 #include "graph/ui/graph_commands.h"
 #include "graph/ui/mouse_commands.h"
 #include "measure/ui/parameter_commands.h"
@@ -25,13 +26,14 @@ Program::Program(const ProgramSeams& seams)
     Session& s = session_;
     WindowServices& w = *window_;
     installFileCommands(s, w);
+    if (!seams.recentFilesPath.isEmpty()) installRecentFiles(s, w, seams.recentFilesPath);
     installRunCommands(s, w);
     graph_ = installGraphCommands(s, w);
     installValveCommands(s, w);
     installParameterCommands(s, w);
     mouse_ = installMouseCommands(s, w, graph_->view());
     installReportCommands(s, w, printSystem_);
-    graphPrint_ = installPrintCommands(s, w);
+    graphPrint_ = installPrintCommands(s, w, printSystem_);
     window_->setupWindow();
 }
 

@@ -25,6 +25,8 @@ struct ProgramSeams {
     Prompts& prompts;
     DialogRunner& dialogs;
     std::string startupDirectory;  // velmor.ini is read from and written to here
+    // The list of File > Recent files; empty: no such submenu.
+    QString recentFilesPath = {};
 };
 
 class Program {

@@ -24,8 +24,9 @@ class SettlingPrompts final : public Prompts {
         return settled(inner_.saveFile(request));
     }
     std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
-                                      std::array<QColor, 16>& customColors) override {
-        return settled(inner_.chooseColor(owner, initial, customColors));
+                                      std::array<QColor, 16>& customColors,
+                                      const QString& title = {}) override {
+        return settled(inner_.chooseColor(owner, initial, customColors, title));
     }
     std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override {
         return settled(inner_.chooseFont(owner, initial));

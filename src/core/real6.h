@@ -10,12 +10,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace velmor {
 
 class Real6 {
-public:
+  public:
     using Bytes = std::array<std::uint8_t, 6>;
 
     // The largest magnitude a Real6 holds: (2 - 2^-39) * 2^126, just under 2^127.
@@ -38,21 +39,33 @@ public:
     }
     static Real6 fromBytes(const Bytes& bytes) { return fromBytes(bytes.data()); }
 
-    double toDouble() const {
-        if (bytes_[0] == 0) return 0.0;
-        const std::uint64_t fraction = (std::uint64_t(bytes_[5] & 0x7f) << 32) |
-                                       (std::uint64_t(bytes_[4]) << 24) | (std::uint64_t(bytes_[3]) << 16) |
-                                       (std::uint64_t(bytes_[2]) << 8) | bytes_[1];
-        // Exactly a double: the exponent fits, the 39 fraction bits become
-        // the top of the 52.
-        return std::bit_cast<double>((std::uint64_t(bytes_[5] & 0x80) << 56) |
-                                     (std::uint64_t(bytes_[0] - 129 + 1023) << 52) | (fraction << 13));
+    double toDouble() const { return decode(bytes_.data()); }
+    // The value of the six bytes at `bytes`, without a branch.
+    static double decode(const std::uint8_t* bytes) {
+        std::uint64_t w = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&w, bytes, 6);
+        } else {
+            for (int i = 5; i >= 0; --i) w = (w << 8) | bytes[i];
+        }
+        return fromWord(w);
+    }
+    // The value of the six bytes read as the low 48 bits of a little-endian
+    // word (the bits above are ignored): the exponent 0 (the value 0) becomes
+    // a mask. Exactly a double: the exponent fits, the 39 fraction bits
+    // become the top of the 52.
+    static double fromWord(std::uint64_t w) {
+        const std::uint64_t exponent = w & 0xff;
+        const std::uint64_t fraction = (w >> 8) & ((std::uint64_t{1} << 39) - 1);
+        const std::uint64_t bits =
+            (((w >> 47) & 1) << 63) | ((exponent - 129 + 1023) << 52) | (fraction << 13);
+        return std::bit_cast<double>(bits & -std::uint64_t(exponent != 0));
     }
     const Bytes& bytes() const { return bytes_; }
 
     friend bool operator==(const Real6& a, const Real6& b) { return a.toDouble() == b.toDouble(); }
 
-private:
+  private:
     static Real6 fromDoubleSlow(double value);  // zero, tiny, huge, NaN
     Bytes bytes_{};
 };
@@ -86,7 +99,8 @@ inline double roundReal6(double value) {
     if (exponent >= 1023 - 128 && exponent < 1023 + 126) {
         // Keep 40 mantissa bits, rounding the magnitude up on the first
         // dropped bit; a carry moves into the exponent by itself.
-        const std::uint64_t rounded = (bits + (std::uint64_t{1} << 12)) & ~((std::uint64_t{1} << 13) - 1);
+        const std::uint64_t rounded =
+            (bits + (std::uint64_t{1} << 12)) & ~((std::uint64_t{1} << 13) - 1);
         return std::bit_cast<double>(rounded);
     }
     return Real6::fromDouble(value).toDouble();

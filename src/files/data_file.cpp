@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/real6.h"
 #include "files/output_file.h"
@@ -29,6 +32,17 @@ std::uint8_t* putReal6(std::uint8_t* out, double value) {
 
 std::int16_t int16At(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// Eight bytes as a little-endian word.
+std::uint64_t littleEndianWord(const std::uint8_t* p) {
+    std::uint64_t w = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&w, p, sizeof w);
+    } else {
+        for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
+    }
+    return w;
 }
 
 std::string objectName(int index, int count) {
@@ -75,7 +89,21 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
                " objects; a measuring-data file holds 1 to 16301";
 
     std::size_t at = kDataFileHeaderSize;
-    for (int i = 0; i < count; ++i) {
+    // The run of whole samples before the last object goes straight into the
+    // store; whatever breaks the run is judged object by object below.
+    const std::uint8_t* const data = bytes.data();
+    const std::size_t wholeSamples =
+        std::min(std::size_t(count - 1), (bytes.size() - at) / kDataPointObjectSize);
+    int i = 0;
+    for (; std::size_t(i) < wholeSamples; ++i, at += kDataPointObjectSize) {
+        // Two words inside the 14 bytes: type and time, then the current
+        // in the upper six bytes of the second.
+        const std::uint64_t head = littleEndianWord(data + at);
+        if (std::uint16_t(head) != std::uint16_t(kDataPointType)) break;
+        contents.points.append(
+            {Real6::fromWord(head >> 16), Real6::fromWord(littleEndianWord(data + at + 6) >> 16)});
+    }
+    for (; i < count; ++i) {
         const bool last = i == count - 1;
         if (bytes.size() - at < 2)
             return "the file ends early: " + objectName(i, count) + " is missing";
@@ -86,10 +114,7 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
                        "parameters";
             if (bytes.size() - at < kDataPointObjectSize)
                 return "the file ends early, inside " + objectName(i, count);
-            DataPoint point;
-            point.time = Real6::fromBytes(&bytes[at + 2]).toDouble();
-            point.current = Real6::fromBytes(&bytes[at + 8]).toDouble();
-            contents.points.append(point);
+            contents.points.append({Real6::decode(&bytes[at + 2]), Real6::decode(&bytes[at + 8])});
             at += kDataPointObjectSize;
         } else if (objectType == kMethodRecordType) {
             if (!last)
@@ -114,10 +139,12 @@ std::variant<DataFileContents, FileError> readDataFile(const std::string& path) 
     if (fd < 0) return FileError{path, std::strerror(errno)};
     // Enough for the largest file a run can give, and one byte more so the
     // decoder still sees that something follows.
-    std::vector<std::uint8_t> bytes(kMaxDataFileSize + 1);
+    // The buffer is not cleared first: only the bytes read are looked at.
+    constexpr std::size_t kRoom = kMaxDataFileSize + 1;
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kRoom);
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    while (got < kRoom) {
+        const ssize_t n = ::read(fd, bytes.get() + got, kRoom - got);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -128,8 +155,7 @@ std::variant<DataFileContents, FileError> readDataFile(const std::string& path) 
         got += std::size_t(n);
     }
     ::close(fd);
-    bytes.resize(got);
-    auto decoded = decodeDataFile(bytes);
+    auto decoded = decodeDataFile(std::span<const std::uint8_t>(bytes.get(), got));
     if (auto* reason = std::get_if<std::string>(&decoded)) return FileError{path, *reason};
     return std::move(std::get<DataFileContents>(decoded));
 }

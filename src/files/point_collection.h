@@ -30,7 +30,7 @@ class PointCollection {
 
     // Appends in store order; false (and nothing stored) when the store is full.
     bool append(const DataPoint& point) {
-        if (size_ >= kPointCapacity) return false;
+        if (size_ >= room_) return appendSlow(point);
         points_[size_++] = point;
         return true;
     }
@@ -49,8 +49,18 @@ class PointCollection {
     friend bool operator==(const PointCollection& a, const PointCollection& b);
 
   private:
-    std::unique_ptr<DataPoint[]> points_;
+    // The slots are not filled in when they are made: a slot is written by
+    // append before it is read.
+    struct FreeSlots {
+        void operator()(DataPoint* p) const { ::operator delete(p); }
+    };
+    using Slots = std::unique_ptr<DataPoint[], FreeSlots>;
+    static Slots makeSlots();
+    bool appendSlow(const DataPoint& point);  // full, or moved from (no slots yet)
+
+    Slots points_;
     std::size_t size_ = 0;
+    std::size_t room_ = 0;  // kPointCapacity once the slots are there
 };
 
 }  // namespace velmor

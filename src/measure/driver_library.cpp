@@ -7,9 +7,15 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "core/real6.h"
+
+// The driver library's directory relative to the program's, from the build.
+#ifndef VELMOR_DRIVER_DIR_FROM_BIN
+#define VELMOR_DRIVER_DIR_FROM_BIN "../lib/velmor"
+#endif
 // The driver's C interface lives with the driver library, outside src/.
 #include "../../nivral/nivral.h"
 
@@ -59,11 +65,21 @@ std::string DriverLibrary::programDirectory() {
     return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
+std::string DriverLibrary::installedDirectory() {
+    const std::string dir = programDirectory();
+    if (dir.empty()) return {};
+    return std::filesystem::path(dir + "/" VELMOR_DRIVER_DIR_FROM_BIN).lexically_normal().string();
+}
+
 std::string DriverLibrary::defaultPath() {
     std::string dir = programDirectory();
     if (dir.empty()) return kDefaultFileName;  // left to the loader's search path
     if (dir.back() != '/') dir += '/';
-    return dir + kDefaultFileName;
+    const std::string beside = dir + kDefaultFileName;
+    if (access(beside.c_str(), F_OK) == 0) return beside;
+    const std::string installed = installedDirectory() + "/" + kDefaultFileName;
+    if (access(installed.c_str(), F_OK) == 0) return installed;
+    return beside;
 }
 
 std::string DriverLibrary::resolvePath(const std::optional<std::string>& optionPath) {

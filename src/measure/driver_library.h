@@ -32,7 +32,13 @@ class DriverLibrary final : public Instrument {
     // The directory of the running program (from /proc/self/exe), without a
     // trailing slash; empty when it cannot be found.
     static std::string programDirectory();
-    // The library beside the running program: programDirectory()/libnivral.so.
+    // Where an installed program keeps its driver library: lib/<multiarch>/velmor
+    // of its prefix, found from programDirectory() (so a DESTDIR or a moved
+    // prefix works as well); empty when the program's directory is unknown.
+    static std::string installedDirectory();
+    // The default library: libnivral.so beside the running program when it is
+    // there, else the one in installedDirectory() when that is there, else
+    // (for the message) the one beside the program.
     static std::string defaultPath();
     // Which library to load: the path given by the caller's command-line
     // option when there is one (non-empty), else $VELMOR_DRIVER when set and

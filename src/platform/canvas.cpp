@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/text_encoding.h"
@@ -48,6 +49,146 @@ inline QRgb combine(QRgb dst, QRgb src, RasterOp op) {
             return (~(dst ^ src) & 0x00FFFFFFu) | (dst & 0xFF000000u);
     }
     return dst;
+}
+
+// The same combinations with the raster op fixed at compile time, for one
+// pixel or four at once (a vector of four QRgb), for the row fills and line walks.
+template <RasterOp Op, class T>
+inline T combined(T dst, T src) {
+    if constexpr (Op == RasterOp::CopyPen)
+        return src | 0xFF000000u;
+    else if constexpr (Op == RasterOp::Not)
+        return dst ^ 0x00FFFFFFu;
+    else if constexpr (Op == RasterOp::XorPen)
+        return dst ^ (src & 0x00FFFFFFu);
+    else
+        return (~(dst ^ src) & 0x00FFFFFFu) | (dst & 0xFF000000u);
+}
+
+template <RasterOp Op>
+inline void put(QRgb& dst, QRgb src) {
+    dst = combined<Op>(dst, src);
+}
+
+typedef QRgb Rgb4 __attribute__((vector_size(16)));
+
+template <RasterOp Op>
+void fillRow(QRgb* row, int count, QRgb src) {
+    int i = 0;
+    const Rgb4 s = {src, src, src, src};
+    for (; i + 4 <= count; i += 4) {
+        Rgb4 d = s;
+        if constexpr (Op != RasterOp::CopyPen) std::memcpy(&d, row + i, sizeof d);
+        d = combined<Op>(d, s);
+        std::memcpy(row + i, &d, sizeof d);
+    }
+    for (; i < count; ++i) put<Op>(row[i], src);
+}
+
+// A clipped piece of a one-pixel line: `count` pixels from `p`, each a step
+// along the major axis, plus a step along the minor one whenever the
+// remainder passes twice the major length (the rounding of the line).
+struct LineWalk {
+    QRgb* p;
+    std::ptrdiff_t majorStep, minorStep;
+    std::int64_t remainder, twoMajor, twoMinor;
+    std::int64_t count;
+    int phase, on, period;  // dash pattern (period 0: solid)
+    bool opaqueGaps;
+};
+
+template <RasterOp Op, bool Patterned>
+void walkLine(LineWalk w, QRgb pen, QRgb gap) {
+    QRgb* p = w.p;
+    std::int64_t r = w.remainder;
+    int phase = w.phase;
+    for (std::int64_t k = w.count;;) {
+        if constexpr (Patterned) {
+            if (phase < w.on)
+                put<Op>(*p, pen);
+            else if (w.opaqueGaps)
+                put<Op>(*p, gap);
+            if (++phase == w.period) phase = 0;
+        } else {
+            put<Op>(*p, pen);
+        }
+        if (--k == 0) break;
+        r += w.twoMinor;
+        // Without a branch: the minor steps of a sloped line do not follow
+        // a pattern the processor can guess.
+        const std::int64_t carry = -std::int64_t(r >= w.twoMajor);  // all ones or zero
+        r -= w.twoMajor & carry;
+        p += w.majorStep + (w.minorStep & carry);
+    }
+}
+
+// A solid line that is at least twice as long as it is wide, as runs of
+// pixels that share their minor coordinate: a row fill for a flat line, a
+// column for a steep one. Every pixel is written once, so the order within
+// a run does not matter for any raster op.
+template <RasterOp Op>
+void walkRuns(const LineWalk& w, QRgb pen) {
+    QRgb* p = w.p;
+    std::int64_t r = w.remainder, left = w.count;
+    for (;;) {
+        // The pixels up to the next minor step: the smallest j >= 1 with
+        // r + j * twoMinor >= twoMajor.
+        const std::int64_t len =
+            w.twoMinor == 0 ? left : std::min(left, (w.twoMajor - r + w.twoMinor - 1) / w.twoMinor);
+        if (w.majorStep == 1) {
+            fillRow<Op>(p, int(len), pen);
+        } else if (w.majorStep == -1) {
+            fillRow<Op>(p - (len - 1), int(len), pen);
+        } else {
+            QRgb* q = p;
+            for (std::int64_t i = 0; i < len; ++i, q += w.majorStep) put<Op>(*q, pen);
+        }
+        left -= len;
+        if (left == 0) break;
+        p += w.majorStep * len + w.minorStep;
+        r += len * w.twoMinor - w.twoMajor;
+    }
+}
+
+template <RasterOp Op>
+void walkLine(const LineWalk& w, QRgb pen, QRgb gap) {
+    if (w.period != 0)
+        walkLine<Op, true>(w, pen, gap);
+    else if (2 * w.twoMinor <= w.twoMajor)
+        walkRuns<Op>(w, pen);
+    else
+        walkLine<Op, false>(w, pen, gap);
+}
+
+void walkLine(const LineWalk& w, QRgb pen, QRgb gap, RasterOp op) {
+    switch (op) {
+        case RasterOp::CopyPen:
+            return walkLine<RasterOp::CopyPen>(w, pen, gap);
+        case RasterOp::Not:
+            return walkLine<RasterOp::Not>(w, pen, gap);
+        case RasterOp::XorPen:
+            return walkLine<RasterOp::XorPen>(w, pen, gap);
+        case RasterOp::NotXorPen:
+            return walkLine<RasterOp::NotXorPen>(w, pen, gap);
+    }
+}
+
+// The clipping arithmetic works in 128 bits: twice a length times a
+// coordinate does not fit 64 bits for the widest int coordinates.
+__extension__ typedef __int128 Wide;
+
+// The ceiling of a / b for b > 0.
+inline Wide ceilDiv(Wide a, Wide b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+// The k (0 <= k < n) whose coordinate a0 + s * k lies in [lo, hi).
+void majorRange(Wide a0, int s, Wide lo, Wide hi, Wide& from, Wide& to) {
+    if (s > 0) {
+        from = std::max(from, lo - a0);
+        to = std::min(to, hi - a0);
+    } else {
+        from = std::max(from, a0 - hi + 1);
+        to = std::min(to, a0 - lo + 1);
+    }
 }
 
 // One line of drawText after the prefix rule: what is shown, and which
@@ -148,9 +289,19 @@ FontRecord recordFromFont(const QFont& font, const FontRecord& base, double pixe
 struct Canvas::Impl {
     std::unique_ptr<QPainter> painter;
     bool painterOnImage = false;
+    // The device path: solid segments that continue one another with the
+    // same pen, raster op and clip, drawn as one polyline when something
+    // else is drawn (or the canvas ends).
+    QPolygon polyline;
+    Pen polylinePen;
+    RasterOp polylineOp = RasterOp::CopyPen;
+    Rect polylineClip;
+    // The clip last given to the device painter (set again only on a change).
+    std::optional<Rect> appliedClip;
 };
 
-Canvas::Canvas(QImage& image) : d_(std::make_unique<Impl>()), image_(&image), device_(&image) {
+Canvas::Canvas(QImage& image, PixelPath path)
+    : d_(std::make_unique<Impl>()), image_(&image), path_(path), device_(&image) {
     switch (image.format()) {
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
@@ -177,10 +328,12 @@ bool Canvas::isPainting() const {
 }
 
 Canvas::~Canvas() {
+    flushPolyline();
     if (d_->painter && d_->painter->isActive()) d_->painter->end();
 }
 
 QPainter& Canvas::beginPainter() {
+    d_->appliedClip = clip_;
     if (!d_->painter) {
         d_->painter = std::make_unique<QPainter>(image_);
         d_->painterOnImage = true;
@@ -200,11 +353,23 @@ void Canvas::endPainter() {
     if (image_ && d_->painter && d_->painter->isActive()) d_->painter->end();
 }
 
-QPainter& Canvas::painter() { return beginPainter(); }
+QPainter& Canvas::painter() {
+    flushPolyline();
+    QPainter& p = beginPainter();
+    d_->appliedClip.reset();  // the caller may change it
+    return p;
+}
+
+void Canvas::applyClip(QPainter& p, const Rect& clip) {
+    if (d_->appliedClip == clip) return;
+    p.setClipRect(toQRect(clip));
+    d_->appliedClip = clip;
+}
 
 Pen Canvas::setPen(const Pen& pen) {
     Pen old = pen_;
     pen_ = pen;
+    penRgb_ = pen_.color.rgb();
     return old;
 }
 Brush Canvas::setBrush(const Brush& brush) {
@@ -225,6 +390,7 @@ QColor Canvas::setTextColor(QColor c) {
 QColor Canvas::setBackgroundColor(QColor c) {
     QColor old = bkColor_;
     bkColor_ = c;
+    bkRgb_ = bkColor_.rgb();
     return old;
 }
 BackgroundMode Canvas::setBackgroundMode(BackgroundMode m) {
@@ -255,8 +421,9 @@ void Canvas::plot(int x, int y, QColor c) {
         auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
         line[x] = combine(line[x], c.rgb(), rop_);
     } else {
+        flushPolyline();
         QPainter& p = *d_->painter;
-        p.setClipRect(toQRect(clip_));
+        applyClip(p, clip_);
         p.setCompositionMode(compositionFor(rop_));
         p.fillRect(QRect(x, y, 1, 1), rop_ == RasterOp::Not ? QColor(Qt::white) : c);
     }
@@ -267,17 +434,44 @@ void Canvas::fillBox(Rect r, QColor c, RasterOp op) {
     if (r.isEmpty()) return;
     if (image_) {
         endPainter();
+        if (path_ == PixelPath::Fast) {
+            fillRows(r, c.rgb(), op);
+            return;
+        }
         const QRgb src = c.rgb();
         for (int y = r.top; y < r.bottom; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
             for (int x = r.left; x < r.right; ++x) line[x] = combine(line[x], src, op);
         }
     } else {
+        flushPolyline();
         QPainter& p = *d_->painter;
-        p.setClipRect(toQRect(clip_));
+        applyClip(p, clip_);
         p.setCompositionMode(compositionFor(op));
         p.fillRect(toQRect(r), op == RasterOp::Not ? QColor(Qt::white) : c);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+}
+
+template <RasterOp Op>
+static void fillRowsWith(uchar* bits, qsizetype bytesPerLine, const Rect& r, QRgb src) {
+    for (int y = r.top; y < r.bottom; ++y)
+        fillRow<Op>(reinterpret_cast<QRgb*>(bits + y * bytesPerLine) + r.left, r.width(), src);
+}
+
+// r lies inside the image.
+void Canvas::fillRows(const Rect& r, QRgb src, RasterOp op) {
+    uchar* bits = image_->bits();  // one detach for the whole fill
+    const qsizetype bpl = image_->bytesPerLine();
+    switch (op) {
+        case RasterOp::CopyPen:
+            return fillRowsWith<RasterOp::CopyPen>(bits, bpl, r, src);
+        case RasterOp::Not:
+            return fillRowsWith<RasterOp::Not>(bits, bpl, r, src);
+        case RasterOp::XorPen:
+            return fillRowsWith<RasterOp::XorPen>(bits, bpl, r, src);
+        case RasterOp::NotXorPen:
+            return fillRowsWith<RasterOp::NotXorPen>(bits, bpl, r, src);
     }
 }
 
@@ -314,25 +508,140 @@ void Canvas::drawWideSegment(int x0, int y0, int x1, int y1) {
 
 void Canvas::drawSegment(int x0, int y0, int x1, int y1) {
     if (pen_.style == PenStyle::Null) return;
-    if (pen_.width > 1) {
-        drawWideSegment(x0, y0, x1, y1);
-        return;
-    }
     if (!image_) {
-        QPainter& p = *d_->painter;
-        p.setClipRect(toQRect(clip_));
-        p.setCompositionMode(compositionFor(rop_));
-        QPen qpen(pen_.color, 1, Qt::SolidLine, Qt::FlatCap);
-        if (pen_.style == PenStyle::Dash) qpen.setDashPattern({double(kDashOn), double(kDashOff)});
-        if (pen_.style == PenStyle::Dot) qpen.setDashPattern({double(kDotOn), double(kDotOff)});
-        p.setPen(qpen);
-        p.setBackgroundMode(bkMode_ == BackgroundMode::Opaque ? Qt::OpaqueMode
-                                                              : Qt::TransparentMode);
-        p.setBackground(bkColor_);
-        p.drawLine(x0, y0, x1, y1);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        drawDeviceSegment(x0, y0, x1, y1);
+    } else if (pen_.width > 1) {
+        drawWideSegment(x0, y0, x1, y1);
+    } else if (path_ == PixelPath::Fast) {
+        drawImageSegment(x0, y0, x1, y1);
+    } else {
+        drawReferenceSegment(x0, y0, x1, y1);
+    }
+}
+
+void Canvas::flushPolyline() {
+    Impl& d = *d_;
+    if (d.polyline.isEmpty()) return;
+    QPainter& p = *d.painter;
+    applyClip(p, d.polylineClip);
+    p.setCompositionMode(compositionFor(d.polylineOp));
+    const Pen& pen = d.polylinePen;
+    if (pen.width > 1)
+        p.setPen(QPen(pen.color, pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    else
+        p.setPen(QPen(pen.color, 1, Qt::SolidLine, Qt::FlatCap));
+    p.drawPolyline(d.polyline);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    d.polyline.clear();
+}
+
+void Canvas::drawDeviceSegment(int x0, int y0, int x1, int y1) {
+    Impl& d = *d_;
+    if (pen_.width > 1 || pen_.style == PenStyle::Solid) {
+        // Solid segments go into the polyline; a segment that does not
+        // continue it (or another pen, op or clip) starts a new one.
+        const bool continues = !d.polyline.isEmpty() && d.polyline.last() == QPoint(x0, y0) &&
+                               d.polylinePen == pen_ && d.polylineOp == rop_ &&
+                               d.polylineClip == clip_;
+        if (!continues) {
+            flushPolyline();
+            d.polyline << QPoint(x0, y0);
+            d.polylinePen = pen_;
+            d.polylineOp = rop_;
+            d.polylineClip = clip_;
+        }
+        d.polyline << QPoint(x1, y1);
         return;
     }
+    // Dashed and dotted lines: each its own line, the pattern starting anew.
+    flushPolyline();
+    QPainter& p = *d.painter;
+    applyClip(p, clip_);
+    p.setCompositionMode(compositionFor(rop_));
+    QPen qpen(pen_.color, 1, Qt::SolidLine, Qt::FlatCap);
+    if (pen_.style == PenStyle::Dash) qpen.setDashPattern({double(kDashOn), double(kDashOff)});
+    if (pen_.style == PenStyle::Dot) qpen.setDashPattern({double(kDotOn), double(kDotOff)});
+    p.setPen(qpen);
+    p.setBackgroundMode(bkMode_ == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    p.setBackground(bkColor_);
+    p.drawLine(x0, y0, x1, y1);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// The pixels of the line are k = 0 .. n-1 (n the longer of the two lengths,
+// so the end pixel is left out): along the major axis a0 + k, along the minor
+// one b0 + round(k * db / da) with halves rounded up. Only the k whose pixel
+// lies in the clip rectangle are walked; the dash pattern still moves on by n.
+void Canvas::drawImageSegment(int x0, int y0, int x1, int y1) {
+    const std::int64_t dx = std::int64_t(x1) - x0, dy = std::int64_t(y1) - y0;
+    const std::int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    const bool xMajor = adx >= ady;
+    const std::int64_t n = std::max(adx, ady);
+    if (n == 0) return;
+    int on = 0, period = 0;
+    if (pen_.style == PenStyle::Dash) on = kDashOn, period = kDashOn + kDashOff;
+    if (pen_.style == PenStyle::Dot) on = kDotOn, period = kDotOn + kDotOff;
+    const int startStep = styleStep_;
+    if (period != 0) styleStep_ = int((std::int64_t(styleStep_) + n) % period);
+
+    const Rect& c = clip_;
+    if (c.isEmpty()) return;
+    const std::int64_t a0 = xMajor ? x0 : y0, b0 = xMajor ? y0 : x0;
+    const int sa = xMajor ? sx : sy, sb = xMajor ? sy : sx;
+    const std::int64_t da = xMajor ? adx : ady, db = xMajor ? ady : adx;
+    const int aLo = xMajor ? c.left : c.top, aHi = xMajor ? c.right : c.bottom;
+    const int bLo = xMajor ? c.top : c.left, bHi = xMajor ? c.bottom : c.right;
+
+    // The common case, both ends inside the clip: every pixel of the line is.
+    std::int64_t from = 0, to = n, q = 0, remainder = da;
+    if (!c.contains(x0, y0) || !c.contains(x1, y1)) {
+        Wide f = 0, t = n;
+        majorRange(a0, sa, aLo, aHi, f, t);
+        if (f >= t) return;
+        // The minor steps q(k) = floor((2 k db + da) / (2 da)) that stay inside.
+        const Wide qLo = sb > 0 ? bLo - b0 : b0 - bHi + 1;
+        const Wide qHi = sb > 0 ? bHi - 1 - b0 : b0 - bLo;
+        if (qHi < 0 || qHi < qLo) return;
+        const Wide twoDa = 2 * Wide(da), twoDb = 2 * Wide(db);
+        if (qLo > 0) {
+            if (db == 0) return;
+            f = std::max(f, ceilDiv(twoDa * qLo - da, twoDb));
+        }
+        if (db > 0) t = std::min(t, ceilDiv(twoDa * (qHi + 1) - da, twoDb));
+        if (f >= t) return;
+        const Wide num = f * twoDb + da;
+        from = std::int64_t(f);
+        to = std::int64_t(t);
+        q = std::int64_t(num / twoDa);
+        remainder = std::int64_t(num % twoDa);
+    }
+    const int a = int(a0 + sa * std::int64_t(from)), b = int(b0 + sb * q);
+    const int x = xMajor ? a : b, y = xMajor ? b : a;
+
+    endPainter();
+    uchar* bits = image_->bits();  // one detach for the whole line
+    const std::ptrdiff_t stride = image_->bytesPerLine() / std::ptrdiff_t(sizeof(QRgb));
+    QRgb* p = reinterpret_cast<QRgb*>(bits) + y * stride + x;
+    const std::int64_t count = to - from;
+    LineWalk w{};
+    w.p = p;
+    w.majorStep = xMajor ? sa : sa * stride;
+    w.minorStep = xMajor ? sb * stride : sb;
+    w.remainder = remainder;
+    w.twoMajor = 2 * da;
+    w.twoMinor = 2 * db;
+    w.count = count;
+    w.on = on;
+    w.period = period;
+    w.phase = period ? int((startStep + from) % period) : 0;
+    w.opaqueGaps = bkMode_ == BackgroundMode::Opaque;
+    walkLine(w, penRgb_, bkRgb_, rop_);
+}
+
+// One pixel at a time, each checked against the clip and converted: the
+// plain form of the line rule that the fast walk is checked against.
+void Canvas::drawReferenceSegment(int x0, int y0, int x1, int y1) {
     endPainter();
     const int dx = x1 - x0, dy = y1 - y0;
     const int adx = std::abs(dx), ady = std::abs(dy);
@@ -439,8 +748,9 @@ void Canvas::drawRun(int x, int y, const QString& text, int tabOrigin, int tabWi
     const int w = runWidth(fm, text, x, tabOrigin, tabWidth, expandTabs);
     if (bkMode_ == BackgroundMode::Opaque)
         fillBox(Rect{x, y, x + w, y + fm.height()}, bkColor_, RasterOp::CopyPen);
+    if (!image_) flushPolyline();
     QPainter& p = image_ ? beginPainter() : *d_->painter;
-    p.setClipRect(toQRect(clip_));
+    applyClip(p, clip_);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setFont(font_);
     p.setPen(textColor_);

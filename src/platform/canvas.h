@@ -8,9 +8,15 @@
 //
 // On a QImage (the window surface, test images, previews) every rule is kept
 // pixel for pixel: lines, rectangles and inversion are written straight into
-// the image, only text goes through QPainter. On any other paint device
-// (a QPrinter page) everything goes through QPainter, as close to the rules
-// as the device allows. Like a device context, a Canvas is made for one
+// the image, only text and wide pens go through QPainter. The pixels are
+// written row by row through one pointer per drawing with the colours
+// converted once; lines are clipped before they are walked, so only the
+// pixels inside the clip rectangle are visited. A plain per-pixel path with
+// the same rules stays beside it (PixelPath::Reference) to check the fast
+// one against. On any other paint device (a QPrinter page) everything goes
+// through QPainter, as close to the rules as the device allows; consecutive
+// solid segments of one pen become one polyline there, and pen and clip are
+// set on the painter only when they change. Like a device context, a Canvas is made for one
 // drawing and dropped at its end; its state (pen, brush, font, colours,
 // clipping, pen position) belongs to it alone. Coordinates are device pixels.
 #pragma once
@@ -104,11 +110,15 @@ QFont fontFromRecord(const FontRecord& record);
 // stored negative (character height) in pixels at `pixelsPerPoint`.
 FontRecord recordFromFont(const QFont& font, const FontRecord& base, double pixelsPerPoint = 1.0);
 
+// How an image canvas writes its pixels: Fast (rows, clipped walks) or
+// Reference (one checked pixel at a time). Both give the same image.
+enum class PixelPath { Fast, Reference };
+
 class Canvas {
   public:
     // Draws into `image` with the exact pixel rules. An image that is not in
     // a 32-bit format is converted in place first.
-    explicit Canvas(QImage& image);
+    explicit Canvas(QImage& image, PixelPath path = PixelPath::Fast);
     // Draws on any paint device through QPainter (printer pages).
     explicit Canvas(QPaintDevice& device);
     ~Canvas();
@@ -195,8 +205,14 @@ class Canvas {
     struct Impl;
     void plot(int x, int y, QColor c);
     void fillBox(Rect r, QColor c, RasterOp op);
+    void fillRows(const Rect& r, QRgb colour, RasterOp op);
     void drawSegment(int x0, int y0, int x1, int y1);
+    void drawImageSegment(int x0, int y0, int x1, int y1);
+    void drawReferenceSegment(int x0, int y0, int x1, int y1);
+    void drawDeviceSegment(int x0, int y0, int x1, int y1);
     void drawWideSegment(int x0, int y0, int x1, int y1);
+    void flushPolyline();
+    void applyClip(QPainter& p, const Rect& clip);
     void drawRun(int x, int y, const QString& text, int tabOrigin, int tabWidth, bool expandTabs,
                  int underlineIndex);
     QPainter& beginPainter();
@@ -204,13 +220,16 @@ class Canvas {
 
     std::unique_ptr<Impl> d_;
     QImage* image_ = nullptr;  // the exact path
+    PixelPath path_ = PixelPath::Fast;
     QPaintDevice* device_ = nullptr;
     QSize size_;
     Pen pen_;
+    QRgb penRgb_ = 0xFF000000u;  // pen_.color, converted once
     Brush brush_ = Brush::solid(Qt::white);
     QFont font_;
     QColor textColor_ = Qt::black;
     QColor bkColor_ = Qt::white;
+    QRgb bkRgb_ = 0xFFFFFFFFu;
     BackgroundMode bkMode_ = BackgroundMode::Opaque;
     RasterOp rop_ = RasterOp::CopyPen;
     unsigned textAlign_ = 0;

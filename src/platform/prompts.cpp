@@ -1,8 +1,12 @@
 #include "platform/prompts.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -57,13 +61,54 @@ int harmlessAnswer(MessageButtons b) {
 
 }  // namespace
 
-int QtPrompts::messageBox(const MessageRequest& r) {
-    QMessageBox box(qtIcon(r.icon), r.caption, r.text, qtButtons(r.buttons), r.owner);
+QString pseudoFileSystemOf(const QString& path) {
+    if (path.isEmpty()) return {};
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList forms{absolute};
+    // A link elsewhere that leads into one counts too: the nearest part of
+    // the path that exists (a file to be saved does not yet) is resolved.
+    QString existing = absolute;
+    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/"))
+        existing = QFileInfo(existing).path();
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (!canonical.isEmpty()) forms.push_back(canonical);
+    for (const QString& form : forms)
+        for (const char* root : {"/proc", "/sys", "/dev"}) {
+            const QString r = QString::fromLatin1(root);
+            if (form == r || form.startsWith(r + u'/')) return r;
+        }
+    return {};
+}
+
+void setUpMessageBox(QMessageBox& box, const MessageRequest& r) {
+    box.setIcon(qtIcon(r.icon));
+    box.setWindowTitle(r.caption);
+    box.setText(r.text);
+    box.setStandardButtons(qtButtons(r.buttons));
     // The first button is the default one, as in the program's boxes.
     if (r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel)
         box.setDefaultButton(QMessageBox::Yes);
     else
         box.setDefaultButton(QMessageBox::Ok);
+    // The box sizes itself to its text alone, and a window manager cuts a
+    // caption that is wider ("Measur...period"). A spacer across the box's
+    // grid holds it open for the caption in a bold title font, with room for
+    // the title bar's icon and buttons.
+    constexpr int kTitleBarRoom = 128;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int need = QFontMetrics(titleFont).horizontalAdvance(r.caption) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(std::max(0, need - m.left() - m.right()), 0,
+                                      QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+int QtPrompts::messageBox(const MessageRequest& r) {
+    QMessageBox box(r.owner);
+    setUpMessageBox(box, r);
     switch (box.exec()) {
         case QMessageBox::Ok:
             return kAnswerOk;
@@ -79,7 +124,12 @@ int QtPrompts::messageBox(const MessageRequest& r) {
 }
 
 FileAnswer QtPrompts::runFileDialog(const FileRequest& r, bool save) {
-    QFileDialog dlg(r.owner, r.title, r.directory);
+    // Always an explicit start, never the directory Qt remembers from the
+    // last dialog of any program, and never a pseudo file system.
+    QString start = r.directory;
+    if (start.isEmpty() || !pseudoFileSystemOf(start).isEmpty()) start = QDir::currentPath();
+    QFileDialog dlg(r.owner, r.title, start);
+    dlg.setDirectory(start);
     // Qt's own dialog, so the chosen filter and directory are known after Cancel too.
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -109,9 +159,10 @@ FileAnswer QtPrompts::openFile(const FileRequest& r) { return runFileDialog(r, f
 FileAnswer QtPrompts::saveFile(const FileRequest& r) { return runFileDialog(r, true); }
 
 std::optional<QColor> QtPrompts::chooseColor(QWidget* owner, QColor initial,
-                                             std::array<QColor, 16>& custom) {
+                                             std::array<QColor, 16>& custom, const QString& title) {
     for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, custom[std::size_t(i)]);
     QColorDialog dlg(initial, owner);
+    if (!title.isEmpty()) dlg.setWindowTitle(title);
     dlg.setOption(QColorDialog::DontUseNativeDialog, true);
     const bool ok = dlg.exec() == QDialog::Accepted;
     for (int i = 0; i < 16; ++i) custom[std::size_t(i)] = QColorDialog::customColor(i);
@@ -126,12 +177,34 @@ std::optional<QFont> QtPrompts::chooseFont(QWidget* owner, const QFont& initial)
     return f;
 }
 
+namespace {
+
+// Qt's print dialog turns its page-range controls back on each time it is
+// shown when the print system could pick pages itself, whatever its options
+// say; they are turned off again once it is up.
+class OnePagePrintDialog final : public QPrintDialog {
+  public:
+    using QPrintDialog::QPrintDialog;
+    void setVisible(bool visible) override {
+        QPrintDialog::setVisible(visible);
+        if (!visible) return;
+        for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"})
+            if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(false);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter& printer, QWidget* owner) {
+    auto dlg = std::make_unique<OnePagePrintDialog>(&printer, owner);
+    dlg->setOption(QAbstractPrintDialog::PrintToFile, false);
+    dlg->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dlg->setOption(QAbstractPrintDialog::PrintSelection, true);
+    return dlg;
+}
+
 bool QtPrompts::choosePrinter(QWidget* owner, QPrinter& printer) {
-    QPrintDialog dlg(&printer, owner);
-    dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dlg.setOption(QAbstractPrintDialog::PrintSelection, true);
-    return dlg.exec() == QDialog::Accepted;
+    return makePrintDialog(printer, owner)->exec() == QDialog::Accepted;
 }
 
 FileAnswer ScriptedPrompts::accept(const QString& path, int filterIndex) {
@@ -185,8 +258,10 @@ FileAnswer ScriptedPrompts::saveFile(const FileRequest& r) {
 }
 
 std::optional<QColor> ScriptedPrompts::chooseColor(QWidget*, QColor initial,
-                                                   std::array<QColor, 16>& custom) {
+                                                   std::array<QColor, 16>& custom,
+                                                   const QString& title) {
     colorRequests.push_back(initial);
+    colorTitles.push_back(title);
     if (colorAnswers.empty()) {
         ++unanswered;
         return std::nullopt;

@@ -10,12 +10,15 @@
 #include <QStringList>
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/message_answer.h"
 
 class QWidget;
+class QMessageBox;
+class QPrintDialog;
 class QPrinter;
 
 namespace velmor {
@@ -43,6 +46,12 @@ struct FileRequest {
     QString defaultSuffix;  // added to a name typed without one ("vlm")
 };
 
+// The kernel's pseudo file system that holds `path` ("/proc", "/sys" or
+// "/dev"), or empty for any other place. Their entries are no data files, and
+// a file dialog listing them can block reading one (/proc/kmsg), so the file
+// dialogs never start in one and nothing is saved into one.
+QString pseudoFileSystemOf(const QString& path);
+
 struct FileAnswer {
     bool accepted = false;
     QString path;  // full path when accepted
@@ -65,13 +74,23 @@ class Prompts {
     virtual FileAnswer saveFile(const FileRequest& request) = 0;
     // Starts with `initial`; reads and updates the 16 custom colours (also
     // when cancelled, as the colour chooser keeps them). Nothing = cancelled.
+    // `title` says what the colour is for (empty: the dialog's own caption).
     virtual std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
-                                              std::array<QColor, 16>& customColors) = 0;
+                                              std::array<QColor, 16>& customColors,
+                                              const QString& title = {}) = 0;
     virtual std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) = 0;
     // The print dialog on `printer` (page numbers and print-to-file hidden,
     // the selection range offered); false = cancelled.
     virtual bool choosePrinter(QWidget* owner, QPrinter& printer) = 0;
 };
+
+// What QtPrompts shows, set up but not run (tests look at them shown
+// modelessly). A message box: texts, icon, buttons, the first button the
+// default, and at least as wide as its caption needs in the title bar.
+void setUpMessageBox(QMessageBox& box, const MessageRequest& request);
+// The print dialog on `printer`: no print-to-file, no page numbers (the
+// printouts are one page), the selection range offered.
+std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter& printer, QWidget* owner);
 
 class QtPrompts final : public Prompts {
   public:
@@ -80,7 +99,8 @@ class QtPrompts final : public Prompts {
     FileAnswer openFile(const FileRequest& request) override;
     FileAnswer saveFile(const FileRequest& request) override;
     std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
-                                      std::array<QColor, 16>& customColors) override;
+                                      std::array<QColor, 16>& customColors,
+                                      const QString& title = {}) override;
     std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override;
     bool choosePrinter(QWidget* owner, QPrinter& printer) override;
 
@@ -116,6 +136,7 @@ class ScriptedPrompts final : public Prompts {
     std::vector<FileRequest> openRequests;
     std::vector<FileRequest> saveRequests;
     std::vector<QColor> colorRequests;
+    std::vector<QString> colorTitles;  // the caption of each colour request
     std::vector<QFont> fontRequests;
     int printRequests = 0;
     int unanswered = 0;
@@ -128,7 +149,8 @@ class ScriptedPrompts final : public Prompts {
     FileAnswer openFile(const FileRequest& request) override;
     FileAnswer saveFile(const FileRequest& request) override;
     std::optional<QColor> chooseColor(QWidget* owner, QColor initial,
-                                      std::array<QColor, 16>& customColors) override;
+                                      std::array<QColor, 16>& customColors,
+                                      const QString& title = {}) override;
     std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override;
     bool choosePrinter(QWidget* owner, QPrinter& printer) override;
 };

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "icons.h"
@@ -17,21 +18,27 @@ namespace velmor {
 
 namespace {
 
-// Check boxes and radio buttons whose mark only the program sets.
-class ManualCheckBox : public QCheckBox {
+// A check box or radio button that knows whether a change of its mark comes
+// from a click. A manual one's mark only the program sets; an automatic one
+// changes its own mark when clicked.
+template <class Button>
+class MarkButton : public Button {
   public:
-    using QCheckBox::QCheckBox;
+    MarkButton(const QString& text, QWidget* parent, bool automatic)
+        : Button(text, parent), automatic_(automatic) {}
+    bool clicking() const { return clicking_; }
 
   protected:
-    void nextCheckState() override {}
-};
+    void nextCheckState() override {
+        if (!automatic_) return;
+        clicking_ = true;
+        Button::nextCheckState();
+        clicking_ = false;
+    }
 
-class ManualRadioButton : public QRadioButton {
-  public:
-    using QRadioButton::QRadioButton;
-
-  protected:
-    void nextCheckState() override {}
+  private:
+    bool automatic_;
+    bool clicking_ = false;
 };
 
 bool isEdit(QWidget* w) { return qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w); }
@@ -96,23 +103,23 @@ void TemplateDialog::build() {
             }
             case ControlKind::CheckBox:
             case ControlKind::AutoCheckBox: {
-                QCheckBox* b = c.kind == ControlKind::CheckBox ? new ManualCheckBox(text, this)
-                                                               : new QCheckBox(text, this);
+                auto* b =
+                    new MarkButton<QCheckBox>(text, this, c.kind == ControlKind::AutoCheckBox);
                 const int id = c.id;
                 connect(b, &QCheckBox::clicked, this, [this, id] { command(id); });
+                pressOnOutsideToggle(b);
                 widget = b;
                 break;
             }
             case ControlKind::RadioButton:
             case ControlKind::AutoRadioButton: {
-                QRadioButton* b = c.kind == ControlKind::RadioButton
-                                      ? new ManualRadioButton(text, this)
-                                      : new QRadioButton(text, this);
+                const bool automatic = c.kind == ControlKind::AutoRadioButton;
+                auto* b = new MarkButton<QRadioButton>(text, this, automatic);
                 b->setAutoExclusive(false);
                 const int id = c.id;
-                const bool automatic = c.kind == ControlKind::AutoRadioButton;
                 connect(b, &QRadioButton::clicked, this, [this, id, automatic, b] {
                     if (automatic) {
+                        const QScopedValueRollback marking(settingMarks_, true);
                         // Clear the other automatic radio buttons of the group.
                         const auto& cs = tmpl_.controls;
                         std::size_t me = 0;
@@ -130,6 +137,7 @@ void TemplateDialog::build() {
                     }
                     command(id);
                 });
+                pressOnOutsideToggle(b);
                 widget = b;
                 break;
             }
@@ -257,7 +265,28 @@ std::string TemplateDialog::itemTextAnsi(int id, std::size_t maxChars) const {
     return toAnsi(t);
 }
 
+bool TemplateDialog::itemEdited(int id) const {
+    auto it = setupTexts_.find(id);
+    return it == setupTexts_.end() || it->second != itemText(id);
+}
+
+template <class Button>
+void TemplateDialog::pressOnOutsideToggle(Button* b) {
+    // The accessibility interface toggles a mark without a click; it is
+    // undone and the button pressed instead, so the group stays exclusive
+    // and the dialog hears the command as from a real click.
+    connect(b, &QAbstractButton::toggled, this, [this, b](bool on) {
+        if (b->clicking() || settingMarks_) return;
+        {
+            const QScopedValueRollback marking(settingMarks_, true);
+            b->setChecked(!on);
+        }
+        b->click();
+    });
+}
+
 void TemplateDialog::checkItem(int id, bool checked) {
+    const QScopedValueRollback marking(settingMarks_, true);
     if (auto* b = qobject_cast<QAbstractButton*>(item(id))) {
         b->setCheckable(true);
         b->setChecked(checked);
@@ -388,6 +417,8 @@ void TemplateDialog::runSetup() {
     if (setupDone_) return;
     setupDone_ = true;
     if (setupHandler_) setupHandler_();
+    for (const auto& [id, widget] : items_)
+        if (isEdit(widget)) setupTexts_[id] = itemText(id);
 }
 
 std::unique_ptr<Canvas> TemplateDialog::canvas() { return std::make_unique<Canvas>(surface_); }

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ class TemplateDialog : public QDialog {
     // The text as stored single-byte text, at most `maxChars` characters
     // (like reading an edit into a buffer of maxChars + 1 bytes).
     std::string itemTextAnsi(int id, std::size_t maxChars = std::string::npos) const;
+    // True unless the edit `id` still holds the text its set-up left in it.
+    // A shown value may be rounded (a period of 0.055 s shows as "0.06"), so
+    // an OK must keep the stored value of every edit the user did not change.
+    bool itemEdited(int id) const;
     void checkItem(int id, bool checked = true);
     bool isItemChecked(int id) const;
     // Marks `id` and clears the other radio buttons first..last.
@@ -112,19 +117,33 @@ class TemplateDialog : public QDialog {
 
   private:
     void build();
+    template <class Button>
+    void pressOnOutsideToggle(Button* button);
 
     DialogTemplate tmpl_;
     std::map<int, QWidget*> items_;
+    std::map<int, QString> setupTexts_;  // each edit's text after the set-up
     std::map<int, std::function<void()>> handlers_;
     std::function<void(int)> anyHandler_;
     std::function<void()> setupHandler_;
     std::function<void(int)> timerHandler_;
     std::map<int, QTimer*> timers_;
+    bool settingMarks_ = false;  // the dialog itself is setting check marks
     bool setupDone_ = false;
     bool ended_ = false;
     int resultCode_ = 0;
     double baseX_ = 8.0, baseY_ = 16.0;
     QImage surface_;
 };
+
+// The value of edit `id` of `dialog`: `parsed` when the user changed its text,
+// otherwise the `stored` value it was filled from (a text that did not parse
+// stays refused either way).
+template <class T>
+std::optional<T> editedValue(const TemplateDialog& dialog, int id, std::optional<T> parsed,
+                             const T& stored) {
+    if (parsed && !dialog.itemEdited(id)) return stored;
+    return parsed;
+}
 
 }  // namespace velmor

@@ -13,7 +13,9 @@
 #include "core/rect.h"
 #include "platform/window_surface.h"
 
+class QAction;
 class QImage;
+class QMenu;
 class QWidget;
 
 namespace velmor {
@@ -70,6 +72,9 @@ class WindowServices {
     // Inserts an item in front of the item `beforeId` (in the same popup).
     virtual void insertMenuItem(int id, const QString& text, int beforeId) = 0;
     virtual void removeMenuItem(int id) = 0;
+    // The popup of the menu bar at `index` (0 = File) and the item `id`.
+    virtual QMenu* popup(int index) const = 0;
+    virtual QAction* menuAction(int id) const = 0;
 
     // Status fields 901..906 (single-byte text) and the caption.
     virtual void setStatusField(int id, const std::string& text) = 0;

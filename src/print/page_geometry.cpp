@@ -1,5 +1,8 @@
 #include "print/page_geometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/number_text.h"
 #include "print/page_setup_data.h"
 
@@ -37,6 +40,12 @@ FontRecord printerFont(const FontRecord& font, int dpiY) {
     const std::int64_t h = roundHalfEven(double(font.height()) * dpiY * 0.01);
     f.setHeight(std::int16_t(h < -32768 ? -32768 : h > 32767 ? 32767 : h));
     return f;
+}
+
+int pagePenWidth(int dpiX, int dpiY) {
+    const double pixels = kPagePenMillimetres * std::max(dpiX, dpiY) / 25.4;
+    // A hair below a whole pixel (0.25 mm at 101.6 dpi) stays that pixel.
+    return std::max(1, int(std::ceil(pixels - 1e-9)));
 }
 
 }  // namespace velmor

@@ -20,4 +20,11 @@ Rect pageRect(double leftCm, double topCm, double widthCm, double heightCm, int 
 // other fields are kept.
 FontRecord printerFont(const FontRecord& font, int dpiY);
 
+// The printed lines (frame, rules, ticks, curve) are at least this wide on
+// paper, so a fine printer does not print them as faint hairlines.
+inline constexpr double kPagePenMillimetres = 0.25;
+// Their pen width in pixels at the given resolution: the fewest whole pixels
+// that make 0.25 mm in both directions, never less than one.
+int pagePenWidth(int dpiX, int dpiY);
+
 }  // namespace velmor

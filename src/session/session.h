@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/configuration.h"
 #include "core/units.h"
@@ -84,6 +85,13 @@ class Session : private RunHost {
     // The valve byte last sent (the manual valves invert its bits).
     std::uint8_t& valvePattern() { return valvePattern_; }
     DataFileName& dataFile() { return dataFile_; }
+    // A measuring-data file was loaded or saved (the recent files listen).
+    void noteFileUsed(const std::string& path) {
+        for (const auto& listener : fileUsedListeners_) listener(path);
+    }
+    void addFileUsedListener(std::function<void(const std::string& path)> listener) {
+        fileUsedListeners_.push_back(std::move(listener));
+    }
 
     // ApplyMethodParams: the axes (the default axis for one that does not
     // parse), the output voltage and the valve program (each kept when its
@@ -168,6 +176,7 @@ class Session : private RunHost {
     bool untitled_ = true;
     std::uint8_t valvePattern_ = 0;
     DataFileName dataFile_;
+    std::vector<std::function<void(const std::string&)>> fileUsedListeners_;
 
     AcquisitionEngine engine_;
     TickSchedule schedule_;

@@ -1,9 +1,11 @@
 // velmor-tool export FILE.vlm [OUT.txt]: the text export of a measuring-data
-// file, the same bytes the window's Save as writes with the text filter.
+// file, the same bytes the window's Save as writes with the text filter;
+// with --csv the CSV export (files/csv_export.h gives its dialect).
 #include <iostream>
 
 #include "core/text_encoding.h"
 #include "core/units.h"
+#include "files/csv_export.h"
 #include "files/data_file.h"
 #include "files/text_export.h"
 #include "tool/tool_command.h"
@@ -16,10 +18,14 @@ void addExportCommand(CLI::App& app, ToolContext& context) {
     auto* cmd = app.add_subcommand("export", "Write the text export of a measuring-data file");
     auto file = std::make_shared<std::string>();
     auto out = std::make_shared<std::string>();
+    auto csv = std::make_shared<bool>(false);
     cmd->add_option("FILE", *file, "measuring-data file (.vlm)")->required();
-    cmd->add_option("OUT", *out, "text file to write (default: standard output)");
-    cmd->callback([&context, file, out] {
-        context.run = [file, out]() -> int {
+    cmd->add_option("OUT", *out, "file to write (default: standard output)");
+    cmd->add_flag("--csv", *csv,
+                  "write CSV instead: UTF-8, '#' comment lines, then time_s,current_A in "
+                  "seconds and amperes");
+    cmd->callback([&context, file, out, csv] {
+        context.run = [file, out, csv]() -> int {
             auto read = readDataFile(*file);
             if (auto* err = std::get_if<FileError>(&read)) {
                 std::cerr << "velmor-tool: " << err->message() << "\n";
@@ -27,6 +33,17 @@ void addExportCommand(CLI::App& app, ToolContext& context) {
             }
             const auto& contents = std::get<DataFileContents>(read);
             const MethodParams& params = contents.method.params;
+            if (*csv) {
+                if (out->empty()) {
+                    std::cout << formatCsvExport(contents.points, params);
+                    return kExitOk;
+                }
+                if (auto err = exportCsv(*out, contents.points, params)) {
+                    std::cerr << "velmor-tool: " << err->message() << "\n";
+                    return kExitFailure;
+                }
+                return kExitOk;
+            }
             auto timeAxis = parseTimeRange(params);
             if (!timeAxis) {
                 std::cerr << "velmor-tool: " << *file << ": the time axis \""

@@ -1,6 +1,8 @@
-// velmor-tool report FILE.vlm [--width S] [--cutoff P] [--height maximum|calculated]:
-// the peak report of a measuring-data file, exactly as the report box shows
-// it (carriage return + line feed line ends).
+// velmor-tool report FILE.vlm [--width S] [--cutoff P] [--height maximum|calculated]
+// [--pdf OUT.pdf]: the peak report of a measuring-data file, exactly as the
+// report box shows it (carriage return + line feed line ends); with --pdf
+// instead the page the report dialog prints, as a PDF file, with the page
+// set-up of velmor.ini.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +14,13 @@
 #include "files/data_file.h"
 #include "report/peak_report.h"
 #include "tool/tool_command.h"
+#ifdef VELMOR_TOOL_DRAWING
+#include <QFileInfo>
+
+#include "platform/canvas.h"
+#include "report/ui/report_page.h"
+#include "tool/tool_drawing.h"
+#endif
 
 namespace velmor::tool {
 
@@ -22,6 +31,7 @@ struct ReportOptions {
     std::optional<std::string> width;
     std::optional<std::string> cutOff;
     std::string height;
+    std::string pdf;
 };
 
 // A setting typed on the command line: a number greater than 0, held as a
@@ -46,13 +56,15 @@ int runReport(const ReportOptions& options) {
     }
 
     PeakSettings settings;  // 10 s, 10 %, maximum
-    if (!width || !cutOff || options.height.empty()) {
+    GlobalSettings global = GlobalSettings::defaults();
+    if (!width || !cutOff || options.height.empty() || !options.pdf.empty()) {
         auto loaded = loadConfiguration(".");  // no velmor.ini gives the defaults
         if (auto* err = std::get_if<ConfigLoadError>(&loaded)) {
             std::cerr << "velmor-tool: " << err->message() << "\n";
             return kExitFailure;
         }
-        settings = PeakSettings::fromGlobal(std::get<Configuration>(loaded).settings);
+        global = std::get<Configuration>(loaded).settings;
+        settings = PeakSettings::fromGlobal(global);
     }
     if (width) settings.peakWidth = *width;
     if (cutOff) settings.cutOffLevel = *cutOff;
@@ -69,6 +81,25 @@ int runReport(const ReportOptions& options) {
     const ReportAxes axes{timeAxisOrDefault(params), currentAxisOrDefault(params)};
     const std::string text =
         analysePeaks(contents.points.points(), params.currentShift(), axes, settings);
+    if (!options.pdf.empty()) {
+#ifdef VELMOR_TOOL_DRAWING
+        OffscreenApplication app;
+        // The caption of the window that loaded the file.
+        const QString caption = QStringLiteral("Velmor - [") +
+                                QFileInfo(QString::fromStdString(options.file)).fileName() +
+                                QStringLiteral("]");
+        const QString page = reportPageText(caption, params, settings.heightMethod, fromAnsi(text));
+        if (auto error = exportReportPdf(QString::fromStdString(options.pdf), page,
+                                         PageSetupData::of(global))) {
+            std::cerr << "velmor-tool: " << error->toStdString() << "\n";
+            return kExitFailure;
+        }
+        return kExitOk;
+#else
+        std::cerr << "velmor-tool: this build draws no pages (built without the GUI)\n";
+        return kExitUsage;
+#endif
+    }
     std::cout.write(text.data(), std::streamsize(text.size()));
     std::cout.flush();
     if (!std::cout) {
@@ -90,6 +121,8 @@ void addReportCommand(CLI::App& app, ToolContext& context) {
     cmd->add_option("--height", options->height,
                     "peak height: maximum or calculated (default: velmor.ini, else maximum)")
         ->check(CLI::IsMember({"maximum", "calculated"}));
+    cmd->add_option("--pdf", options->pdf,
+                    "write the printed report page to this PDF file instead of the text");
     cmd->callback([&context, options] { context.run = [options] { return runReport(*options); }; });
 }
 

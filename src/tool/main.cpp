@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
     using namespace velmor::tool;
     CLI::App app{"velmor-tool: Velmor's measuring-data files, configuration and runs",
                  "velmor-tool"};
+    app.set_version_flag("--version", std::string("velmor-tool ") + VELMOR_VERSION,
+                         "Print the version and exit");
     app.require_subcommand(1);
     ToolContext context;
     for (CommandAdder add : adders()) add(app, context);
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "files/data_file.h"
+
 namespace {
 
 struct Result {
@@ -16,7 +18,8 @@ struct Result {
 };
 
 Result runVelmor(const QString& dir, const QStringList& args, bool withScreen = true,
-                 QString* out = nullptr) {
+                 QString* out = nullptr, const QString& program = QStringLiteral("velmor"),
+                 const QStringList& extraEnv = {}) {
     static int argc = 1;
     static char name[] = "program_test";
     static char* argv[] = {name, nullptr};
@@ -32,8 +35,13 @@ Result runVelmor(const QString& dir, const QStringList& args, bool withScreen = 
     }
     env.insert("NIVRAL_OWNER_FILE", dir + "/owner");
     env.remove("VELMOR_DRIVER");
+    // The recent files and the desktop start's data stay in the test's directory.
+    env.insert("XDG_CONFIG_HOME", dir + "/config");
+    env.insert("XDG_DATA_HOME", dir + "/data");
+    env.remove("VELMOR_DATA");
+    for (const QString& pair : extraEnv) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VELMOR_BIN_DIR "/velmor"), args);
+    p.start(QStringLiteral(VELMOR_BIN_DIR "/") + program, args);
     Result r;
     if (!p.waitForFinished(30000)) {
         p.kill();
@@ -71,6 +79,65 @@ TEST(Program, ListsItsOptionsWithoutADisplay) {
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(out.contains("--driver")) << out.toStdString();
     }
+}
+
+TEST(Program, BothProgramsPrintTheProjectVersionWithoutADisplay) {
+    QTemporaryDir dir;
+    for (const char* program : {"velmor", "velmor-tool"}) {
+        SCOPED_TRACE(program);
+        QString out;
+        Result r = runVelmor(dir.path(), {"--version"}, false, &out, program);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(out.trimmed(), QStringLiteral("%1 " VELMOR_VERSION).arg(program));
+    }
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The desktop entry's start: into $VELMOR_DATA (else XDG_DATA_HOME/velmor),
+// made with the shipped nivral.ini on first use; a file named relative to
+// where velmor was started is still found, and opened (so it is listed
+// among the recent files).
+TEST(Program, ADesktopStartWorksInTheDataDirectoryAndOpensTheFile) {
+    QTemporaryDir dir;
+    velmor::PointCollection points;
+    points.append({1.0, 1e-7});
+    ASSERT_FALSE(velmor::writeDataFile(dir.filePath("run.vlm").toStdString(), points,
+                                       velmor::MethodParams::defaults()));
+    const QByteArray shipped = readFile(QStringLiteral(VELMOR_BIN_DIR "/nivral.ini"));
+    ASSERT_FALSE(shipped.isEmpty());
+    struct Case {
+        const char* name;
+        QStringList env;
+        QString data;
+    } cases[] = {
+        {"VELMOR_DATA",
+         {"VELMOR_DATA=" + dir.filePath("mine/velmor")},
+         dir.filePath("mine/velmor")},
+        {"XDG_DATA_HOME", {}, dir.filePath("data/velmor")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = runVelmor(dir.path(), {"--desktop", "--quit-after-paint", "run.vlm"}, true,
+                             nullptr, "velmor", c.env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(readFile(c.data + "/nivral.ini"), shipped);
+        EXPECT_EQ(readFile(dir.filePath("config/velmor/recent-files")),
+                  dir.filePath("run.vlm").toUtf8() + "\n");
+        QFile::remove(dir.filePath("config/velmor/recent-files"));
+    }
+    // A nivral.ini of the user's own is left alone.
+    QFile ini(dir.filePath("data/velmor/nivral.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[flow]\nseed=7\n");
+    ini.close();
+    Result r = runVelmor(dir.path(), {"--desktop", "--quit-after-paint"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readFile(dir.filePath("data/velmor/nivral.ini")), QByteArray("[flow]\nseed=7\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("velmor.ini")));
 }
 
 TEST(Program, AnUnreadableVelmorIniEndsTheProgramWithItsPath) {

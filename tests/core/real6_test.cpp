@@ -76,21 +76,48 @@ TEST(Real6, DecodingIsExactSoEveryStoredValueRoundTrips) {
     }
 }
 
+// Every byte pattern means (-1)^sign * (1 + fraction / 2^39) * 2^(exponent - 129),
+// exponent byte 0 meaning 0 whatever the other bytes hold.
+TEST(Real6, DecodingFollowsTheByteLayoutForAnyBytes) {
+    std::uint64_t seed = 777;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        Real6::Bytes b;
+        for (int k = 0; k < 6; ++k) b[std::size_t(k)] = std::uint8_t(seed >> (8 * k + 13));
+        if (i % 50 == 0) b[0] = 0;
+        if (i % 50 == 1) b[0] = 255;
+        std::uint64_t fraction = 0;
+        for (int k = 5; k >= 1; --k) fraction = (fraction << 8) | b[std::size_t(k)];
+        const bool negative = fraction >> 39;
+        fraction &= (std::uint64_t{1} << 39) - 1;
+        const double want =
+            b[0] == 0 ? 0.0
+                      : (negative ? -1 : 1) *
+                            std::ldexp(1.0 + std::ldexp(double(fraction), -39), int(b[0]) - 129);
+        ASSERT_EQ(Real6::decode(b.data()), want) << i;
+        ASSERT_EQ(Real6::fromBytes(b).toDouble(), want) << i;
+        if (b[0] == 0) {
+            ASSERT_FALSE(std::signbit(Real6::decode(b.data()))) << i;
+        }
+    }
+}
+
 TEST(Real6, RoundReal6MatchesEncodeDecodeEverywhere) {
     std::uint64_t seed = 12345;
     for (int i = 0; i < 200000; ++i) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         // Exponents across and beyond the Real6 range, random mantissa bits.
-        const double v = std::ldexp(double(seed >> 11) / double(1ULL << 53) + 0.5, int(seed % 300) - 150) *
-                         ((seed >> 7) & 1 ? -1 : 1);
+        const double v =
+            std::ldexp(double(seed >> 11) / double(1ULL << 53) + 0.5, int(seed % 300) - 150) *
+            ((seed >> 7) & 1 ? -1 : 1);
         ASSERT_EQ(velmor::roundReal6(v), Real6::fromDouble(v).toDouble()) << v;
         // The fast path of fromDouble agrees with the general conversion.
         if (const auto general = Real6::tryFromDouble(v)) {
             ASSERT_EQ(Real6::fromDouble(v).bytes(), general->bytes()) << v;
         }
     }
-    for (double v : {0.0, -0.0, Real6::maxValue(), std::ldexp(1.0, 126), std::ldexp(2.0 - 0x1p-45, 126),
-                     0x1p-128, 0x1p-129, 1.0 + 0x1p-40})
+    for (double v : {0.0, -0.0, Real6::maxValue(), std::ldexp(1.0, 126),
+                     std::ldexp(2.0 - 0x1p-45, 126), 0x1p-128, 0x1p-129, 1.0 + 0x1p-40})
         EXPECT_EQ(velmor::roundReal6(v), Real6::fromDouble(v).toDouble()) << v;
 }
 

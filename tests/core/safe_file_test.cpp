@@ -36,8 +36,9 @@ TEST(SafeFile, EveryFailingStepLeavesTheOldFileAndNoTemporary) {
     const auto file = dir.file("b.dat");
     ASSERT_FALSE(saveFileAtomically(file, std::string_view("old contents")));
     const std::string big(3 * kSaveChunkSize + 10, 'x');  // four write calls
-    const SaveFaultPlan plans[] = {{.failAtWrite = 1}, {.failAtWrite = 4}, {.failAtWrite = 2, .diskFull = false},
-                                   {.failOpen = true}, {.failSync = true}, {.failRename = true}};
+    const SaveFaultPlan plans[] = {
+        {.failAtWrite = 1}, {.failAtWrite = 4}, {.failAtWrite = 2, .diskFull = false},
+        {.failOpen = true}, {.failSync = true}, {.failRename = true}};
     for (const auto& plan : plans) {
         setSaveFaultPlan(plan);
         const auto err = saveFileAtomically(file, big);

@@ -362,6 +362,81 @@ TEST_F(FileCommands, CancelRemembersFilterAndDirectoryOnly) {
     EXPECT_EQ(w->saveFilterIndex(), 1);
 }
 
+// The file dialogs start in the data directory, else in the start-up
+// directory; never in a pseudo file system, neither one kept from an older
+// velmor.ini nor one a dialog ended in.
+TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
+    const std::string data = file("data");
+    std::filesystem::create_directory(data);
+    const struct {
+        std::string stored;
+        std::string start;
+    } cases[] = {
+        {"", rig.path()},         {data, data},
+        {"/proc", rig.path()},    {"/sys/kernel", rig.path()},
+        {"/dev", rig.path()},     {"/proc/self/cwd", rig.path()},
+        {"/devices", "/devices"},  // only the pseudo file systems themselves
+    };
+    for (const auto& c : cases) {
+        w->session().settings().setDataDirectory(c.stored);
+        rig.prompts.openAnswers.push_back(ScriptedPrompts::cancel(q(c.stored), 1));
+        w->command(kOpen);
+        rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(c.stored), 1));
+        w->command(kSaveAs);
+        EXPECT_EQ(rig.prompts.openRequests.back().directory, q(c.start)) << c.stored;
+        EXPECT_EQ(rig.prompts.saveRequests.back().directory, q(c.start)) << c.stored;
+    }
+    // A dialog that ended in one leaves the data directory as it was.
+    w->session().settings().setDataDirectory(data);
+    for (const char* dir : {"/proc", "/sys/class", "/dev/shm"}) {
+        rig.prompts.openAnswers.push_back(ScriptedPrompts::cancel(dir, 1));
+        w->command(kOpen);
+        rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(dir, 1));
+        w->command(kSaveAs);
+        EXPECT_EQ(w->session().settings().dataDirectory(), data) << dir;
+    }
+    EXPECT_EQ(rig.prompts.openRequests.back().directory, q(data));
+}
+
+// A save into a pseudo file system is refused with its reason before
+// anything is written; nothing else changes.
+TEST_F(FileCommands, ASaveIntoAPseudoFileSystemIsRefusedWithItsReason) {
+    addSamples(3);
+    w->setStatusField(901, "status");
+    w->session().settings().setDataDirectory(rig.path());
+    const struct {
+        const char* path;
+        int filter;
+        const char* what;
+        const char* root;
+    } cases[] = {
+        {"/proc/run.vlm", 1, "Cannot save the measuring-data file", "/proc"},
+        {"/sys/run", 1, "Cannot save the measuring-data file", "/sys"},
+        {"/sys/run.txt", 2, "Cannot write the text file", "/sys"},
+        // A link that leads into one.
+        {"", 2, "Cannot write the text file", "/sys"},
+    };
+    const std::string link = file("kernel");
+    std::filesystem::create_directory_symlink("/sys", link);
+    for (const auto& c : cases) {
+        rig.prompts.messages.clear();
+        const QString path = *c.path ? QString::fromLatin1(c.path) : q(link + "/run.txt");
+        rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(path, c.filter));
+        w->command(kSaveAs);
+        ASSERT_EQ(rig.prompts.messages.size(), 1u) << path.toStdString();
+        EXPECT_NE(lastMessage().find(c.what), std::string::npos) << lastMessage();
+        EXPECT_NE(
+            lastMessage().find(std::string(c.root) + " is a file system of the running system"),
+            std::string::npos)
+            << lastMessage();
+        EXPECT_TRUE(w->session().dataModified());
+        EXPECT_TRUE(w->session().untitled());
+        EXPECT_EQ(caption(), "Velmor");
+        EXPECT_EQ(w->statusFieldText(901), "status");
+        EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
+    }
+}
+
 TEST_F(FileCommands, NewAsksAndCanBeRefused) {
     addSamples(2);
     rig.prompts.messageAnswers.push_back(kAnswerCancel);

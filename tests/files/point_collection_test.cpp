@@ -48,5 +48,31 @@ TEST(PointCollection, KeepsInsertionOrderThroughCopyAndMove) {
     EXPECT_TRUE(a.full());
 }
 
+// A move hands the points over where they are (a loaded file's store is not
+// copied once more); the moved-from store can be filled again, up to the
+// same capacity, and assigned to.
+TEST(PointCollection, AMoveKeepsThePointsInPlace) {
+    PointCollection source = filled(3);
+    const DataPoint* where = source.begin();
+    PointCollection target(std::move(source));
+    EXPECT_EQ(target.begin(), where);
+    EXPECT_EQ(target.size(), 3u);
+
+    EXPECT_TRUE(source.empty());  // NOLINT(bugprone-use-after-move)
+    for (std::size_t i = 0; i < kPointCapacity; ++i) ASSERT_TRUE(source.append({double(i), 0}));
+    EXPECT_TRUE(source.full());
+    EXPECT_FALSE(source.append({1, 1}));
+    EXPECT_EQ(source[kPointCapacity - 1].time, double(kPointCapacity - 1));
+
+    PointCollection other = std::move(target);
+    const PointCollection two = filled(2);
+    target = two;  // NOLINT(bugprone-use-after-move): a copy into a moved-from store
+    EXPECT_EQ(target, two);
+    PointCollection empty = std::move(other);
+    other = empty;  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(other.size(), 3u);
+    EXPECT_EQ(other.back().time, 2.0);
+}
+
 }  // namespace
 }  // namespace velmor

@@ -324,6 +324,53 @@ TEST_F(ParameterCommands, VoltageSetupKeepsWhatWasValidBeforeAFailure) {
     EXPECT_TRUE(dacWrites().empty());
 }
 
+// The fields show rounded values (the period with 2 decimals, the shift
+// with the axis decimals, the voltage set-up with 1 and 2): OK without an
+// edit, or with the shown text typed again, must keep every stored value
+// exactly, in every dialog.
+TEST_F(ParameterCommands, OkWithoutAnEditKeepsEveryStoredValueExactly) {
+    w().session().method().setPeriod(0.055);
+    w().session().method().setCurrentShift(1.2345e-7);
+    w().session().method().setDamping(30);
+    w().session().settings().setMaxOutputVoltage(10.25);
+    w().session().settings().setAmplifierGain(1.234);
+    const MethodParams method = w().session().method();
+    const double maximum = w().session().settings().maxOutputVoltage();
+    const double gain = w().session().settings().amplifierGain();
+    const struct {
+        int command;
+        std::map<int, std::string> rounded;  // fields that show a rounded value
+    } cases[] = {
+        {204, {{106, "0.123 uA"}, {108, "0.06"}}},
+        {304, {{102, "0.123"}}},
+        {305, {}},
+        {306, {{101, "0.06"}}},
+        {602, {{101, "10.2"}, {102, "1.23"}}},
+    };
+    for (bool retype : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.command << (retype ? " retyped" : ""));
+            rig.dialogs.then([&](TemplateDialog& d) {
+                for (const auto& [id, text] : c.rounded) {
+                    EXPECT_EQ(d.itemText(id).toStdString(), text);
+                    if (retype) {
+                        d.setItemText(id, "1");
+                        d.setItemText(id, text);
+                    }
+                }
+                d.clickItem(kIdOk);
+            });
+            w().command(c.command);
+            EXPECT_EQ(w().session().method(), method);
+            EXPECT_EQ(storedMethod(), method);
+            EXPECT_EQ(w().session().settings().maxOutputVoltage(), maximum);
+            EXPECT_EQ(w().session().settings().amplifierGain(), gain);
+        }
+    }
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    EXPECT_EQ(rig.dialogs.unanswered, 0);
+}
+
 TEST_F(ParameterCommands, KeysButtonAndMenuOpenTheirDialogs) {
     auto key = [this](int k) {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);

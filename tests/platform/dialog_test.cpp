@@ -2,6 +2,7 @@
 // scripted Prompts.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -9,7 +10,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -173,6 +177,108 @@ TEST_F(DialogTest, ManualAndAutomaticMarks) {
     d.checkRadioButton(103, 106, 103);
     EXPECT_TRUE(d.isItemChecked(103));
     EXPECT_FALSE(d.isItemChecked(105));
+}
+
+// The accessibility interface toggles a mark without a click: the dialog
+// treats it as a click, so automatic radio groups stay exclusive, manual
+// marks stay the program's, and every toggle is a command.
+TEST_F(DialogTest, MarksToggledThroughAccessibilityActAsClicks) {
+    TemplateDialog d(sample());
+    std::vector<int> cmds;
+    for (int id : {103, 104, 105, 106, 107, 108})
+        d.setCommandHandler(id, [&cmds, id] { cmds.push_back(id); });
+    const auto toggle = [&d](int id) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d.item(id));
+        ASSERT_TRUE(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(104);
+    toggle(105);
+    EXPECT_FALSE(d.isItemChecked(104));  // same group as 105
+    EXPECT_TRUE(d.isItemChecked(105));
+    toggle(105);
+    EXPECT_TRUE(d.isItemChecked(105));  // a marked radio button stays marked
+    toggle(103);
+    toggle(107);
+    EXPECT_FALSE(d.isItemChecked(103));  // the program sets these marks
+    EXPECT_FALSE(d.isItemChecked(107));
+    toggle(108);
+    EXPECT_TRUE(d.isItemChecked(108));
+    toggle(108);
+    EXPECT_FALSE(d.isItemChecked(108));
+    EXPECT_EQ(cmds, (std::vector<int>{104, 105, 105, 103, 107, 108, 108}));
+    // Marks the program sets are no commands.
+    d.checkRadioButton(103, 106, 104);
+    d.checkItem(108);
+    EXPECT_EQ(cmds.size(), 7u);
+    EXPECT_TRUE(d.isItemChecked(104));
+    EXPECT_FALSE(d.isItemChecked(105));
+}
+
+// An edit counts as edited once its text differs from what the set-up left
+// in it; typing the shown text back makes it unedited again.
+TEST_F(DialogTest, EditedEditsAreThoseWhoseTextChanged) {
+    TemplateDialog d(sample());
+    d.setSetupHandler([&d] { d.setItemText(101, "0.06"); });
+    d.runSetup();
+    EXPECT_FALSE(d.itemEdited(101));
+    EXPECT_FALSE(d.itemEdited(102));  // left empty
+    EXPECT_EQ(editedValue(d, 101, std::optional<double>(0.06), 0.055), 0.055);
+    d.setItemText(101, "0.07");
+    EXPECT_TRUE(d.itemEdited(101));
+    EXPECT_EQ(editedValue(d, 101, std::optional<double>(0.07), 0.055), 0.07);
+    d.setItemText(101, "0.06");
+    EXPECT_FALSE(d.itemEdited(101));
+    // A text that does not parse stays refused.
+    EXPECT_EQ(editedValue(d, 102, std::optional<double>(), 1.0), std::nullopt);
+}
+
+// Every message box is wide enough for its caption in a bold title font,
+// with room left for the title bar's buttons, whatever its text.
+TEST_F(DialogTest, MessageBoxesAreWideEnoughForTheirCaptions) {
+    const struct {
+        const char* caption;
+        const char* text;
+        MessageIcon icon;
+    } cases[] = {
+        {"Measurement period", "Invalid value of period", MessageIcon::Exclamation},
+        {"Hardware calibration", "Do not change this data!", MessageIcon::Stop},
+        {"External hardware setup", "OK", MessageIcon::None},
+        {"Velmor", "Cannot write. Full disk.", MessageIcon::Exclamation},
+    };
+    for (const auto& c : cases) {
+        QMessageBox box;
+        setUpMessageBox(box,
+                        MessageRequest{nullptr, c.text, c.caption, c.icon, MessageButtons::Ok});
+        box.show();
+        QFont title = box.font();
+        title.setBold(true);
+        const int need = QFontMetrics(title).horizontalAdvance(c.caption) + 100;
+        EXPECT_GE(box.width(), need) << c.caption;
+        EXPECT_EQ(box.windowTitle(), c.caption);
+        EXPECT_EQ(box.text(), c.text);
+        box.hide();
+    }
+}
+
+// The printouts are one page: the print dialog offers no page range, even
+// where the print system could select pages itself.
+TEST_F(DialogTest, ThePrintDialogOffersNoPageRange) {
+    QPrinter printer;
+    auto dlg = makePrintDialog(printer, nullptr);
+    dlg->show();
+    int found = 0;
+    for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"}) {
+        auto* w = dlg->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!w) continue;
+        ++found;
+        EXPECT_FALSE(w->isEnabled()) << name;
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_FALSE(dlg->testOption(QAbstractPrintDialog::PrintPageRange));
+    EXPECT_FALSE(dlg->testOption(QAbstractPrintDialog::PrintToFile));
+    EXPECT_TRUE(dlg->testOption(QAbstractPrintDialog::PrintSelection));
+    dlg->hide();
 }
 
 TEST_F(DialogTest, TimersFireUntilStoppedOrEnded) {

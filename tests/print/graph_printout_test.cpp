@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontDatabase>
 
 #include "../app/window_fakes.h"
 #include "files/ui/file_commands.h"
@@ -12,6 +13,8 @@
 #include "platform/template_dialog.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
+#include "print/ui/print_system.h"
+#include "print/ui/printer_job.h"
 #include "print_dialogs.h"
 
 namespace velmor {
@@ -164,6 +167,40 @@ TEST_F(GraphPrintoutTest, PrintingWithNoPrinterInstalledIsReportedEveryTime) {
     EXPECT_TRUE(QFile::exists(file));
 }
 
+// The graph goes to the printer of the print dialog; the spooler's answer
+// for the job it became is asked afterwards.
+TEST_F(GraphPrintoutTest, AJobTheSpoolerRefusesOrFailsIsReportedWithItsReason) {
+    auto spooler = std::make_shared<ImagePrintSystem>();
+    rig.programs.back()->printSystem().set(spooler);
+    struct Case {
+        std::optional<SpoolFailure> answer;
+        const char* text;  // nullptr: no message
+    } cases[] = {
+        {SpoolFailure{kPrintError, "The printer or class is not accepting jobs."},
+         "General Printer Error\n\nThe printer or class is not accepting jobs."},
+        {SpoolFailure{kPrintError, "Unable to connect to printer."},
+         "General Printer Error\n\nUnable to connect to printer."},
+        {SpoolFailure{kPrintUserAbort, ""}, "Printing Terminated by User"},
+        {std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        rig.prompts.messages.clear();
+        spooler->sentJobAnswer = c.answer;
+        w->setStatusField(901, "Measuring");
+        rig.prompts.printAnswers.push_back({true, rig.dir.filePath("sent.pdf")});
+        w->command(106);
+        EXPECT_EQ(w->statusFieldText(901), "Measuring");
+        if (!c.text) {
+            EXPECT_TRUE(rig.prompts.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(rig.prompts.messages.size(), 1u) << c.text;
+        EXPECT_EQ(rig.prompts.messages[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(rig.prompts.messages[0].caption, "Velmor");
+        EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Stop);
+    }
+}
+
 class PageSetupTest : public GraphPrintoutTest {
   protected:
     PageSetupData setup() { return PageSetupData::of(w->session().settings()); }
@@ -235,10 +272,80 @@ TEST_F(PageSetupTest, FontAndLineColourGoIntoTheCopyAndCancelDropsThem) {
     // The font dialog starts from the stored font, the text colour after it from the
     // stored text colour; the line colour dialog from the line colour.
     ASSERT_EQ(rig.prompts.fontRequests.size(), 2u);
-    EXPECT_EQ(rig.prompts.fontRequests[0].family(), "Times New Roman");
+    // "Times New Roman" of the defaults is not installed here: the nearest family.
+    EXPECT_TRUE(QFontDatabase::families().contains(rig.prompts.fontRequests[0].family()))
+        << rig.prompts.fontRequests[0].family().toStdString();
     ASSERT_EQ(rig.prompts.colorRequests.size(), 4u);
     EXPECT_EQ(rig.prompts.colorRequests[0], QColor(255, 0, 0));
     EXPECT_EQ(rig.prompts.colorRequests[1], QColor(0, 0, 255));
+}
+
+// The edits show 1 decimal: OK without an edit, or with the shown text typed
+// again, keeps the sizes exactly.
+TEST_F(PageSetupTest, OkWithoutAnEditKeepsTheStoredSizes) {
+    PageSetupData custom = setup();
+    custom.setFrameWidth(12.34);
+    custom.setFrameHeight(20.25);
+    custom.setLeftMargin(1.25);
+    custom.setTopMargin(0.04);
+    custom.storeInto(w->session().settings());
+    const PageSetupData before = setup();
+    for (bool retype : {false, true}) {
+        rig.dialogs.then([&](TemplateDialog& d) {
+            EXPECT_EQ(d.itemText(kPageFrameWidthEdit), "12.3");
+            EXPECT_EQ(d.itemText(kPageTopMarginEdit), "0.0");
+            for (int id : {kPageFrameWidthEdit, kPageFrameHeightEdit, kPageLeftMarginEdit,
+                           kPageTopMarginEdit}) {
+                if (!retype) continue;
+                const QString shown = d.itemText(id);
+                d.setItemText(id, "3");
+                d.setItemText(id, shown);
+            }
+            d.clickItem(kIdOk);
+        });
+        w->command(105);
+        EXPECT_EQ(setup(), before) << retype;
+    }
+}
+
+// "Select font" opens on the stored font: an installed family nearest to the
+// stored face, at the stored height. Confirming it unchanged keeps the record
+// as it was, also when its face is not installed here.
+TEST_F(PageSetupTest, SelectFontOpensOnTheStoredFontAndKeepsItWhenConfirmedAsIs) {
+    FontRecord sans = FontRecord::defaults();
+    sans.setFaceName("DejaVu Sans");
+    sans.setHeight(-25);  // 18 pt
+    FontRecord missing = FontRecord::defaults();
+    missing.setFaceName("Times New Roman");
+    missing.setPitchAndFamily(0x12);  // a variable-pitch face with serifs
+    for (const FontRecord& record : {FontRecord::defaults(), sans, missing}) {
+        PageSetupData custom = setup();
+        custom.setPrintFont(record);
+        custom.storeInto(w->session().settings());
+        rig.prompts.fontRequests.clear();
+        rig.prompts.colorTitles.clear();
+        rig.dialogs.then([&](TemplateDialog& d) {
+            d.clickItem(kPageSelectFontButton);  // cancelled: shows what it opens on
+            ASSERT_EQ(rig.prompts.fontRequests.size(), 1u);
+            rig.prompts.fontAnswers.push_back(rig.prompts.fontRequests[0]);
+            rig.prompts.colorAnswers.push_back({std::nullopt, std::nullopt});
+            d.clickItem(kPageSelectFontButton);  // confirmed as it opened
+            d.clickItem(kIdOk);
+        });
+        w->command(105);
+        const QFont opened = rig.prompts.fontRequests.at(0);
+        EXPECT_TRUE(QFontDatabase::families().contains(opened.family()))
+            << opened.family().toStdString();
+        if (record == sans) {
+            EXPECT_EQ(opened.family(), "DejaVu Sans");
+            EXPECT_EQ(opened.pointSizeF(), 18.0);
+        }
+        if (record == missing) {
+            EXPECT_NE(opened.family(), "DejaVu Sans");  // a face with serifs
+        }
+        EXPECT_EQ(setup().printFont(), record) << record.faceName();
+        EXPECT_EQ(rig.prompts.colorTitles, (std::vector<QString>{"Printed text colour"}));
+    }
 }
 
 TEST_F(PageSetupTest, TheTextColourIsChosenOnlyWithAConfirmedFont) {

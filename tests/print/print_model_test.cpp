@@ -65,6 +65,21 @@ TEST(PageGeometry, PrinterFontScalesOnlyTheHeight) {
     EXPECT_EQ(printerFont(f, 125).height(), 12);  // 12.5 goes to the even 12
 }
 
+TEST(PageGeometry, PenIsAtLeastAQuarterMillimetreAtAnyResolution) {
+    struct Case {
+        int dpiX, dpiY, pixels;
+    };
+    for (const Case c :
+         {Case{72, 72, 1}, Case{100, 100, 1}, Case{300, 300, 3}, Case{600, 600, 6},
+          Case{1200, 1200, 12}, Case{2400, 2400, 24}, Case{600, 1200, 12}, Case{1200, 300, 12}}) {
+        const int w = pagePenWidth(c.dpiX, c.dpiY);
+        EXPECT_EQ(w, c.pixels) << c.dpiX << "x" << c.dpiY;
+        EXPECT_GE(w * 25.4 / std::max(c.dpiX, c.dpiY), kPagePenMillimetres - 1e-9);
+    }
+    // A device that gives no resolution still draws one pixel.
+    EXPECT_EQ(pagePenWidth(0, 0), 1);
+}
+
 TEST(PrinterEntry, SplitsAtCommasAndStopsAtAnEmptyField) {
     struct Case {
         const char* entry;

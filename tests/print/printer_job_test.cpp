@@ -176,6 +176,47 @@ TEST_F(PrinterJobTest, ErrorCodesOfEndingThePageBecomeTheirMessages) {
     EXPECT_EQ(system.documentsSent, 0);
 }
 
+// A printer whose spooler refuses the job, or whose job fails once it was
+// accepted: the message carries the system's own reason.
+TEST_F(PrinterJobTest, AJobTheSpoolerRefusesOrThatFailsShowsTheSystemsReason) {
+    struct Case {
+        bool atEndPage;
+        int status;
+        const char* reason;
+        const char* text;
+    } cases[] = {
+        {false, kPrintError, "The printer or class is not accepting jobs.",
+         "General Printer Error\n\nThe printer or class is not accepting jobs."},
+        {false, kPrintError, "Unable to locate printer \"lab.example\".",
+         "General Printer Error\n\nUnable to locate printer \"lab.example\"."},
+        {true, kPrintError, "Filter failed", "General Printer Error\n\nFilter failed"},
+        {false, kPrintUserAbort, "Job canceled by operator.",
+         "Printing Terminated by User\n\nJob canceled by operator."},
+        {false, kPrintError, "", "General Printer Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        prompts.messages.clear();
+        (c.atEndPage ? system.endPageAnswers : system.endDocumentAnswers) = {c.status};
+        system.failureReason = QString::fromUtf8(c.reason);
+        const int sentBefore = system.documentsSent;
+        {
+            PrinterJob job(system, prompts, nullptr);
+            printOnePage(job);
+            EXPECT_EQ(job.status(), c.status);
+        }
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(prompts.messages[0].icon, MessageIcon::Stop);
+        EXPECT_EQ(system.documentsSent, sentBefore);
+    }
+    // The reason belongs to that failure: the next job prints in silence.
+    prompts.messages.clear();
+    PrinterJob next(system, prompts, nullptr);
+    printOnePage(next);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
 TEST_F(PrinterJobTest, AFailedStartIsReportedByEndPageAndNothingMoreIsAsked) {
     system.startAnswers = {kPrintOutOfDisk};
     PrinterJob job(system, prompts, nullptr);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "../print/pdf_text.h"
 #include "core/real6.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
@@ -357,6 +358,58 @@ TEST_F(ReportPrint, AFailedPrintIsReportedAndTheNextOnePrints) {
         EXPECT_EQ(printer->endedPages.back(), expectedPage({}, QStringLiteral("typed"), 980))
             << c.what;
     }
+}
+
+}  // namespace
+}  // namespace velmor
+
+namespace velmor {
+namespace {
+
+// --- Save as PDF in the dialog: the printed page, without a printer
+
+TEST_F(ReportPrint, SaveAsPdfWritesThePrintedPageWithItsText) {
+    storeTwoPeaks();
+    w->session().method().setDescriptionLine(2, "Nitrite & nitrate");
+    const QString typed = QStringLiteral("My own words\r\n1\t10.0\t0.500");
+    const QString path = QString::fromStdString(rig.path()) + QStringLiteral("/report.pdf");
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(path));
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel());
+    rig.dialogs.then([&](TemplateDialog& d) {
+        EXPECT_EQ(d.itemText(kSavePdf), QStringLiteral("&Save as PDF\u2026"));
+        EXPECT_TRUE(d.textsThatDoNotFit().empty());
+        d.clickItem(kCalculated);
+        d.setItemText(kReportBox, typed);
+        d.clickItem(kSavePdf);
+        d.clickItem(kSavePdf);  // cancelled: nothing more
+        EXPECT_FALSE(d.ended());
+        d.clickItem(kClose);
+    });
+    w->command(107);
+    EXPECT_TRUE(printer->requests.empty());  // no printer was asked
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    ASSERT_EQ(rig.prompts.saveRequests.size(), 2u);
+    EXPECT_EQ(rig.prompts.saveRequests[0].filters, QStringList{"PDF document (*.pdf)"});
+    EXPECT_EQ(testing::pdfPages(path), 1);
+    EXPECT_TRUE(testing::pdfFontsEmbedded(path));
+    const QString text = testing::pdfText(path);
+    for (const char* line : {"Date & time:", "Nitrite & nitrate",
+                             "Method of peak height analysis: calculation", "My own words"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+TEST_F(ReportPrint, SaveAsPdfThatCannotWriteSaysSo) {
+    const QString path = QString::fromStdString(rig.path()) + QStringLiteral("/no/dir/r.pdf");
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(path));
+    rig.dialogs.then([&](TemplateDialog& d) {
+        d.clickItem(kSavePdf);
+        d.clickItem(kClose);
+    });
+    w->command(107);
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_EQ(rig.prompts.messages[0].caption, "Report");
+    EXPECT_TRUE(rig.prompts.messages[0].text.contains(QStringLiteral("r.pdf")));
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // complete report at once, takes over only positive numbers, rebuilds the
 // report only on Remake, stores the settings only on Close; the help index
 // (701), the report's help (112) and the about box (703).
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "core/real6.h"
 #include "platform/template_dialog.h"
 #include "report/ui/help_viewer.h"
 #include "report_dialog_fixture.h"
@@ -115,16 +117,30 @@ TEST_F(ReportWindow, HeightMethodIsStoredOnlyByClose) {
         {{kCalculated, kMaximum}, kClose, 980},
         {{kCalculated, kCalculated}, kClose, 981},
     };
-    for (const HeightCase& c : cases) {
-        w->session().settings().setPeakHeightMethod(980);
-        rig.dialogs.then([&](TemplateDialog& d) {
-            for (int id : c.clicks) d.clickItem(id);
-            EXPECT_EQ(d.isItemChecked(kCalculated), c.clicks.back() == kCalculated);
-            EXPECT_EQ(d.isItemChecked(kMaximum), c.clicks.back() == kMaximum);
-            d.clickItem(c.closeWith);
-        });
-        w->command(107);
-        EXPECT_EQ(w->session().settings().peakHeightMethod(), c.stored);
+    // Pressed by a click, or toggled through the accessibility interface,
+    // which marks a radio button without a click: the buttons stay
+    // exclusive and set the method either way.
+    const auto press = [](TemplateDialog& d, int id, bool accessible) {
+        if (!accessible) return d.clickItem(id);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d.item(id));
+        ASSERT_TRUE(a && a->actionInterface());
+        ASSERT_TRUE(a->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    for (bool accessible : {false, true}) {
+        for (const HeightCase& c : cases) {
+            w->session().settings().setPeakHeightMethod(980);
+            rig.dialogs.then([&](TemplateDialog& d) {
+                for (int id : c.clicks) press(d, id, accessible);
+                EXPECT_EQ(d.isItemChecked(kCalculated), c.clicks.back() == kCalculated)
+                    << accessible;
+                EXPECT_EQ(d.isItemChecked(kMaximum), c.clicks.back() == kMaximum) << accessible;
+                d.clickItem(c.closeWith);
+            });
+            w->command(107);
+            EXPECT_EQ(w->session().settings().peakHeightMethod(), c.stored) << accessible;
+        }
     }
 }
 
@@ -191,6 +207,31 @@ TEST_F(ReportWindow, RemakeTakesNewSamplesButKeepsTheAxesOfTheOpening) {
         d.clickItem(kClose);
     });
     w->command(107);
+}
+
+// The edits show the peak width with 1 decimal and the cut-off level with
+// none; closing without touching them keeps the stored values exactly, and
+// typing the shown text back does too.
+TEST_F(ReportWindow, UntouchedNumbersKeepTheirStoredValues) {
+    for (bool retype : {false, true}) {
+        w->session().settings().setPeakWidth(2.24);
+        w->session().settings().setCutOffLevel(7.4);
+        rig.dialogs.then([&](TemplateDialog& d) {
+            EXPECT_EQ(d.itemText(kPeakWidth), "2.2");
+            EXPECT_EQ(d.itemText(kCutOff), "7");
+            if (retype) {
+                for (int id : {kPeakWidth, kCutOff}) {
+                    const QString shown = d.itemText(id);
+                    d.setItemText(id, "5");
+                    d.setItemText(id, shown);
+                }
+            }
+            d.clickItem(kClose);
+        });
+        w->command(107);
+        EXPECT_EQ(w->session().settings().peakWidth(), roundReal6(2.24)) << retype;
+        EXPECT_EQ(w->session().settings().cutOffLevel(), roundReal6(7.4)) << retype;
+    }
 }
 
 TEST_F(ReportWindow, TheTemplatesFitAndBehaveAsWrittenDown) {

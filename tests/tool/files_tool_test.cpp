@@ -7,6 +7,7 @@
 
 #include "../files/test_dir.h"
 #include "core/units.h"
+#include "files/csv_export.h"
 #include "files/data_file.h"
 #include "files/text_export.h"
 
@@ -95,6 +96,25 @@ TEST_F(FilesTool, ExportIsWhatTheWindowWrites) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(readAll(dir.file("out.txt")), expected);
+}
+
+TEST_F(FilesTool, ExportCsvWritesTheCsvOfTheStoredSamples) {
+    const std::string expected = formatCsvExport(threePoints(), describedParams());
+    auto run = tool(dir, "export --csv run.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    // The stored values (rounded to the file's 6-byte reals), shortest texts.
+    EXPECT_NE(expected.find("\ntime_s,current_A\n0,"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("\n0.5,"), std::string::npos) << expected;
+
+    run = tool(dir, "export run.vlm out.csv --csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readAll(dir.file("out.csv")), expected);
+    // The text export beside it is untouched by the option.
+    run = tool(dir, "export run.vlm");
+    const MethodParams m = describedParams();
+    EXPECT_EQ(run.out,
+              formatTextExport(threePoints(), m, *parseTimeRange(m), *parseCurrentRange(m)));
 }
 
 TEST_F(FilesTool, ExportWithBrokenAxisTextsUsesTheDefaultAxes) {

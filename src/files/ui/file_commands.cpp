@@ -8,6 +8,7 @@
 #include "files/data_file.h"
 #include "files/text_export.h"
 #include "files/ui/description_dialog.h"
+#include "files/ui/file_drop.h"
 #include "platform/prompts.h"
 #include "platform/window_services.h"
 #include "session/session.h"
@@ -41,8 +42,27 @@ void showFileError(WindowServices& w, const QString& what, const FileError& err,
                            MessageButtons::Ok);
 }
 
+// Where the file dialogs start: the data directory, or the start-up
+// directory while there is none (or it lies in a pseudo file system, as an
+// older velmor.ini may have kept).
 QString dataDirectory(Session& s) {
-    return QString::fromStdString(cp1252ToUtf8(s.settings().dataDirectory()));
+    const QString dir = QString::fromStdString(cp1252ToUtf8(s.settings().dataDirectory()));
+    if (!dir.isEmpty() && pseudoFileSystemOf(dir).isEmpty()) return dir;
+    return QFile::decodeName(s.startupDirectory().c_str());
+}
+
+// A file in a pseudo file system is refused before anything is written,
+// with the reason; true when it was refused.
+bool refusePseudoFile(WindowServices& w, const QString& what, const QString& path) {
+    const QString root = pseudoFileSystemOf(path);
+    if (root.isEmpty()) return false;
+    FileError err;
+    err.path = localPath(path);
+    err.reason = root.toStdString() +
+                 " is a file system of the running system, not a place for files: "
+                 "choose another directory.";
+    showFileError(w, what, err);
+    return true;
 }
 
 QString directoryOf(const QString& path) { return QDir::cleanPath(QFileInfo(path).absolutePath()); }
@@ -50,7 +70,7 @@ QString directoryOf(const QString& path) { return QDir::cleanPath(QFileInfo(path
 // The data directory holds at most 67 single-byte characters: a directory
 // that does not fit (or has no single-byte form) leaves the previous one.
 void rememberDataDirectory(Session& s, const QString& directory) {
-    if (directory.isEmpty()) return;
+    if (directory.isEmpty() || !pseudoFileSystemOf(directory).isEmpty()) return;
     const auto ansi = utf8ToCp1252(directory.toStdString());
     if (!ansi || ansi->size() > GlobalSettings::kDataDirectorySize - 1) return;
     s.settings().setDataDirectory(*ansi);
@@ -127,6 +147,8 @@ QString withFilterSuffix(const QString& path, int filterIndex) {
 }
 
 bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
+    if (refusePseudoFile(w, QStringLiteral("Cannot save the measuring-data file"), path))
+        return false;
     const std::string status = rememberedStatus(w);
     const QString caption = w.caption();
     w.setStatusField(kStatus, "   Saving");
@@ -150,6 +172,7 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
     s.untitled() = false;
     w.setStatusField(kStatus, status);
     w.repaintGraph();
+    s.noteFileUsed(path.toStdString());
     return true;
 }
 
@@ -177,10 +200,21 @@ bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
     s.untitled() = false;
     s.configuration().storeCurrentMethod();
     w.repaintGraph();
+    s.noteFileUsed(path.toStdString());
     return true;
 }
 
+bool openDataFile(Session& s, WindowServices& w, const QString& path) {
+    if (!s.askSaveChanges()) return false;
+    s.resetMeasurement();
+    w.repaintGraph();
+    rememberDataDirectory(s, directoryOf(path));
+    s.dataFile().path = path.toStdString();
+    return loadDataFileFrom(s, w, path);
+}
+
 bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
+    if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
     w.setStatusField(kStatus, "  Writting");
     const auto err =
@@ -205,6 +239,8 @@ void installFileCommands(Session& session, WindowServices& window) {
     window.setCommandHandler(kSave, [s, w] { saveCommand(*s, *w); });
     window.setCommandHandler(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
     window.setCommandHandler(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
+    installFileDrop(session, window);
+    installStandardFileKeys(window);
 }
 
 }  // namespace velmor

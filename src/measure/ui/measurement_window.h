@@ -101,7 +101,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     const std::vector<QWidget*>& childControls() const { return controls_; }
 
     // --- the menu
-    QAction* menuAction(int id) const;
+    QAction* menuAction(int id) const override;
     void setMenuChecked(int id, bool checked) override;
     bool isMenuChecked(int id) const;
     void setMenuText(int id, const std::string& ansi) override;
@@ -112,7 +112,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     // The ids of a popup from top to bottom (0 for a separator).
     std::vector<int> popupIds(int popupIndex) const;
     std::vector<int> methodMenuIds() const;  // the method items of "Methods"
-    QMenu* popup(int popupIndex) const;
+    QMenu* popup(int popupIndex) const override;
 
     // --- the window surface
     WindowSurface& surface() { return *surface_; }

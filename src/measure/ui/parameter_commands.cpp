@@ -116,19 +116,23 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         w.showMessageCode(kMessageInvalidVoltage);
     }
 
-    if (auto shift = parseCurrent(editText(dialog, kParamShift)))
+    if (auto shift = editedValue(dialog, kParamShift, parseCurrent(editText(dialog, kParamShift)),
+                                 m.currentShift()))
         m.setCurrentShift(*shift);
     else
         w.showMessageCode(kMessageInvalidCurrent);
 
-    if (auto damping = parseDampingNumber(editText(dialog, kParamDamping))) {
+    if (auto damping =
+            editedValue(dialog, kParamDamping, parseDampingNumber(editText(dialog, kParamDamping)),
+                        m.damping())) {
         m.setDamping(*damping);
         computeDampingWeights(s);
     } else {
         w.showMessageCode(kMessageInvalidDamping);
     }
 
-    if (auto period = parsePeriod(editText(dialog, kParamPeriod))) {
+    if (auto period = editedValue(dialog, kParamPeriod, parsePeriod(editText(dialog, kParamPeriod)),
+                                  m.period())) {
         m.setPeriod(raisePeriod(*period));
         applyPeriod(s);
     } else {
@@ -175,7 +179,8 @@ void currentShiftCommand(Session& s, WindowServices& w) {
     });
     if (w.dialogs().run(dialog) != kIdOk) return;  // Cancel: no repaint either
     // A plain number in the unit shown; a unit typed with it is refused.
-    const auto shift = shiftFromNumber(editText(dialog, kShiftEdit), axis);
+    const auto shift = editedValue(
+        dialog, kShiftEdit, shiftFromNumber(editText(dialog, kShiftEdit), axis), m.currentShift());
     if (!shift) {
         w.showMessageCode(kMessageInvalidCurrent);
         w.repaintGraph();
@@ -192,7 +197,8 @@ void dampingCommand(Session& s, WindowServices& w) {
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(dampingText(m.damping()))); });
     dialog.setCommandHandler(kIdOk, [&] {
-        const auto damping = parseDampingInteger(editText(dialog, kSingleEdit));
+        const auto damping = editedValue(
+            dialog, kSingleEdit, parseDampingInteger(editText(dialog, kSingleEdit)), m.damping());
         if (!damping) return refuse(w, dialog, "Invalid value of damping", "Damping");
         m.setDamping(*damping);
         dialog.endDialog(kIdOk);
@@ -209,7 +215,8 @@ void periodCommand(Session& s, WindowServices& w) {
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(periodText(m.period()))); });
     dialog.setCommandHandler(kIdOk, [&] {
-        const auto period = parsePeriod(editText(dialog, kSingleEdit));
+        const auto period = editedValue(dialog, kSingleEdit,
+                                        parsePeriod(editText(dialog, kSingleEdit)), m.period());
         if (!period) return refuse(w, dialog, "Invalid value of period", "Measurement period");
         m.setPeriod(*period);
         dialog.endDialog(kIdOk);
@@ -238,14 +245,17 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
     // The two values are taken in turn; a refused gain keeps the new
     // maximum. They reach the modules at the next run or pause; a gain of 0
     // is kept, and every DAC write then sends 0 V instead of dividing by it.
-    const auto maximum = parseNumber(editText(dialog, kSetupMaxVoltage));
+    const auto maximum =
+        editedValue(dialog, kSetupMaxVoltage, parseNumber(editText(dialog, kSetupMaxVoltage)),
+                    settings.maxOutputVoltage());
     if (!maximum) {
         w.showMessageCode(kMessageInvalidCurrent);
         w.repaintGraph();
         return;
     }
     settings.setMaxOutputVoltage(*maximum);
-    const auto gain = parseNumber(editText(dialog, kSetupGain));
+    const auto gain = editedValue(dialog, kSetupGain, parseNumber(editText(dialog, kSetupGain)),
+                                  settings.amplifierGain());
     if (!gain) {
         w.showMessageCode(kMessageInvalidCurrent);
         w.repaintGraph();

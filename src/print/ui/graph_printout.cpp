@@ -13,9 +13,9 @@
 namespace velmor {
 
 void drawPageFrame(Canvas& canvas, const Rect& page, const AxisRange& time,
-                   const AxisRange& current) {
+                   const AxisRange& current, int penWidth) {
     const PageFrame f = pageFrame(page, time, current);
-    const Pen oldPen = canvas.setPen(Pen::solid(Qt::black, 1));
+    const Pen oldPen = canvas.setPen(Pen::solid(Qt::black, penWidth));
     const Brush oldBrush = canvas.setBrush(Brush::hollowBrush());
     canvas.rectangle(f.frame);
     for (const PageLine& l : f.lines) {
@@ -42,9 +42,9 @@ void drawPageHeader(Canvas& canvas, const Rect& page, const QFont& font, QColor 
 
 void drawPageCurve(Canvas& canvas, const Rect& page, const AxisRange& time,
                    const AxisRange& current, double currentShift, QColor lineColor,
-                   const PointCollection& points) {
+                   const PointCollection& points, int penWidth) {
     canvas.intersectClipRect(pageGraphArea(page));
-    const Pen oldPen = canvas.setPen(Pen::solid(lineColor, 1));
+    const Pen oldPen = canvas.setPen(Pen::solid(lineColor, penWidth));
     PageCurvePath path(page, time, current, currentShift);
     std::vector<PagePathStep> steps;
     for (const DataPoint& p : points) {
@@ -60,26 +60,42 @@ void drawPageCurve(Canvas& canvas, const Rect& page, const AxisRange& time,
     canvas.setPen(oldPen);
 }
 
-std::array<std::string, kPageHeaderLines> pageHeaderLines(Session& w) {
-    const std::string fileName =
-        toAnsi(QFileInfo(QString::fromStdString(w.dataFile().path)).fileName());
+GraphData graphDataOf(Session& s) {
+    return GraphData{s.points(),
+                     s.method(),
+                     s.settings(),
+                     s.timeAxis(),
+                     s.currentAxis(),
+                     s.untitled(),
+                     toAnsi(QFileInfo(QString::fromStdString(s.dataFile().path)).fileName())};
+}
+
+std::array<std::string, kPageHeaderLines> pageHeaderLines(const GraphData& d) {
     std::array<std::string, kPageHeaderLines> lines;
     for (int k = 0; k < kPageHeaderLines; ++k)
-        lines[std::size_t(k)] =
-            headerLineText(k, w.method(), w.currentAxis(), w.untitled(), fileName);
+        lines[std::size_t(k)] = headerLineText(k, d.method, d.current, d.untitled, d.fileName);
     return lines;
 }
 
-void drawGraphPage(Canvas& canvas, Session& w, int dpiX, int dpiY, bool curveOnly) {
-    const PageSetupData setup = PageSetupData::of(w.settings());
+std::array<std::string, kPageHeaderLines> pageHeaderLines(Session& w) {
+    return pageHeaderLines(graphDataOf(w));
+}
+
+void drawGraphPage(Canvas& canvas, const GraphData& d, int dpiX, int dpiY, bool curveOnly) {
+    const PageSetupData setup = PageSetupData::of(d.settings);
     const Rect page = pageRect(setup, dpiX, dpiY);
+    const int penWidth = pagePenWidth(dpiX, dpiY);
     if (!curveOnly) {
-        drawPageFrame(canvas, page, w.timeAxis(), w.currentAxis());
+        drawPageFrame(canvas, page, d.time, d.current, penWidth);
         drawPageHeader(canvas, page, fontFromRecord(printerFont(setup.printFont(), dpiY)),
-                       toQColor(setup.printTextColor()), pageHeaderLines(w));
+                       toQColor(setup.printTextColor()), pageHeaderLines(d));
     }
-    drawPageCurve(canvas, page, w.timeAxis(), w.currentAxis(), w.method().currentShift(),
-                  toQColor(setup.printLineColor()), w.points());
+    drawPageCurve(canvas, page, d.time, d.current, d.method.currentShift(),
+                  toQColor(setup.printLineColor()), d.points, penWidth);
+}
+
+void drawGraphPage(Canvas& canvas, Session& w, int dpiX, int dpiY, bool curveOnly) {
+    drawGraphPage(canvas, graphDataOf(w), dpiX, dpiY, curveOnly);
 }
 
 }  // namespace velmor

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPrinter>
+#include <ctime>
 #include <memory>
 
 #include "platform/canvas.h"
@@ -27,6 +28,18 @@ class WaitCursor {
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Sent is not printed: a job the spooler refused, or that failed once it
+// was accepted, is reported with the spooler's reason.
+void reportSentJobFailure(WindowServices& w, PrintSystem& system, QPrinter& printer,
+                          std::time_t sentAt) {
+    const auto failure = system.sentJobFailure(printer, sentAt);
+    if (!failure) return;
+    QString text = printingErrorText(failure->status);
+    if (!failure->reason.isEmpty()) text += QStringLiteral("\n\n") + failure->reason;
+    w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
+                           MessageButtons::Ok);
+}
+
 }  // namespace
 
 GraphPrintSettings::GraphPrintSettings() = default;
@@ -41,6 +54,7 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
     if (!w.prompts().choosePrinter(w.widget(), printer)) return;
 
     bool printed = false;
+    std::time_t sentAt = 0;
     {
         WaitCursor wait;
         // A run may be showing its state there; it comes back afterwards.
@@ -49,6 +63,7 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
         w.repaintGraph();
 
         printer.setDocName(QStringLiteral("Velmor"));
+        sentAt = std::time(nullptr);
         {
             Canvas canvas(printer);  // begins the document
             // A printer that cannot begin (none installed) still reports
@@ -62,6 +77,7 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
         printed = printed && printer.printerState() != QPrinter::Error;
         w.setStatusField(kStatusField, previousStatus);
     }
+    if (printed) reportSentJobFailure(w, kept.printSystem->get(), printer, sentAt);
     if (!printed) {
         // The document could not even be started (no printer, an output file
         // that cannot be written): say so rather than pretend it printed.
@@ -76,8 +92,10 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
     }
 }
 
-std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window) {
+std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window,
+                                                         PrintSystemChoice& printSystem) {
     auto settings = std::make_unique<GraphPrintSettings>();
+    settings->printSystem = &printSystem;
     Session* s = &session;
     WindowServices* w = &window;
     GraphPrintSettings* kept = settings.get();

@@ -7,6 +7,7 @@ class QPrinter;
 
 namespace velmor {
 
+class PrintSystemChoice;
 class Session;
 class WindowServices;
 
@@ -17,11 +18,14 @@ struct GraphPrintSettings {
     GraphPrintSettings();
     ~GraphPrintSettings();
     std::unique_ptr<QPrinter> printer;
+    // Asked how a job that was sent fared.
+    PrintSystemChoice* printSystem = nullptr;
 };
 
 // Installs the command handlers of this subsystem; the composition keeps
 // what it returns.
-std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window);
+std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window,
+                                                         PrintSystemChoice& printSystem);
 
 // Command 106: the print dialog on the kept printer settings, then the
 // graph page on the chosen printer (only the curve for the selection range).

@@ -73,11 +73,21 @@ class QtPrintTarget final : public PrintTarget {
             }
         }
         pages_.clear();
-        const bool ended = painter.end();
+        const std::time_t sentAt = std::time(nullptr);
+        const bool ended = painter.end();  // hands the document to the spooler
         if (!ended || printer_.printerState() == QPrinter::Error) return kPrintError;
         if (printer_.printerState() == QPrinter::Aborted) return kPrintUserAbort;
+        // Sending is not printing: the spooler may have refused the job, or
+        // it fails at once (a queue that rejects jobs, a printer not there).
+        if (const auto failure = checkSentJob(printer_.printerName(), printer_.docName(), sentAt,
+                                              kSpoolWatchMs, keepGoing)) {
+            reason_ = failure->reason;
+            return failure->status;
+        }
         return 1;
     }
+
+    QString failureReason() const override { return reason_; }
 
   private:
     void startPage() {
@@ -103,6 +113,7 @@ class QtPrintTarget final : public PrintTarget {
     std::unique_ptr<QPicture> current_;
     std::unique_ptr<Canvas> canvas_;
     std::vector<QPicture> pages_;
+    QString reason_;
 };
 
 class ImagePrintTarget final : public PrintTarget {
@@ -141,6 +152,8 @@ class ImagePrintTarget final : public PrintTarget {
             canvas_.reset();
             system_.endedPages.push_back(page_);
             newPage();
+        } else {
+            failed_ = true;
         }
         return answer;
     }
@@ -152,9 +165,13 @@ class ImagePrintTarget final : public PrintTarget {
         if (answer >= 0) {
             started_ = false;
             ++system_.documentsSent;
+        } else {
+            failed_ = true;
         }
         return answer;
     }
+
+    QString failureReason() const override { return failed_ ? system_.failureReason : QString(); }
 
   private:
     static int next(std::deque<int>& answers) {
@@ -183,6 +200,7 @@ class ImagePrintTarget final : public PrintTarget {
     QImage page_;
     std::unique_ptr<Canvas> canvas_;
     bool started_ = false;
+    bool failed_ = false;
 };
 
 }  // namespace
@@ -201,6 +219,17 @@ std::unique_ptr<PrintTarget> QtPrintSystem::openPrinter(const PrinterEntry& prin
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printer.device));
     if (info.isNull()) return nullptr;
     return std::make_unique<QtPrintTarget>(info);
+}
+
+std::optional<SpoolFailure> QtPrintSystem::sentJobFailure(QPrinter& printer, std::time_t sentAt) {
+    // A printer that writes a file sends nothing to a spooler.
+    if (!printer.outputFileName().isEmpty() || printer.printerName().isEmpty()) return std::nullopt;
+    // The run's timer goes on meanwhile; the user's input waits, so no
+    // second print starts inside this one.
+    return checkSentJob(printer.printerName(), printer.docName(), sentAt, kSpoolWatchMs, [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
 }
 
 ImagePrintSystem::ImagePrintSystem(std::string entryText, QSize size, int pixelsPerInch)

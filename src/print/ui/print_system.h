@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "print/printer_entry.h"
+#include "print/ui/spooler_check.h"
 
 class QPainter;
 class QPicture;
+class QPrinter;
 
 namespace velmor {
 
@@ -48,7 +50,14 @@ class PrintTarget {
     // is dropped and the answer is kPrintAppAbort.
     virtual int endPage(const std::function<bool()>& keepGoing) = 0;
     virtual int endDocument(const std::function<bool()>& keepGoing) = 0;
+    // The system's words for the last negative answer (a job the spooler
+    // refused or that failed once sent), or empty.
+    virtual QString failureReason() const { return {}; }
 };
+
+// How long a job that was sent is watched for a failure before it counts
+// as printing.
+inline constexpr int kSpoolWatchMs = 2000;
 
 // Draws a page recorded as a QPicture (in the device's own pixels) on the
 // painter's device, one to one whatever the device's resolution.
@@ -63,6 +72,10 @@ class PrintSystem {
     // A device context for `printer` with the printer's own defaults;
     // nullptr when it cannot be made (no such printer).
     virtual std::unique_ptr<PrintTarget> openPrinter(const PrinterEntry& printer) = 0;
+    // After `printer` (the print dialog's, see the graph printout) ended a
+    // document sent at or after `sentAt`: the spooler's refusal or the job's
+    // failure, or nothing (also for a printer that writes a file).
+    virtual std::optional<SpoolFailure> sentJobFailure(QPrinter& printer, std::time_t sentAt) = 0;
 };
 
 // The system's printers through QPrinter/QPrinterInfo: the default printer
@@ -71,6 +84,7 @@ class QtPrintSystem final : public PrintSystem {
   public:
     std::string defaultPrinterEntry() override;
     std::unique_ptr<PrintTarget> openPrinter(const PrinterEntry& printer) override;
+    std::optional<SpoolFailure> sentJobFailure(QPrinter& printer, std::time_t sentAt) override;
 };
 
 // A print system for tests and headless use: one printer whose pages are
@@ -85,6 +99,10 @@ class ImagePrintSystem final : public PrintSystem {
     QSize pageSize;
     int dpi;
     std::deque<int> startAnswers, endPageAnswers, endDocumentAnswers;
+    // The system's words for a negative answer (a printer that fails).
+    QString failureReason;
+    // What sentJobFailure answers for a document a QPrinter sent.
+    std::optional<SpoolFailure> sentJobAnswer;
     // Runs inside endPage / endDocument before the abort procedure is asked
     // (a test presses the abort box's Cancel here, "while the page spools").
     std::function<void()> whileSpooling;
@@ -101,6 +119,9 @@ class ImagePrintSystem final : public PrintSystem {
 
     std::string defaultPrinterEntry() override { return entry; }
     std::unique_ptr<PrintTarget> openPrinter(const PrinterEntry& printer) override;
+    std::optional<SpoolFailure> sentJobFailure(QPrinter&, std::time_t) override {
+        return sentJobAnswer;
+    }
 };
 
 }  // namespace velmor

@@ -124,6 +124,9 @@ void PrinterJob::showError() {
                                         : QStringLiteral("\n\nThe printer \"%1\" cannot be opened.")
                                               .arg(QString::fromStdString(printer_.device));
     }
+    // The spooler's own words: why it refused the job or why the job failed.
+    if (target_ && !target_->failureReason().isEmpty())
+        text += QStringLiteral("\n\n") + target_->failureReason();
     prompts_.messageBox(owner_, text, QStringLiteral("Error"), MessageIcon::Stop,
                         MessageButtons::Ok);
 }

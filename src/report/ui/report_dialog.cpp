@@ -43,7 +43,8 @@ ReportDialog::ReportDialog(Session& session, WindowServices& window, PrintSystem
     : s_(session),
       w_(window),
       printSystem_(printSystem),
-      working_(PeakSettings::fromGlobal(session.settings())),
+      stored_(PeakSettings::fromGlobal(session.settings())),
+      working_(stored_),
       axes_{session.timeAxis(), session.currentAxis()},
       dialog_(reportTemplate(), window.widget()) {
     // Every change of the two number edits is a command of the edit, also
@@ -64,6 +65,7 @@ ReportDialog::ReportDialog(Session& session, WindowServices& window, PrintSystem
                               [this] { setHeightMethod(GlobalSettings::kHeightCalculated); });
     dialog_.setCommandHandler(kRemake, [this] { analysePeaks(); });
     dialog_.setCommandHandler(kPrint, [this] { printReport(); });
+    dialog_.setCommandHandler(kSavePdf, [this] { saveReportPdf(); });
     dialog_.setCommandHandler(
         kHelp, [this] { openHelpIndex(&dialog_, QString::fromLatin1(kAnalysisHelpFile)); });
     dialog_.setCommandHandler(kClose, [this] { close(); });
@@ -72,6 +74,9 @@ ReportDialog::ReportDialog(Session& session, WindowServices& window, PrintSystem
 void ReportDialog::setup() {
     dialog_.setItemText(kPeakWidth, formatNumber(working_.peakWidth, 0, 1));
     dialog_.setItemText(kCutOff, formatNumber(working_.cutOffLevel, 0, 0));
+    // The edits show rounded values; filling them takes nothing over.
+    working_.peakWidth = stored_.peakWidth;
+    working_.cutOffLevel = stored_.cutOffLevel;
     if (working_.heightMethod == GlobalSettings::kHeightMaximum)
         dialog_.checkRadioButton(kMaximum, kCalculated, kMaximum);
     else if (working_.heightMethod == GlobalSettings::kHeightCalculated)
@@ -80,11 +85,17 @@ void ReportDialog::setup() {
 }
 
 // A positive number becomes the working value; anything else (an empty or
-// unfinished text, zero, a negative number) leaves the last one in force.
+// unfinished text, zero, a negative number) leaves the last one in force. The
+// text the dialog showed stands for the stored value itself, not its rounding.
 void ReportDialog::takeOverNumber(int id) {
+    double& value = id == kPeakWidth ? working_.peakWidth : working_.cutOffLevel;
+    if (!dialog_.itemEdited(id)) {
+        value = id == kPeakWidth ? stored_.peakWidth : stored_.cutOffLevel;
+        return;
+    }
     const NumberParse n = convertNumber(dialog_.itemTextAnsi(id, kNumberTextLimit));
     if (!n.ok || !(n.value > 0.0)) return;
-    (id == kPeakWidth ? working_.peakWidth : working_.cutOffLevel) = n.value;
+    value = n.value;
 }
 
 void ReportDialog::setHeightMethod(std::int16_t method) {
@@ -112,13 +123,25 @@ void ReportDialog::printReport() {
     printing_ = true;
     PrinterJob job(printSystem_, w_.prompts(), w_.widget());
     job.startJob("Velmor report");
-    const PageSetupData setup = PageSetupData::of(s_.settings());
-    const QFont font = fontFromRecord(printerFont(setup.printFont(), job.dpiY()));
-    const Rect frame = pageRect(setup, job.dpiX(), job.dpiY());
-    drawReportPage(job.canvas(), pageText(), frame, font);
+    drawReportPrintout(job.canvas(), pageText(), PageSetupData::of(s_.settings()), job.dpiX(),
+                       job.dpiY());
     job.endPage();
     job.endJob();
     printing_ = false;
+}
+
+void ReportDialog::saveReportPdf() {
+    FileRequest request;
+    request.owner = &dialog_;
+    request.title = QStringLiteral("Save report as PDF");
+    request.filters = QStringList{QStringLiteral("PDF document (*.pdf)")};
+    request.defaultSuffix = QStringLiteral("pdf");
+    const FileAnswer answer = w_.prompts().saveFile(request);
+    if (!answer.accepted) return;
+    const auto error = exportReportPdf(answer.path, pageText(), PageSetupData::of(s_.settings()));
+    if (error)
+        w_.prompts().messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
+                                QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void ReportDialog::close() {

@@ -31,6 +31,9 @@ class ReportDialog {
     void analysePeaks();
     // Prints the box's text with the header on the default printer's job.
     void printReport();
+    // "Save as PDF…": the page printReport prints, into a PDF file chosen in
+    // the save dialog; a failure is shown in a message box.
+    void saveReportPdf();
     // The page text the printout would draw now.
     QString pageText() const;
 
@@ -43,6 +46,7 @@ class ReportDialog {
     Session& s_;
     WindowServices& w_;
     PrintSystem& printSystem_;
+    PeakSettings stored_;  // as the dialog found them
     PeakSettings working_;
     ReportAxes axes_;
     bool printing_ = false;

@@ -1,7 +1,12 @@
 #include "report/ui/report_page.h"
 
+#include <QPrinter>
+
 #include "files/measurement_description.h"
 #include "platform/canvas.h"
+#include "print/page_geometry.h"
+#include "print/ui/pdf_page.h"
+#include "print/ui/print_preview.h"
 
 namespace velmor {
 
@@ -45,6 +50,32 @@ void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, c
     const QFont previous = canvas.setFont(font);
     canvas.drawText(pageText, rect, dt::kLeft | dt::kTop | dt::kExpandTabs, kReportTabChars);
     canvas.setFont(previous);
+}
+
+void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetupData& setup,
+                        int dpiX, int dpiY) {
+    const QFont font = fontFromRecord(printerFont(setup.printFont(), dpiY));
+    drawReportPage(canvas, pageText, pageRect(setup, dpiX, dpiY), font);
+}
+
+void paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup) {
+    Canvas canvas(printer);
+    if (!canvas.isPainting()) return;
+    drawReportPrintout(canvas, pageText, setup, printer.logicalDpiX(), printer.logicalDpiY());
+}
+
+bool previewReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup,
+                       QWidget* parent) {
+    return runPrintPreview(
+        printer, [&](QPrinter& p) { paintReportPage(p, pageText, setup); }, parent);
+}
+
+std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,
+                                       const PageSetupData& setup) {
+    return writePdfPage(path, QStringLiteral("Velmor report"),
+                        [&](Canvas& canvas, int dpiX, int dpiY) {
+                            drawReportPrintout(canvas, pageText, setup, dpiX, dpiY);
+                        });
 }
 
 }  // namespace velmor

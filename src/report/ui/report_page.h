@@ -7,10 +7,15 @@
 #include <QFont>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/global_settings.h"
 #include "core/method_params.h"
 #include "core/rect.h"
+#include "print/page_setup_data.h"
+
+class QPrinter;
+class QWidget;
 
 namespace velmor {
 
@@ -32,5 +37,22 @@ QString reportPageText(const QString& caption, const MethodParams& method,
 // line ends, tabs go to stops every 10 average character widths, "&" is a
 // prefix, everything outside `rect` is clipped.
 void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, const QFont& font);
+
+// The whole printout on a page of the given pixels per inch: the page text
+// in the print font scaled to the page, in the frame of the page set-up.
+void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetupData& setup,
+                        int dpiX, int dpiY);
+
+// The printout on a printer (the preview's, or a real one), in its pixels.
+void paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup);
+// The print preview of that page (print/ui/print_preview.h) on `printer`,
+// run modally; true when the user printed from it.
+bool previewReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup,
+                       QWidget* parent);
+
+// The same page as a one-page PDF document (print/ui/pdf_page.h); the
+// reason of a failure, or nothing.
+std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,
+                                       const PageSetupData& setup);
 
 }  // namespace velmor

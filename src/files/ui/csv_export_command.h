@@ -1,0 +1,27 @@
+// "Export CSV": the samples as CSV (files/csv_export.h) into a file chosen
+// in the save dialog. A plain function of the data, so any command module
+// can offer it.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/method_params.h"
+#include "files/point_collection.h"
+
+class QWidget;
+
+namespace velmor {
+
+class Prompts;
+
+// The save dialog (filter "CSV data (*.csv)", ".csv" added to a name typed
+// without an extension), then the export. A failure is shown in a message
+// box with the caption "Velmor": "Cannot write. Full disk." when the disk
+// has too little room, otherwise the file and the reason. Answers the file
+// written, or nothing (cancelled or failed).
+std::optional<QString> exportCsvCommand(Prompts& prompts, QWidget* owner,
+                                        const PointCollection& points, const MethodParams& method,
+                                        const QString& directory = {});
+
+}  // namespace velmor

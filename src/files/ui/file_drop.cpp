@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/ui/file_drop.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QShortcut>
+#include <QTimer>
+#include <QUrl>
+
+#include "files/ui/file_commands.h"
+#include "platform/window_services.h"
+#include "session/session.h"
+
+namespace velmor {
+
+namespace {
+
+// Watches the window's drag and drop events (the window accepts drops; its
+// children pass them up to it).
+class DropFilter final : public QObject {
+  public:
+    DropFilter(Session& session, WindowServices& window)
+        : QObject(window.widget()), session_(session), window_(window) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_.widget()) return false;
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDropEvent*>(event);
+                if (drag->mimeData() && !droppedDataFile(*drag->mimeData()).isEmpty())
+                    drag->acceptProposedAction();
+                else
+                    drag->ignore();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QString path =
+                    drop->mimeData() ? droppedDataFile(*drop->mimeData()) : QString();
+                if (path.isEmpty()) {
+                    drop->ignore();
+                    return true;
+                }
+                drop->acceptProposedAction();
+                // The drag source waits for the drop to end: the question about
+                // unsaved data and the messages come after it.
+                QTimer::singleShot(0, window_.widget(), [s = &session_, w = &window_, path] {
+                    openDataFile(*s, *w, path);
+                });
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    Session& session_;
+    WindowServices& window_;
+};
+
+}  // namespace
+
+QString droppedDataFile(const QMimeData& data) {
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (path.endsWith(QStringLiteral(".vlm"), Qt::CaseInsensitive)) return path;
+    }
+    return {};
+}
+
+void installFileDrop(Session& session, WindowServices& window) {
+    window.widget()->setAcceptDrops(true);
+    window.widget()->installEventFilter(new DropFilter(session, window));
+}
+
+void installStandardFileKeys(WindowServices& window) {
+    constexpr int kOpen = 102, kSave = 103, kSaveAs = 104, kPrint = 106, kExit = 109;
+    const struct {
+        QKeySequence keys;
+        int command;
+    } keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_O), kOpen},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), kSave},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), kSaveAs},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), kPrint},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), kExit},
+    };
+    for (const auto& k : keys) {
+        auto* shortcut = new QShortcut(k.keys, window.widget());
+        const int command = k.command;
+        QObject::connect(shortcut, &QShortcut::activated, window.widget(),
+                         [w = &window, command] { w->command(command); });
+    }
+}
+
+}  // namespace velmor

@@ -1,0 +1,58 @@
+// The graph out of the program without a printer: the printout's page as a
+// PDF, the window's graph as a PNG image (the very pixels the window draws)
+// and as an SVG drawing (the curve as polylines, the frame, grid and labels
+// as vector lines and text). Plain functions on GraphData, so the window's
+// commands and velmor-tool call the same code.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+#include "print/ui/graph_printout.h"
+
+class QWidget;
+
+namespace velmor {
+
+class Prompts;
+
+// The window's graph: the plot with its labels, from 10 pixels above the
+// plot rectangle (the top labels) to the bottom of the client area.
+inline constexpr int kGraphPictureTop = 90;
+inline constexpr QSize kMinGraphPicture{120, 40};
+inline constexpr QSize kMaxGraphPicture{8000, 8000};
+// The graph picture of a window whose client area is `clientSize`.
+QSize graphPictureSize(QSize clientSize);
+
+// The printout's page (frame, title, header and curve; never the selection
+// range) as a one-page PDF document.
+std::optional<QString> exportGraphPdf(const QString& path, const GraphData& data);
+
+// The window's graph of `size` pixels, drawn by the window's own graph code
+// on a client area of that size plus the rows above the graph.
+QImage renderGraphImage(const GraphData& data, QSize size);
+// That image, each pixel made `scale` x `scale` pixels (1 or 2: a picture
+// for a screen of twice the density), as a PNG file.
+std::optional<QString> exportGraphPng(const QString& path, const GraphData& data, QSize size,
+                                      int scale = 1);
+// The same graph of `size` as an SVG drawing (user units = pixels at 1x).
+std::optional<QString> exportGraphSvg(const QString& path, const GraphData& data, QSize size);
+
+enum class GraphFormat { Pdf, Png, Svg };
+// By the file name's extension (case ignored); nothing for any other.
+std::optional<GraphFormat> graphFormatOf(const QString& path);
+// One of the three exports above (`size` and `scale` where they apply).
+std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
+                                   QSize size, int scale = 1);
+
+// The "Export graph" command: the save dialog with the filters "PDF page",
+// "PNG image", "PNG image, double size" and "SVG drawing", then the export;
+// a failure is shown in a message box (caption "Velmor", stop icon).
+// `windowGraph` is the window's graph picture size (graphPictureSize of its
+// client area). Answers the file written, or nothing.
+std::optional<QString> exportGraphCommand(Prompts& prompts, QWidget* owner, const GraphData& data,
+                                          QSize windowGraph, const QString& directory = {});
+
+}  // namespace velmor

@@ -1,0 +1,156 @@
+#include "quant/result_tables.h"
+
+#include "quant/csv_text.h"
+
+namespace velmor {
+
+namespace {
+
+std::string optionalNumber(const std::optional<double>& value) {
+    return value ? shortestNumber(*value) : std::string();
+}
+
+nlohmann::json optionalJson(const std::optional<double>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+std::string peakTableHeader(char separator) {
+    return csvLine({"file", "peak", "time_s", "height_A", "area_C"}, separator);
+}
+
+void appendPeakRows(std::string& out, const std::string& file, std::span<const PeakResult> peaks,
+                    char separator) {
+    const std::string fileField = csvField(file, separator);
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+        out += fileField;
+        out += separator;
+        out += std::to_string(k + 1);
+        out += separator;
+        out += shortestNumber(peaks[k].time);
+        out += separator;
+        out += shortestNumber(peaks[k].height);
+        out += separator;
+        out += shortestNumber(peaks[k].area);
+        out += '\n';
+    }
+}
+
+void appendPeakJson(nlohmann::json& array, const std::string& file,
+                    std::span<const PeakResult> peaks) {
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+        array.push_back({{"file", file},
+                         {"peak", k + 1},
+                         {"time_s", peaks[k].time},
+                         {"height_A", peaks[k].height},
+                         {"area_C", peaks[k].area}});
+    }
+}
+
+std::string responseColumn(Response response) {
+    return response == Response::area ? "area_C" : "height_A";
+}
+
+std::string resultsTable(const QuantResult& result, char separator) {
+    std::string out = csvLine({"name", "injections", "mean_response", "rsd_percent",
+                               "concentration", "ci95_low", "ci95_high", "unit"},
+                              separator);
+    for (const SampleResult& s : result.samples) {
+        out += csvLine({s.name, std::to_string(s.injections), shortestNumber(s.meanResponse),
+                        optionalNumber(s.rsdPercent), optionalNumber(s.concentration),
+                        optionalNumber(s.ci95Low), optionalNumber(s.ci95High), result.unit},
+                       separator);
+    }
+    return out;
+}
+
+nlohmann::json resultsJson(const QuantResult& result) {
+    nlohmann::json cal = {{"model", std::string(modelName(result.model))},
+                          {"response", std::string(responseName(result.response))},
+                          {"response_unit", result.response == Response::area ? "C" : "A"},
+                          {"unit", result.unit},
+                          {"standards", result.standards.size()}};
+    if (const auto& c = result.calibration) {
+        cal["parameters"] = c->p;
+        cal["degrees_of_freedom"] = c->degreesOfFreedom;
+        nlohmann::json coefficients = nlohmann::json::object();
+        nlohmann::json errors = nlohmann::json::object();
+        if (c->model != CalibrationModel::throughOrigin) {
+            coefficients["a"] = c->a;
+            errors["a"] = c->seA;
+        }
+        coefficients["b"] = c->b;
+        errors["b"] = c->seB;
+        if (c->model == CalibrationModel::quadratic) {
+            coefficients["c"] = c->c;
+            errors["c"] = c->seC;
+        }
+        cal["coefficients"] = coefficients;
+        cal["standard_errors"] = errors;
+        cal["r_squared"] = c->rSquared;
+        cal["s_yx"] = c->syx;
+        cal["t95"] = c->t95;
+        cal["lod"] = optionalJson(c->lod);
+        cal["loq"] = optionalJson(c->loq);
+    } else {
+        cal["message"] = result.calibrationMessage;
+    }
+    nlohmann::json residuals = nlohmann::json::array();
+    for (const StandardPoint& s : result.standards) {
+        nlohmann::json r = {{"file", s.file},
+                            {"name", s.name},
+                            {"peak", s.peak},
+                            {"concentration", s.concentration},
+                            {"response", s.response}};
+        r["fitted"] = result.calibration ? nlohmann::json(s.fitted) : nlohmann::json(nullptr);
+        r["residual"] = result.calibration ? nlohmann::json(s.residual) : nlohmann::json(nullptr);
+        residuals.push_back(r);
+    }
+    cal["residuals"] = residuals;
+
+    nlohmann::json samples = nlohmann::json::array();
+    for (const SampleResult& s : result.samples) {
+        nlohmann::json row = {{"name", s.name},
+                              {"injections", s.injections},
+                              {"mean_response", s.meanResponse},
+                              {"rsd_percent", optionalJson(s.rsdPercent)},
+                              {"concentration", optionalJson(s.concentration)},
+                              {"ci95_low", optionalJson(s.ci95Low)},
+                              {"ci95_high", optionalJson(s.ci95High)},
+                              {"unit", result.unit}};
+        if (!s.message.empty()) row["message"] = s.message;
+        samples.push_back(row);
+    }
+    return {{"calibration", cal}, {"samples", samples}};
+}
+
+std::vector<std::string> calibrationSummary(const QuantResult& result) {
+    std::vector<std::string> lines;
+    const std::string unit = result.unit.empty() ? "" : " " + result.unit;
+    lines.push_back("model: " + std::string(modelName(result.model)) + ", response: peak " +
+                    std::string(responseName(result.response)) + " (" +
+                    (result.response == Response::area ? "C" : "A") + ")");
+    lines.push_back("standard injections: " + std::to_string(result.standards.size()));
+    const auto& c = result.calibration;
+    if (!c) {
+        lines.push_back(result.calibrationMessage);
+        return lines;
+    }
+    auto coefficient = [&](const char* name, double value, double se) {
+        lines.push_back(std::string(name) + " = " + shortestNumber(value) + " (standard error " +
+                        shortestNumber(se) + ")");
+    };
+    if (c->model != CalibrationModel::throughOrigin) coefficient("a", c->a, c->seA);
+    coefficient("b", c->b, c->seB);
+    if (c->model == CalibrationModel::quadratic) coefficient("c", c->c, c->seC);
+    lines.push_back("r² = " + shortestNumber(c->rSquared));
+    lines.push_back("s(y/x) = " + shortestNumber(c->syx));
+    lines.push_back("degrees of freedom: " + std::to_string(c->degreesOfFreedom) +
+                    ", t(95 %) = " + shortestNumber(c->t95));
+    if (c->lod) lines.push_back("LOD = " + shortestNumber(*c->lod) + unit);
+    if (c->loq) lines.push_back("LOQ = " + shortestNumber(*c->loq) + unit);
+    return lines;
+}
+
+}  // namespace velmor

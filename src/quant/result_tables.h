@@ -1,0 +1,34 @@
+// The tables the quantitation writes: the peak table of runs and the results
+// (calibration summary and one row per sample) as delimited text and JSON.
+// Numbers are in base SI units (seconds, amperes, coulombs) and in their
+// shortest round-trip form; a value that cannot be given is an empty field
+// (null in JSON), never NaN.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quant/quantitation.h"
+#include "report/peak_analysis.h"
+
+namespace velmor {
+
+// file,peak,time_s,height_A,area_C
+std::string peakTableHeader(char separator = ',');
+void appendPeakRows(std::string& out, const std::string& file, std::span<const PeakResult> peaks,
+                    char separator = ',');
+void appendPeakJson(nlohmann::json& array, const std::string& file,
+                    std::span<const PeakResult> peaks);
+
+// name,injections,mean_response,rsd_percent,concentration,ci95_low,ci95_high,unit
+std::string resultsTable(const QuantResult& result, char separator = ',');
+// {"calibration": {...}, "samples": [...]}
+nlohmann::json resultsJson(const QuantResult& result);
+// The calibration summary for a person: one "key: value" text per line.
+std::vector<std::string> calibrationSummary(const QuantResult& result);
+// The response's column text in base units: "height_A" or "area_C".
+std::string responseColumn(Response response);
+
+}  // namespace velmor

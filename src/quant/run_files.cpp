@@ -1,0 +1,44 @@
+#include "quant/run_files.h"
+
+#include <filesystem>
+
+namespace velmor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::string defaultRunOf(const std::string& tablePath) {
+    const std::string tail = ".samples.csv";
+    if (endsWith(tablePath, tail))
+        return tablePath.substr(0, tablePath.size() - tail.size()) + ".vlm";
+    return fs::path(tablePath).replace_extension(".vlm").string();
+}
+
+std::string defaultTableOf(const std::string& runPath) {
+    return fs::path(runPath).replace_extension(".samples.csv").string();
+}
+
+std::optional<std::string> resolveRunFile(const std::string& rowFile, const std::string& tablePath,
+                                          const std::vector<std::string>& givenRuns,
+                                          const std::optional<std::string>& defaultRun) {
+    if (rowFile.empty()) return defaultRun;
+    for (const std::string& run : givenRuns) {
+        if (run == rowFile) return run;
+    }
+    for (const std::string& run : givenRuns) {
+        if (fs::path(run).filename() == fs::path(rowFile).filename()) return run;
+    }
+    const fs::path file(rowFile);
+    if (file.is_absolute()) return rowFile;
+    return (fs::path(tablePath).parent_path() / file).lexically_normal().string();
+}
+
+}  // namespace velmor

@@ -1,0 +1,23 @@
+// Where the run of a sample-table row is: an empty file is the run the table
+// is used with; a named file is one of the runs given beside the table (the
+// same path, or the same file name), else a path relative to the table's
+// directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmor {
+
+// The run that goes with a sample table by default: "run.samples.csv" goes
+// with "run.vlm" beside it (and back).
+std::string defaultRunOf(const std::string& tablePath);
+std::string defaultTableOf(const std::string& runPath);
+
+// The path of the row's run; nullopt for an empty file when no run is given.
+std::optional<std::string> resolveRunFile(const std::string& rowFile, const std::string& tablePath,
+                                          const std::vector<std::string>& givenRuns,
+                                          const std::optional<std::string>& defaultRun);
+
+}  // namespace velmor

@@ -1,0 +1,50 @@
+#include "quant/run_peaks.h"
+
+#include "core/configuration.h"
+#include "core/units.h"
+#include "files/data_file.h"
+#include "report/peak_report.h"
+
+namespace velmor {
+
+std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
+                                                            double currentShift,
+                                                            double currentMagnitude,
+                                                            const PeakSettings& settings) {
+    PeakFindings findings = findPeaks(points, currentShift, currentMagnitude, settings);
+    switch (findings.status) {
+        case PeakStatus::ok:
+            return std::move(findings.peaks);
+        case PeakStatus::noData:
+            return std::vector<PeakResult>{};
+        case PeakStatus::calculationError:
+            break;
+    }
+    return std::string(kReportCalculationError) +
+           ": a peak has no parabola top for the calculated peak height";
+}
+
+std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
+                                                            const MethodParams& params,
+                                                            const PeakSettings& settings) {
+    return runPeaks(points, params.currentShift(), currentAxisOrDefault(params).magnitude,
+                    settings);
+}
+
+std::variant<std::vector<PeakResult>, std::string> filePeaks(const std::string& path,
+                                                             const PeakSettings& settings) {
+    auto read = readDataFile(path);
+    if (auto* err = std::get_if<FileError>(&read)) return err->message();
+    const DataFileContents& contents = std::get<DataFileContents>(read);
+    auto peaks = runPeaks(contents.points.points(), contents.method.params, settings);
+    if (auto* message = std::get_if<std::string>(&peaks)) return path + ": " + *message;
+    return peaks;
+}
+
+std::variant<PeakSettings, std::string> reportSettings(const std::string& directory) {
+    auto loaded = loadConfiguration(directory);
+    if (auto* err = std::get_if<ConfigLoadError>(&loaded)) return err->message();
+    return PeakSettings::fromGlobal(std::get<Configuration>(loaded).settings);
+}
+
+}  // namespace velmor

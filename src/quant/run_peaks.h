@@ -1,0 +1,37 @@
+// The peaks of one run, found exactly as the peak report finds them: the
+// report's settings (velmor.ini or the defaults), the run's own current
+// shift and current axis.
+#pragma once
+
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/method_params.h"
+#include "files/data_point.h"
+#include "report/peak_analysis.h"
+
+namespace velmor {
+
+// The peaks in time order (none for an empty run), or the reason there are
+// none to give ("Calculated" found no parabola top). The current axis is the
+// one the report would use (its magnitude sets the thresholds).
+std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
+                                                            double currentShift,
+                                                            double currentMagnitude,
+                                                            const PeakSettings& settings);
+// The same with the shift and the current axis of a run's parameters.
+std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const DataPoint> points,
+                                                            const MethodParams& params,
+                                                            const PeakSettings& settings);
+
+// Reads a measuring-data file and finds its peaks; the error names the file.
+std::variant<std::vector<PeakResult>, std::string> filePeaks(const std::string& path,
+                                                             const PeakSettings& settings);
+
+// The report settings of velmor.ini in `directory`, the defaults when there
+// is none; the error names the file when it cannot be read.
+std::variant<PeakSettings, std::string> reportSettings(const std::string& directory);
+
+}  // namespace velmor

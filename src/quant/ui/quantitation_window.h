@@ -1,0 +1,94 @@
+// The Quantitation window: a non-modal window on the run in memory with the
+// sample table (editable; loaded from and saved to the CSV beside the run,
+// run.vlm <-> run.samples.csv), the calibration plot, the results table and
+// "Export..." (the results CSV and a one-page PDF of table and plot). Its
+// owner calls runChanged() whenever the run in memory changes (a new point,
+// a load, new report settings); the window then computes everything again.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "platform/prompts.h"
+#include "quant/quantitation.h"
+#include "quant/ui/quant_run_source.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace velmor {
+
+class CalibrationPlot;
+
+class QuantitationWindow : public QWidget {
+    Q_OBJECT
+  public:
+    QuantitationWindow(QuantRunSource& source, Prompts& prompts, QWidget* owner = nullptr);
+
+    // The table as the cells hold it, or the problem of a cell.
+    std::variant<SampleTable, TableError> currentTable() const;
+    void setTable(const SampleTable& table);
+    // Loads / saves the table file; a problem is shown in a message box.
+    bool loadTable(const QString& path);
+    bool saveTable(const QString& path);
+    // The results CSV at `csvPath` and the PDF beside it (same name, .pdf).
+    bool exportResults(const QString& csvPath);
+    // The file the table was last loaded from or saved to (empty: none yet).
+    const QString& tablePath() const { return tablePath_; }
+    // The table file offered by default: beside the run's data file.
+    QString defaultTablePath() const;
+
+    const std::optional<QuantResult>& result() const { return result_; }
+    // The problems shown under the table (empty when there are none).
+    QString statusText() const;
+
+    QTableWidget& sampleTable() { return *table_; }
+    QTableWidget& resultsTable() { return *results_; }
+    QLineEdit& unitEdit() { return *unit_; }
+    QComboBox& modelBox() { return *model_; }
+    QComboBox& responseBox() { return *response_; }
+    CalibrationPlot& plot() { return *plot_; }
+
+  public slots:
+    // The run in memory changed: find its peaks and compute again. A new data
+    // file with its table beside it loads that table when this one is unedited.
+    void runChanged();
+    void recompute();
+    void loadTableDialog();
+    void saveTableDialog();
+    void saveTableAsDialog();
+    void exportDialog();
+    void addRow();
+    void removeRows();
+
+  private:
+    FileRequest fileRequest(const QString& title, const QString& proposed,
+                            const QStringList& filters);
+    QString proposedTablePath() const;
+    void tableEdited();
+    void showResult();
+    void showStatus(const QString& text);
+    void message(const QString& text);
+
+    QuantRunSource& source_;
+    Prompts& prompts_;
+    QLineEdit* unit_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QComboBox* model_ = nullptr;
+    QComboBox* response_ = nullptr;
+    CalibrationPlot* plot_ = nullptr;
+    QTableWidget* results_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QLabel* status_ = nullptr;
+    QString tablePath_;
+    std::string runPath_;
+    bool edited_ = false;
+    bool filling_ = false;
+    std::optional<QuantResult> result_;
+};
+
+}  // namespace velmor

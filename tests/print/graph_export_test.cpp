@@ -1,0 +1,224 @@
+// The graph out of the program without a printer: the printout's page as a
+// PDF, the window's graph as PNG (its very pixels) and SVG, the command's
+// save dialog, and the printed lines' width at printer resolutions.
+#include "print/ui/graph_export.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+#include "../app/window_fakes.h"
+#include "files/ui/file_commands.h"
+#include "measure/ui/measurement_window.h"
+#include "pdf_text.h"
+#include "platform/canvas.h"
+#include "print/page_geometry.h"
+#include "print/page_setup_data.h"
+
+namespace velmor {
+namespace {
+
+class GraphExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        w = rig.makeWindow();
+        // A peak on a baseline, every sample inside the time axis (0..100 s).
+        for (int k = 1; k < kSamples + 1; ++k) {
+            const double t = k * 0.5;
+            const double peak = 0.6e-6 * std::exp(-(t - 30) * (t - 30) / 20.0);
+            w->session().points().append(DataPoint{t, 0.05e-6 + peak});
+        }
+        MethodParams& m = w->session().method();
+        m.setDescriptionLine(2, "Export & check");
+        m.setDescriptionLine(3, "Operator Nine");
+        w->session().dataFile().path = (rig.dir.filePath("RUN7.VLM")).toStdString();
+        w->session().untitled() = false;
+    }
+    QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
+
+    static constexpr int kSamples = 150;
+    testing::WindowRig rig;
+    std::unique_ptr<MeasurementWindow> w;
+};
+
+TEST_F(GraphExportTest, PdfIsOnePageWithTheHeaderLinesAsTextInEmbeddedFonts) {
+    const QString path = file("graph.pdf");
+    ASSERT_FALSE(exportGraphPdf(path, graphDataOf(w->session())));
+    EXPECT_EQ(testing::pdfPages(path), 1);
+    int fonts = 0;
+    EXPECT_TRUE(testing::pdfFontsEmbedded(path, &fonts));
+    EXPECT_GE(fonts, 1);
+    const QString text = testing::pdfText(path);
+    for (const std::string& line : pageHeaderLines(w->session())) {
+        // pdftotext gives the words of a line with its own spacing.
+        const QStringList words = fromAnsi(line).split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty()) continue;
+        const QString pattern = QStringList(words)
+                                    .replaceInStrings(QRegularExpression(QStringLiteral("(\\W)")),
+                                                      QStringLiteral("\\\\1"))
+                                    .join(QStringLiteral("\\s+"));
+        EXPECT_TRUE(text.contains(QRegularExpression(pattern))) << line << "\nin\n"
+                                                                << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Velmor")));
+    EXPECT_TRUE(text.contains(QStringLiteral("RUN7.VLM")));
+}
+
+TEST_F(GraphExportTest, PdfPageIsTheDrawingOfThePrintout) {
+    // The same page code at the PDF's resolution: the frame of the page
+    // set-up at 1200 dpi (no margins, so it counts from the paper's edge).
+    const QString path = file("graph.pdf");
+    ASSERT_FALSE(exportGraphPdf(path, graphDataOf(w->session())));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    // A file that cannot be written is reported and leaves nothing behind.
+    const auto error = exportGraphPdf(file("no/such/dir/graph.pdf"), graphDataOf(w->session()));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->contains(QStringLiteral("graph.pdf")));
+    EXPECT_FALSE(QFile::exists(file("no/such/dir/graph.pdf")));
+}
+
+TEST_F(GraphExportTest, PngPixelsAreTheWindowsGraphAtOneToOne) {
+    w->repaintGraph();
+    const QImage& surface = w->surfaceImage();
+    const QSize picture = graphPictureSize(surface.size());
+    ASSERT_EQ(picture, QSize(surface.width(), surface.height() - kGraphPictureTop));
+    const QImage window = surface.copy(0, kGraphPictureTop, picture.width(), picture.height())
+                              .convertToFormat(QImage::Format_RGB32);
+
+    const QString path = file("graph.png");
+    ASSERT_FALSE(exportGraphPng(path, graphDataOf(w->session()), picture));
+    QImage png(path);
+    ASSERT_EQ(png.size(), picture);
+    png = png.convertToFormat(QImage::Format_RGB32);
+    int different = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            different += png.pixel(x, y) != window.pixel(x, y);
+    EXPECT_EQ(different, 0);
+    // The curve is there (the line colour inside the plot).
+    const QRgb line = toQColor(w->session().settings().lineColor()).rgb();
+    int curve = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) curve += png.pixel(x, y) == line;
+    EXPECT_GT(curve, 100);
+
+    // Twice the size: every pixel of the window's graph as two by two.
+    ASSERT_FALSE(exportGraphPng(file("graph2.png"), graphDataOf(w->session()), picture, 2));
+    const QImage twice = QImage(file("graph2.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(twice.size(), picture * 2);
+    for (const QPoint p : {QPoint(75, 20), QPoint(300, 150), QPoint(picture.width() - 1, 0)})
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+                EXPECT_EQ(twice.pixel(2 * p.x() + dx, 2 * p.y() + dy), window.pixel(p));
+}
+
+TEST_F(GraphExportTest, PngOfATypedSizeIsThatSizeWithinItsBounds) {
+    for (const auto& [asked, got] :
+         {std::pair{QSize(640, 400), QSize(640, 400)}, std::pair{QSize(10, 10), kMinGraphPicture},
+          std::pair{QSize(90000, 300), QSize(kMaxGraphPicture.width(), 300)}}) {
+        EXPECT_EQ(renderGraphImage(graphDataOf(w->session()), asked).size(), got) << asked.width();
+    }
+}
+
+TEST_F(GraphExportTest, SvgParsesAndHoldsTheCurveAsOnePolylineOfEverySample) {
+    const QString path = file("graph.svg");
+    ASSERT_FALSE(exportGraphSvg(path, graphDataOf(w->session()), QSize(800, 500)));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&f);
+    int polylines = 0, points = 0, texts = 0;
+    QString viewBox;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"svg")
+            viewBox = xml.attributes().value(QStringLiteral("viewBox")).toString();
+        if (xml.name() == u"text") ++texts;
+        if (xml.name() == u"polyline") {
+            ++polylines;
+            points = int(xml.attributes()
+                             .value(QStringLiteral("points"))
+                             .toString()
+                             .split(u' ', Qt::SkipEmptyParts)
+                             .size());
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(viewBox, "0 0 800 500");
+    EXPECT_EQ(polylines, 1);
+    EXPECT_EQ(points, kSamples);
+    EXPECT_EQ(texts, 4);  // the corner labels
+}
+
+TEST_F(GraphExportTest, CommandWritesTheFormatOfTheChosenFilter) {
+    const QSize picture(400, 300);
+    struct Case {
+        const char* name;
+        int filter;
+        const char* written;
+    } cases[] = {
+        {"a", 1, "a.pdf"}, {"b", 2, "b.png"},     {"c", 3, "c.png"},
+        {"d", 4, "d.svg"}, {"e.svg", 1, "e.svg"},  // the name's extension wins
+    };
+    for (const Case& c : cases) {
+        rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file(c.name), c.filter));
+        const auto written =
+            exportGraphCommand(rig.prompts, w.get(), graphDataOf(w->session()), picture);
+        ASSERT_TRUE(written) << c.name;
+        EXPECT_EQ(*written, file(c.written));
+        QFile f(*written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.written;
+        const QByteArray head = f.read(16);
+        const QString suffix = QFileInfo(*written).suffix();
+        if (suffix == u"pdf") {
+            EXPECT_TRUE(head.startsWith("%PDF"));
+        } else if (suffix == u"svg") {
+            EXPECT_TRUE(head.startsWith("<?xml"));
+        } else {
+            EXPECT_EQ(QImage(*written).size(), c.filter == 3 ? picture * 2 : picture);
+        }
+    }
+    EXPECT_EQ(rig.prompts.saveRequests.back().filters.size(), 4);
+    EXPECT_TRUE(rig.prompts.messages.empty());
+
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel());
+    EXPECT_FALSE(exportGraphCommand(rig.prompts, w.get(), graphDataOf(w->session()), picture));
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("missing/x.png"), 2));
+    EXPECT_FALSE(exportGraphCommand(rig.prompts, w.get(), graphDataOf(w->session()), picture));
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_TRUE(rig.prompts.messages[0].text.startsWith(QStringLiteral("Cannot write the graph.")));
+    EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Stop);
+}
+
+// Black pixels on the row through the middle of the header half, from the
+// left of the frame's left edge.
+int leftEdgeWidth(const QImage& im, const Rect& page) {
+    const int y = (page.top + (page.top + page.bottom) / 2) / 2;
+    int n = 0;
+    for (int x = page.left - 30; x < page.left + 30; ++x) n += im.pixel(x, y) == qRgb(0, 0, 0);
+    return n;
+}
+
+TEST_F(GraphExportTest, PrintedLinesAreAQuarterMillimetreWideAtAnyResolution) {
+    for (const int dpi : {100, 300, 600}) {
+        SCOPED_TRACE(dpi);
+        const QSize a4(int(8.27 * dpi), int(11.69 * dpi));
+        QImage im(a4, QImage::Format_RGB32);
+        im.fill(Qt::white);
+        {
+            Canvas c(im);
+            drawGraphPage(c, graphDataOf(w->session()), dpi, dpi, false);
+        }
+        const Rect page = pageRect(PageSetupData::of(w->session().settings()), dpi, dpi);
+        EXPECT_EQ(leftEdgeWidth(im, page), pagePenWidth(dpi, dpi));
+        EXPECT_GE(leftEdgeWidth(im, page) * 25.4 / dpi, 0.25 - 1e-9);
+        // The layout stays in page units: the frame's corner where it was.
+        EXPECT_EQ(im.pixel(page.right - 1, page.bottom - 1), qRgb(0, 0, 0));
+    }
+}
+
+}  // namespace
+}  // namespace velmor

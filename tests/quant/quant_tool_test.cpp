@@ -1,0 +1,196 @@
+// velmor-tool peaks and quant, run as a user's script would: the tables on
+// standard output, the messages on standard error, the exit statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../core/temp_dir.h"
+#include "core/number_text.h"
+#include "core/real6.h"
+#include "core/units.h"
+#include "files/data_file.h"
+#include "quant/csv_text.h"
+#include "report/peak_report.h"
+
+using namespace velmor;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ToolRun tool(const TempDir& dir, const std::string& args) {
+    const std::string cmd = "cd '" + dir.path() + "' && '" VELMOR_BIN_DIR "/velmor-tool' " + args +
+                            " >out.txt 2>err.txt";
+    const int st = std::system(cmd.c_str());
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, slurp(dir.file("out.txt")),
+            slurp(dir.file("err.txt"))};
+}
+
+// Peaks of the given heights (uA) every 20 s on a small baseline, one sample per second.
+void writeRun(const std::string& path, const std::vector<double>& heights,
+              double shiftSeconds = 0) {
+    PointCollection points;
+    const int n = int(heights.size()) * 20 + 10;
+    for (int k = 0; k < n; ++k) {
+        double y = 0.02;
+        for (std::size_t p = 0; p < heights.size(); ++p) {
+            const double top = 10.0 + 20.0 * double(p) + shiftSeconds;
+            y += heights[p] * std::exp(-std::pow(k - top, 2) / 8);
+        }
+        points.append({double(k), roundReal6(y * 1e-6)});
+    }
+    const auto bytes = encodeDataFile(points, MethodParams::defaults());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::vector<std::string>> rows(const std::string& text, char sep = ',') {
+    std::vector<std::vector<std::string>> out;
+    for (auto& r : readCsv(text, sep).records) out.push_back(r.fields);
+    return out;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream s(line);
+    std::string f;
+    while (std::getline(s, f, '\t')) out.push_back(f);
+    return out;
+}
+
+TEST(PeaksTool, SameTimesAndHeightsAsTheReport) {
+    TempDir dir;
+    writeRun(dir.file("a.vlm"), {0.3, 0.5, 0.7}, 0.4);
+    writeRun(dir.file("b.vlm"), {0.9, 0.25});
+    std::ofstream(dir.file("bad.vlm")) << "not a data file";
+    const ToolRun run = tool(dir, "peaks a.vlm bad.vlm b.vlm");
+    EXPECT_EQ(run.status, 1);  // the damaged file
+    EXPECT_NE(run.err.find("bad.vlm"), std::string::npos) << run.err;
+    const auto table = rows(run.out);
+    ASSERT_EQ(table.size(), 6u) << run.out;
+    EXPECT_EQ(table[0], (std::vector<std::string>{"file", "peak", "time_s", "height_A", "area_C"}));
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+
+    // The report of each file, built as the report dialog builds it.
+    const MethodParams params = MethodParams::defaults();
+    const ReportAxes axes{timeAxisOrDefault(params), currentAxisOrDefault(params)};
+    std::size_t row = 1;
+    for (const char* name : {"a.vlm", "b.vlm"}) {
+        auto contents = std::get<DataFileContents>(readDataFile(dir.file(name)));
+        std::stringstream report(
+            analysePeaks(contents.points.points(), params.currentShift(), axes, PeakSettings{}));
+        std::string line;
+        for (int k = 0; k < 3; ++k) std::getline(report, line);  // the header lines
+        while (std::getline(report, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const auto fields = splitTabs(line);
+            ASSERT_LT(row, table.size());
+            const auto& ours = table[row++];
+            EXPECT_EQ(ours[0], name);
+            EXPECT_EQ(ours[1], fields[0]);
+            const double t = *parsePlainNumber(ours[2]), h = *parsePlainNumber(ours[3]);
+            EXPECT_EQ(formatNumber(t / axes.time.unitFactor, 0, axes.time.decimals), fields[1]);
+            EXPECT_EQ(formatNumber(h / axes.current.unitFactor, 0, axes.current.decimals),
+                      fields[2]);
+            // Shortest round-trip text: the double itself comes back.
+            EXPECT_EQ(shortestNumber(t), ours[2]);
+        }
+    }
+    EXPECT_EQ(row, table.size());
+
+    const ToolRun json = tool(dir, "peaks b.vlm --json");
+    EXPECT_EQ(json.status, 0);
+    const auto j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(j[0]["file"], "b.vlm");
+    EXPECT_EQ(j[1]["peak"], 2);
+    for (const char* key : {"time_s", "height_A", "area_C"}) EXPECT_TRUE(j[0][key].is_number());
+    EXPECT_EQ(*parsePlainNumber(table[4][3]), j[0]["height_A"].get<double>());
+
+    const ToolRun tsv = tool(dir, "peaks b.vlm --tsv");
+    EXPECT_EQ(rows(tsv.out, '\t')[0][2], "time_s");
+}
+
+TEST(PeaksTool, UsageErrors) {
+    TempDir dir;
+    EXPECT_EQ(tool(dir, "peaks").status, 2);
+    EXPECT_EQ(tool(dir, "peaks a.vlm --json --tsv").status, 2);
+    EXPECT_EQ(tool(dir, "quant").status, 2);
+    EXPECT_EQ(tool(dir, "quant t.csv --model cubic").status, 2);
+    EXPECT_EQ(tool(dir, "quant t.csv --response width").status, 2);
+    const ToolRun missing = tool(dir, "peaks missing.vlm");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "file,peak,time_s,height_A,area_C\n");
+}
+
+TEST(QuantTool, TableBesideTheRun) {
+    TempDir dir;
+    // Standards 0.2, 0.4, 0.6 uA per mg/L-step in triplicate, then two samples.
+    writeRun(dir.file("run.vlm"), {0.2, 0.2, 0.2, 0.4, 0.4, 0.4, 0.6, 0.6, 0.6, 0.3, 0.3, 0.5});
+    std::ofstream(dir.file("run.samples.csv"))
+        << "# unit: mg/L\nfile,name,role,concentration,injections\n"
+           ",Std 1,standard,1,3\n,Std 2,standard,2,3\n,Std 3,standard,3,3\n"
+           ",\"Sample, A\",sample,,2\n,Sample B,sample,,1\n";
+    const ToolRun run = tool(dir, "quant run.samples.csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto table = rows(run.out);
+    ASSERT_EQ(table.size(), 3u) << run.out;
+    EXPECT_EQ(table[0],
+              (std::vector<std::string>{"name", "injections", "mean_response", "rsd_percent",
+                                        "concentration", "ci95_low", "ci95_high", "unit"}));
+    EXPECT_EQ(table[1][0], "Sample, A");
+    EXPECT_EQ(table[1][1], "2");
+    EXPECT_NEAR(*parsePlainNumber(table[1][4]), 1.5, 0.05);
+    EXPECT_NEAR(*parsePlainNumber(table[2][4]), 2.5, 0.05);
+    EXPECT_EQ(table[2][3], "");  // one injection: no RSD
+    EXPECT_EQ(table[2][7], "mg/L");
+    EXPECT_NE(run.err.find("r² = "), std::string::npos);  // the summary
+
+    const ToolRun json = tool(dir, "quant run.samples.csv run.vlm --json --model quadratic");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["calibration"]["model"], "quadratic");
+    EXPECT_TRUE(j["calibration"]["coefficients"].contains("c"));
+    EXPECT_TRUE(j["calibration"]["lod"].is_null());
+    EXPECT_EQ(j["samples"].size(), 2u);
+    for (const char* key : {"name", "injections", "mean_response", "rsd_percent", "concentration",
+                            "ci95_low", "ci95_high", "unit"})
+        EXPECT_TRUE(j["samples"][0].contains(key)) << key;
+
+    // One injection too many for the run: the line and the column on stderr.
+    std::ofstream(dir.file("long.samples.csv"))
+        << "file,name,role,concentration,injections\n"
+           "run.vlm,Std 1,standard,1,3\nrun.vlm,Std 2,standard,2,3\nrun.vlm,Std 3,standard,3,3\n"
+           "run.vlm,A,sample,,4\n";
+    const ToolRun bad = tool(dir, "quant long.samples.csv");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("long.samples.csv: line 5, column injections: run.vlm has 12 peaks"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.out, "");
+
+    std::ofstream(dir.file("typo.csv"))
+        << "file,name,role,concentration,injections\n,S,standrad,1,1\n";
+    const ToolRun typo = tool(dir, "quant typo.csv run.vlm");
+    EXPECT_EQ(typo.status, 1);
+    EXPECT_NE(typo.err.find("typo.csv: line 2, column role: unknown role 'standrad'"),
+              std::string::npos)
+        << typo.err;
+}
+
+}  // namespace

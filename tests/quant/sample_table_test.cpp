@@ -1,0 +1,134 @@
+// The sample table: what it reads, what it refuses (naming line and column),
+// and that what it writes reads back the same.
+#include "quant/sample_table.h"
+
+#include <gtest/gtest.h>
+
+#include "quant/csv_text.h"
+
+using namespace velmor;
+
+namespace {
+
+const std::string kHeader = "file,name,role,concentration,injections\n";
+
+TEST(SampleTable, ReadsUnitRowsAndQuotedFields) {
+    const std::string text =
+        "# unit: mg/L\r\n"
+        "name,file,role,injections,concentration\r\n"  // any column order
+        "Std 1,a.vlm,standard,3,1.5\r\n"
+        "\"Sample, \"\"river\"\"\",,Sample,2,\r\n"
+        ",,,,\n"  // an empty spreadsheet row
+        "\n"
+        "Blank,b.vlm,blank,1,0\n";
+    auto parsed = parseSampleTable(text);
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(parsed)) << std::get<TableError>(parsed).text();
+    const SampleTable& t = std::get<SampleTable>(parsed);
+    EXPECT_EQ(t.unit, "mg/L");
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[0].file, "a.vlm");
+    EXPECT_EQ(t.rows[0].role, SampleRole::standard);
+    EXPECT_EQ(t.rows[0].concentration, 1.5);
+    EXPECT_EQ(t.rows[0].injections, 3);
+    EXPECT_EQ(t.rows[0].line, 3);
+    EXPECT_EQ(t.rows[1].name, "Sample, \"river\"");
+    EXPECT_EQ(t.rows[1].file, "");
+    EXPECT_EQ(t.rows[1].role, SampleRole::sample);
+    EXPECT_FALSE(t.rows[1].concentration);
+    EXPECT_EQ(t.rows[2].role, SampleRole::blank);
+    EXPECT_EQ(t.rows[2].line, 7);
+}
+
+TEST(SampleTable, ErrorsNameLineAndColumn) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        std::string column;
+        std::string messagePart;
+    };
+    const Case cases[] = {
+        {"empty text", "", 0, "", "no header row"},
+        {"unknown column", "file,name,role,conc,injections\n", 1, "", "unknown column 'conc'"},
+        {"missing column", "file,name,role,concentration\n", 1, "", "no column injections"},
+        {"column twice", "file,name,role,role,concentration,injections\n", 1, "", "twice"},
+        {"unknown role", kHeader + "a,S1,standard,1,3\na,X,control,,2\n", 3, "role",
+         "unknown role 'control'"},
+        {"missing role", kHeader + "a,X,,,2\n", 2, "role", "missing"},
+        {"bad number", kHeader + "a,S1,standard,1.2.3,3\n", 2, "concentration",
+         "not a number: '1.2.3'"},
+        {"decimal comma", kHeader + "a,S1,standard,\"1,5\",3\n", 2, "concentration",
+         "not a number: '1,5'"},
+        {"no infinity", kHeader + "a,S1,standard,inf,3\n", 2, "concentration", "not a number"},
+        {"negative concentration", kHeader + "a,S1,standard,-1,3\n", 2, "concentration",
+         "negative"},
+        {"standard without concentration", kHeader + "a,S1,standard,,3\n", 2, "concentration",
+         "needs its concentration"},
+        {"zero injections", kHeader + "a,S1,standard,1,0\n", 2, "injections", "1 or more"},
+        {"fractional injections", kHeader + "a,S1,standard,1,2.5\n", 2, "injections",
+         "not a whole number: '2.5'"},
+        {"missing injections", kHeader + "a,S1,standard,1,\n", 2, "injections", "missing"},
+        {"short row", kHeader + "a,S1,standard,1\n", 2, "", "4 fields, the header 5"},
+        {"open quote", kHeader + "a,\"S1,standard,1,3\n", 2, "", "not closed"},
+        {"text after quote", kHeader + "a,\"S1\"x,standard,1,3\n", 2, "", "after the closing"},
+        {"comment below the first line", kHeader + "# unit: mg/L\n", 2, "", "the header 5"},
+        {"a comment that is no unit", "# made by hand\n" + kHeader, 1, "", "first line"},
+        {"line after unit counts from 1", "# unit: g\n" + kHeader + "\n\na,S,nope,,1\n", 5, "role",
+         "unknown role"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parsed = parseSampleTable(c.text);
+        ASSERT_TRUE(std::holds_alternative<TableError>(parsed));
+        const TableError& e = std::get<TableError>(parsed);
+        EXPECT_EQ(e.line, c.line);
+        EXPECT_EQ(e.column, c.column);
+        EXPECT_NE(e.message.find(c.messagePart), std::string::npos) << e.message;
+        if (c.line > 0) {
+            EXPECT_EQ(e.text().rfind("line " + std::to_string(c.line), 0), 0u);
+        }
+    }
+}
+
+TEST(SampleTable, WrittenTableReadsBackTheSame) {
+    SampleTable t;
+    t.unit = "µg/L";
+    t.rows = {{"", "Std, low", SampleRole::standard, 0.1, 3, 0},
+              {"other run.vlm", "Std \"high\"", SampleRole::standard, 1.0 / 3.0, 2, 0},
+              {"", "Blank", SampleRole::blank, std::nullopt, 1, 0},
+              {"", "Sample\nA", SampleRole::sample, std::nullopt, 4, 0}};
+    const std::string text = writeSampleTable(t);
+    EXPECT_EQ(text.rfind("# unit: µg/L\nfile,name,role,concentration,injections\n", 0), 0u) << text;
+    auto back = parseSampleTable(text);
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(back)) << std::get<TableError>(back).text();
+    const SampleTable& r = std::get<SampleTable>(back);
+    EXPECT_EQ(r.unit, t.unit);
+    ASSERT_EQ(r.rows.size(), t.rows.size());
+    for (std::size_t k = 0; k < t.rows.size(); ++k) {
+        EXPECT_EQ(r.rows[k].file, t.rows[k].file);
+        EXPECT_EQ(r.rows[k].name, t.rows[k].name);
+        EXPECT_EQ(r.rows[k].role, t.rows[k].role);
+        EXPECT_EQ(r.rows[k].concentration, t.rows[k].concentration);  // shortest form is exact
+        EXPECT_EQ(r.rows[k].injections, t.rows[k].injections);
+    }
+}
+
+TEST(CsvText, NumbersAndFields) {
+    EXPECT_EQ(shortestNumber(0.1), "0.1");
+    EXPECT_EQ(shortestNumber(-0.0), "0");
+    EXPECT_EQ(shortestNumber(1e-6), "1e-06");
+    EXPECT_EQ(shortestNumber(2.5e-7), "2.5e-07");
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("a\tb", '\t'), "\"a\tb\"");
+    EXPECT_EQ(csvField("a\tb"), "a\tb");
+    EXPECT_EQ(csvLine({"x", "say \"hi\"", ""}), "x,\"say \"\"hi\"\"\",\n");
+    EXPECT_EQ(parsePlainNumber("1e3"), 1000.0);
+    EXPECT_EQ(parsePlainNumber("+.5"), 0.5);
+    EXPECT_FALSE(parsePlainNumber(" 1"));
+    EXPECT_FALSE(parsePlainNumber("nan"));
+    EXPECT_FALSE(parsePlainNumber("0x10"));
+    EXPECT_FALSE(parsePlainNumber("1e999"));
+    EXPECT_FALSE(parsePlainNumber("1e"));
+}
+
+}  // namespace
