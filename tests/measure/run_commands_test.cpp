@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "app/program.h"
 #include "fake_instrument.h"
@@ -97,6 +99,62 @@ TEST_F(RunCommands, RunPauseStopDriveTheSamplingTimer) {
     EXPECT_FALSE(w.samplingTimerActive());
     EXPECT_EQ(instrument.owner, "");
     EXPECT_EQ(w.session().points().size(), 3u);
+    EXPECT_EQ(prompts.unanswered, 0);
+}
+
+// The window's commands while the acquisition thread is inside a reading:
+// the S key, and the OK of the valve dialog that returns meanwhile, take
+// effect after that tick's finish, which stores the tick's sample first.
+TEST_F(RunCommands, CommandsDuringAReadingTakeEffectAfterTheTicksFinish) {
+    MeasurementWindow& w = open();
+    testing::ReadingLatch first, second;
+    testing::ReadingLatch* latch = &first;
+    instrument.reading = [&latch](long n) {
+        latch->arrive(n);
+        return 1e-7;
+    };
+    const auto startAReading = [&] {
+        latch->holdAt = instrument.readings + 2;
+        w.session().timerFired();  // the sampling timer's message
+        ASSERT_TRUE(latch->waitInside());
+        ASSERT_TRUE(w.session().readInFlight());
+    };
+    const auto finishTheReading = [&] {
+        latch->release();
+        for (int i = 0; i < 5000 && w.session().readInFlight(); ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(w.session().readInFlight());
+    };
+
+    w.command(201);
+    startAReading();
+    QKeyEvent stop(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier);
+    QApplication::sendEvent(&w, &stop);
+    EXPECT_EQ(w.session().runState(), RunState::Measuring);  // held back
+    finishTheReading();
+    EXPECT_EQ(w.session().runState(), RunState::Idle);
+    EXPECT_EQ(w.session().points().size(), 1u);
+
+    latch = &second;
+    w.session().dataModified() = false;
+    w.command(201);
+    std::thread releaser;
+    dialogs.then([&](TemplateDialog& d) {
+        startAReading();
+        // The reading ends a little after OK, while the command goes on.
+        releaser = std::thread([latch] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            latch->release();
+        });
+        d.clickItem(kIdOk);
+    });
+    w.command(205);
+    releaser.join();
+    EXPECT_EQ(dialogs.ran, std::vector<std::string>{"VALVES"});
+    EXPECT_EQ(w.session().runState(), RunState::Idle);  // OK ends the run ...
+    EXPECT_EQ(w.session().points().size(), 1u);         // ... after the tick's sample
     EXPECT_EQ(prompts.unanswered, 0);
 }
 

@@ -20,35 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Holds the acquisition thread inside one reading until released.
-class ReadingLatch {
-  public:
-    long holdAt = -1;  // the reading number to stop in
-
-    void arrive(long n) {
-        std::unique_lock lock(mutex_);
-        if (n != holdAt) return;
-        inside_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
-    }
-    bool waitInside() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 5s, [this] { return inside_; });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool inside_ = false;
-    bool released_ = false;
-};
-
 // What the session shows, and its event loop: the timer's delays and the
 // jobs the acquisition thread posts, run by the test.
 class RecordingView : public SessionView {
@@ -103,7 +74,7 @@ struct Rig {
     VirtualClock clock{10000};
     testing::FakeInstrument instrument{clock};
     testing::FixedWallClock wall;
-    ReadingLatch latch;
+    testing::ReadingLatch latch;
     Session session{SessionSeams{instrument, clock, wall, std::filesystem::temp_directory_path()}};
     RecordingView view;
 
