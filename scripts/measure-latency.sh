@@ -96,14 +96,14 @@ PY
 echo "velmor: $build/bin/velmor"
 
 start_velmor idle-menu
-"$work/x_probe" "$win" menu "$((samples / 2))" >"$work/menu-norun.txt"
+"$work/x_probe" "$win" menu "$((samples / 2))" >"$work/menu-norun.txt" 2>>"$work/probe.log"
 stop_velmor
 latency_stats "menu, no run" "$work/menu-norun.txt"
 
 start_velmor run-1s
 run
 sleep 2
-"$work/x_probe" "$win" menu "$samples" >"$work/menu-1s.txt"
+"$work/x_probe" "$win" menu "$samples" >"$work/menu-1s.txt" 2>>"$work/probe.log"
 stop_velmor
 latency_stats "menu, run at 1 s" "$work/menu-1s.txt"
 
@@ -111,7 +111,7 @@ start_velmor run-55ms
 set_period_55ms
 run
 sleep 2
-"$work/x_probe" "$win" menu "$samples" >"$work/menu-55ms.txt"
+"$work/x_probe" "$win" menu "$samples" >"$work/menu-55ms.txt" 2>>"$work/probe.log"
 stop_velmor
 latency_stats "menu, run at 0.055 s" "$work/menu-55ms.txt"
 
@@ -129,3 +129,4 @@ sleep 1
 "$work/x_probe" "$win" busy 20
 stop_velmor
 interval_stats "ticks at 0.055 s, busy window" "$work/ticks-busy/ticks.log"
+if [ -s "$work/probe.log" ]; then cat "$work/probe.log"; fi

@@ -94,6 +94,7 @@ static void pointer(int x, int y) {
 }
 
 static int menu(int n) {
+    int lost = 0;
     for (int i = 0; i < n; ++i) {
         sleepMs(150 + rand() % 300);
         focus();
@@ -104,10 +105,15 @@ static int menu(int n) {
         }
         const double t0 = nowMs();
         chord("Alt+f");
-        const double t1 = waitMap(1, 5000);
+        const double t1 = waitMap(1, 3000);
         if (t1 < 0) {
-            fprintf(stderr, "x_probe: no menu after 5 s\n");
-            return 1;
+            /* The key went astray (the menu bar still in its keyboard mode):
+               leave it, and try again. */
+            ++lost;
+            chord("Escape");
+            sleepMs(200);
+            chord("Escape");
+            continue;
         }
         printf("%.3f\n", t1 - t0);
         fflush(stdout);
@@ -117,6 +123,7 @@ static int menu(int n) {
         sleepMs(30);
         chord("Escape"); /* leaves the menu bar's keyboard mode */
     }
+    if (lost) fprintf(stderr, "x_probe: %d of %d tries opened no menu within 3 s\n", lost, n);
     return 0;
 }
 

@@ -220,6 +220,9 @@ void Session::startTick(std::int64_t dueMs) {
 void Session::settle() {
     if (!inFlight_) return;
     finishTick(ticket_);
+    // The job has posted its finish (now a no-op) before it ends: after
+    // this the view may go.
+    thread_->drain();
 }
 
 void Session::finishTick(std::uint64_t ticket) {
@@ -233,10 +236,16 @@ void Session::finishTick(std::uint64_t ticket) {
     }
     inFlight_ = false;
     engine_.finishTick(plan_, mean);
-    // A tick that fell due meanwhile comes next from the event loop, so it
-    // also comes while a command below runs a dialog.
-    if (overdue_ && timerActive_) view_->startSamplingTimer(0);
+    const bool overdue = overdue_ && timerActive_;
     overdue_ = false;
+    if (overdue && deferred_.empty() && !draining_) {
+        // A tick that fell due during the reading starts straight away.
+        timerFired();
+        return;
+    }
+    // With commands waiting it comes from the event loop, so it also comes
+    // while one of them runs a dialog.
+    if (overdue) view_->startSamplingTimer(0);
     // What arrived during the reading takes effect now, in order.
     runDeferred();
 }
@@ -253,7 +262,9 @@ void Session::runDeferred() {
 }
 
 void Session::deliver(std::function<void()> command) {
-    if (inFlight_ || (draining_ && !deferred_.empty())) {
+    // A command that a running one gives (Save for the unsaved-data
+    // question) is part of it and runs at once.
+    if (inFlight_) {
         deferred_.push_back(std::move(command));
         return;
     }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/message_answer.h"
 #include "fake_instrument.h"
 #include "session/session.h"
 
@@ -37,9 +38,14 @@ class RecordingView : public SessionView {
     void showValveBoxes(std::uint8_t) override {}
     void showCaption(const std::string&) override {}
     void repaintGraph() override {}
+    int answer = 0;                // to every message box
+    std::function<void()> onSave;  // "Yes" to the unsaved-data question
     int showMessageCode(int code) override {
         messages.push_back(code);
-        return 0;
+        return answer;
+    }
+    void saveForQuestion() override {
+        if (onSave) onSave();
     }
     void startSamplingTimer(int delayMs) override {
         timerDelays.push_back(delayMs);
@@ -215,6 +221,37 @@ TEST(SessionMidRead, ATickDueDuringTheReadingIsArmedBeforeAHeldBackCommandRuns) 
     ASSERT_FALSE(delaysSeen.empty());
     EXPECT_EQ(delaysSeen.back(), 0);
     EXPECT_TRUE(rig.view.timerRunning);
+}
+
+TEST(SessionMidRead, HeldBackCommandsRunInOrderAndWhatTheyStartRunsAtOnce) {
+    // Stop, Run (which asks about the unsaved run: Yes, and the save it
+    // starts must happen before Run goes on), then a third command.
+    Rig rig;
+    rig.runIntoAReading();
+    rig.view.answer = kAnswerYes;
+    int saves = 0;
+    rig.view.onSave = [&] {
+        rig.session.deliver([&] {
+            ++saves;
+            rig.session.dataModified() = false;
+        });
+    };
+    std::vector<std::string> order;
+    rig.session.deliver([&] {
+        order.push_back("stop");
+        rig.session.stop();
+    });
+    rig.session.deliver([&] {
+        order.push_back("run");
+        rig.session.run();
+    });
+    rig.session.deliver([&] { order.push_back("third"); });
+    EXPECT_TRUE(order.empty());
+    rig.finishTheReading();
+    EXPECT_EQ(order, (std::vector<std::string>{"stop", "run", "third"}));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(rig.view.messages, std::vector<int>{3});
+    EXPECT_EQ(rig.session.runState(), RunState::Measuring);
 }
 
 TEST(SessionSchedule, ALateTickDoesNotMoveTheLaterOnes) {

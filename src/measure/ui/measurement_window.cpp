@@ -420,8 +420,33 @@ void MeasurementWindow::startSamplingTimer(int delayMs) {
 }
 void MeasurementWindow::stopSamplingTimer() { samplingTimer_->stop(); }
 
+namespace {
+
+// A job from the acquisition thread, run by the window's event loop.
+class SessionJobEvent final : public QEvent {
+  public:
+    static QEvent::Type type() {
+        static const auto t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    explicit SessionJobEvent(std::function<void()> job) : QEvent(type()), job(std::move(job)) {}
+    std::function<void()> job;
+};
+
+}  // namespace
+
 void MeasurementWindow::postToSession(std::function<void()> job) {
-    QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
+    // Ahead of the other posted events (layout, update requests): the next
+    // reading waits for this tick's finish.
+    QCoreApplication::postEvent(this, new SessionJobEvent(std::move(job)), Qt::HighEventPriority);
+}
+
+bool MeasurementWindow::event(QEvent* e) {
+    if (e->type() == SessionJobEvent::type()) {
+        static_cast<SessionJobEvent*>(e)->job();
+        return true;
+    }
+    return QMainWindow::event(e);
 }
 
 int MeasurementWindow::showMessageCode(int code) {

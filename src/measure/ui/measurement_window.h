@@ -171,6 +171,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     std::function<void()> onFirstPaint;
 
   protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
