@@ -69,6 +69,25 @@ set_period_55ms() {
 
 run() { "$work/x_probe" "$win" key r; }
 
+# A fresh velmor measuring at period $2 ("1" or "0.055"), in the data
+# directory $1; the keys are sent again (up to three times) when the run
+# has not started, as a key can go astray in the menu bar.
+start_run() {
+    local name=$1 period=$2 want
+    for _ in 1 2 3; do
+        start_velmor "$name"
+        [ "$period" = 0.055 ] && set_period_55ms
+        run
+        sleep 2
+        want=1
+        [ "$period" = 0.055 ] && want=20
+        [ "$(wc -l <"$ticks")" -ge "$want" ] && return 0
+        stop_velmor
+        echo "measure-latency: the run at $period s did not start; again" >&2
+    done
+    return 1
+}
+
 latency_stats() {
     python3 - "$1" "$2" <<'PY'
 import statistics, sys
@@ -100,32 +119,22 @@ start_velmor idle-menu
 stop_velmor
 latency_stats "menu, no run" "$work/menu-norun.txt"
 
-start_velmor run-1s
-run
-sleep 2
+start_run run-1s 1
 "$work/x_probe" "$win" menu "$samples" >"$work/menu-1s.txt" 2>>"$work/probe.log"
 stop_velmor
 latency_stats "menu, run at 1 s" "$work/menu-1s.txt"
 
-start_velmor run-55ms
-set_period_55ms
-run
-sleep 2
+start_run run-55ms 0.055
 "$work/x_probe" "$win" menu "$samples" >"$work/menu-55ms.txt" 2>>"$work/probe.log"
 stop_velmor
 latency_stats "menu, run at 0.055 s" "$work/menu-55ms.txt"
 
-start_velmor ticks-idle
-set_period_55ms
-run
+start_run ticks-idle 0.055
 sleep 15
 stop_velmor
 interval_stats "ticks at 0.055 s, idle window" "$work/ticks-idle/ticks.log"
 
-start_velmor ticks-busy
-set_period_55ms
-run
-sleep 1
+start_run ticks-busy 0.055
 "$work/x_probe" "$win" busy 20
 stop_velmor
 interval_stats "ticks at 0.055 s, busy window" "$work/ticks-busy/ticks.log"

@@ -49,7 +49,12 @@ Session::~Session() {
     if (thread_) thread_->drain();
 }
 
-void Session::setView(SessionView* view) { view_ = view ? view : nullView_.get(); }
+void Session::setView(SessionView* view) {
+    // The acquisition thread may still be handing its last job to the view
+    // in force: it ends first, as the old view may go next.
+    if (thread_) thread_->drain();
+    view_ = view ? view : nullView_.get();
+}
 
 const std::optional<ConfigLoadError>& Session::loadConfiguration() {
     ConfigLoad load = velmor::loadConfiguration(startupDirectory_);
