@@ -3,7 +3,9 @@
 // memory (straight into the store, which then moves into the result)
 // under 0.25 ms, the text export into memory under 5 ms. The synced
 // save to disk is measured for the record only: the syncs cost what the
-// disk costs.
+// disk costs. The recovery journal's work on the sampling tick: a tick that
+// appends (one write() into the page cache, with the fdatasync every 5 s
+// counted in) under 100 us; at ten ticks a second, the mean tick under 10 us.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 
 #include "core/real6.h"
 #include "files/data_file.h"
+#include "files/recovery_journal.h"
 #include "files/text_export.h"
 
 namespace {
@@ -75,5 +78,38 @@ void BM_SaveDataFileToDisk(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveDataFileToDisk)->Unit(benchmark::kMillisecond);
+
+// state.range(0): ticks a second (1 = a 1 s period: every tick appends).
+void BM_JournalTick(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "velmor-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::int64_t periodMs = 1000 / state.range(0);
+    RecoveryJournal journal(dir);
+    PointCollection run;
+    std::int64_t now = 0;
+    for (auto _ : state) {
+        if (run.size() == kPointLimit || !journal.active()) {
+            state.PauseTiming();
+            run.clear();
+            if (journal.begin(MethodParams::defaults(), {"2026.12.24", "9:05:03", 0}, now)) {
+                state.SkipWithError("no journal");
+                break;
+            }
+            state.ResumeTiming();
+        }
+        now += periodMs;
+        run.append(points()[run.size()]);
+        if (journal.update(run, now)) {
+            state.SkipWithError("append failed");
+            break;
+        }
+    }
+    journal.remove();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_JournalTick)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "owner_record.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,57 +11,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/process_info.h"
+
 namespace nivral {
 
 namespace {
 
 constexpr std::size_t kMaxRecord = 1024;
-
-// The start time of a process (clock ticks after boot, field 22 of
-// /proc/<pid>/stat) and whether it is still running (not a zombie).
-// Returns false when the process does not exist.
-bool processInfo(long pid, unsigned long long& start, bool& running) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/proc/%ld/stat", pid);
-    const int fd = open(name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // No /proc: fall back on the signal test; a process of another user
-        // still exists (EPERM).
-        start = 0;
-        running = kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-        return running;
-    }
-    char buf[1024];
-    const ssize_t n = read(fd, buf, sizeof buf - 1);
-    close(fd);
-    if (n <= 0) return false;
-    buf[n] = '\0';
-    // The command name may hold blanks and parentheses; the fields follow
-    // the last ')'.
-    const char* p = std::strrchr(buf, ')');
-    if (!p) return false;
-    ++p;
-    char state = '?';
-    unsigned long long value = 0;
-    int field = 2;
-    while (*p && field < 22) {
-        while (*p == ' ') ++p;
-        ++field;
-        if (field == 3) state = *p;
-        if (field == 22) value = std::strtoull(p, nullptr, 10);
-        while (*p && *p != ' ') ++p;
-    }
-    start = value;
-    running = state != 'Z' && state != 'X' && state != 'x';
-    return true;
-}
-
-unsigned long long selfStart() {
-    unsigned long long start = 0;
-    bool running = false;
-    processInfo(static_cast<long>(getpid()), start, running);
-    return start;
-}
 
 bool makeDirectories(const std::string& dir) {
     std::string partial;
@@ -73,6 +28,60 @@ bool makeDirectories(const std::string& dir) {
         if (!partial.empty() && mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     return true;
+}
+
+enum class Parse { kEmpty, kRecord, kOther };
+
+// "<pid> <start>\n<text>\n"
+Parse parseRecord(std::string_view text, long& pid, unsigned long long& start, std::string& owner) {
+    if (text.empty()) return Parse::kEmpty;
+    const auto eol = text.find('\n');
+    if (eol == std::string_view::npos) return Parse::kOther;
+    const std::string head(text.substr(0, eol));
+    pid = 0;
+    start = 0;
+    if (std::sscanf(head.c_str(), "%ld %llu", &pid, &start) < 1 || pid <= 0) return Parse::kOther;
+    std::string_view rest = text.substr(eol + 1);
+    if (const auto end = rest.find('\n'); end != std::string_view::npos) rest = rest.substr(0, end);
+    owner = std::string(rest);
+    return Parse::kRecord;
+}
+
+// Opens a file of the record without following a link or waiting on a FIFO,
+// and checks that it is an ordinary file of this user; else -1 and `why`.
+int openChecked(const std::string& path, int flags, std::string& why) {
+    const int fd = open(path.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = path + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = path + ": not an ordinary file";
+    } else if (st.st_uid != geteuid()) {
+        why = path + ": belongs to another user";
+    } else {
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+// The private directory for the record when the user has no runtime or
+// cache directory: created with mode 0700, and used only when it is a real
+// directory of this user that nobody else may enter.
+std::string privateDirectory() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp ? tmp : "/tmp";
+    const std::string dir = base + "/nivral-" + std::to_string(geteuid());
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    const bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+                    (st.st_mode & 0777) == 0700;
+    close(fd);
+    return ok ? dir : std::string{};
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -99,8 +108,10 @@ std::string OwnerRecord::defaultPath() {
         cache = c;
     else if (const char* home = std::getenv("HOME"); home && *home)
         cache = std::string(home) + "/.cache";
+    else if (const std::string dir = privateDirectory(); !dir.empty())
+        return dir + "/owner";
     else
-        return "/tmp/nivral-owner-" + std::to_string(getuid());
+        return {};
     return cache + "/nivral/owner";
 }
 
@@ -115,15 +126,36 @@ void OwnerRecord::setPath(std::string path) {
     if (path.empty()) path = defaultPath();
     if (path != path_) local_.reset();
     path_ = std::move(path);
+    problem_.clear();
+    if (path_.empty()) {
+        refuse("no private directory for the owner record");
+        return;
+    }
     // The cache directory (or a directory named in nivral.ini) may not exist
     // yet; without it the owner would silently stay in this process.
     if (const auto slash = path_.rfind('/'); slash != std::string::npos && slash > 0)
         makeDirectories(path_.substr(0, slash));
 }
 
+void OwnerRecord::refuse(std::string why) {
+    problem_ = std::move(why);
+    if (problem_ == reported_) return;
+    reported_ = problem_;
+    std::fprintf(stderr,
+                 "nivral: the owner record is not used (%s); the owner is kept in this "
+                 "process\n",
+                 problem_.c_str());
+}
+
 int OwnerRecord::openLocked(Lock lock, int& lockFd) {
-    lockFd = open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFd < 0) return -1;
+    lockFd = -1;
+    if (path_.empty()) return -1;
+    std::string why;
+    lockFd = openChecked(path_ + ".lock", O_RDWR, why);
+    if (lockFd < 0) {
+        refuse(why);
+        return -1;
+    }
     while (flock(lockFd, lock == Lock::Exclusive ? LOCK_EX : LOCK_SH) != 0) {
         if (errno != EINTR) {
             close(lockFd);
@@ -131,12 +163,29 @@ int OwnerRecord::openLocked(Lock lock, int& lockFd) {
             return -1;
         }
     }
-    const int mode = lock == Lock::Exclusive ? O_RDWR : O_RDONLY;
-    const int fd = open(path_.c_str(), mode | O_CREAT | O_CLOEXEC, 0644);
+    // Read-write even for a shared lock: the file may have to be created.
+    int fd = openChecked(path_, O_RDWR, why);
+    if (fd >= 0) {
+        char buf[kMaxRecord + 1];
+        const ssize_t n = pread(fd, buf, sizeof buf, 0);
+        long pid = 0;
+        unsigned long long start = 0;
+        std::string text;
+        if (n < 0 || std::size_t(n) > kMaxRecord ||
+            parseRecord(std::string_view(buf, std::size_t(n)), pid, start, text) == Parse::kOther) {
+            why = path_ + ": holds something other than an owner record";
+            close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0) {
+        refuse(why);
+        flock(lockFd, LOCK_UN);
         close(lockFd);
         lockFd = -1;
+        return -1;
     }
+    problem_.clear();
     return fd;
 }
 
@@ -148,29 +197,20 @@ void OwnerRecord::closeLocked(int recordFd, int lockFd) {
 
 bool OwnerRecord::isSelf(const Owner& owner) {
     if (owner.pid != static_cast<long>(getpid())) return false;
-    return owner.start == 0 || owner.start == selfStart();
+    return owner.start == 0 || owner.start == velmor::selfStartTime();
 }
 
 std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
     char buf[kMaxRecord + 1];
     const ssize_t n = pread(recordFd, buf, kMaxRecord, 0);
     if (n <= 0) return std::nullopt;
-    std::string_view text(buf, static_cast<std::size_t>(n));
-    // "<pid> <start>\n<text>\n"
-    const auto eol = text.find('\n');
-    if (eol == std::string_view::npos) return std::nullopt;
     Owner owner;
-    const std::string head(text.substr(0, eol));
-    if (std::sscanf(head.c_str(), "%ld %llu", &owner.pid, &owner.start) < 1 || owner.pid <= 0)
+    if (parseRecord(std::string_view(buf, static_cast<std::size_t>(n)), owner.pid, owner.start,
+                    owner.text) != Parse::kRecord ||
+        owner.text.empty())
         return std::nullopt;
-    std::string_view rest = text.substr(eol + 1);
-    if (const auto end = rest.find('\n'); end != std::string_view::npos) rest = rest.substr(0, end);
-    owner.text = std::string(rest);
-    if (owner.text.empty()) return std::nullopt;
-    unsigned long long start = 0;
-    bool running = false;
-    if (!processInfo(owner.pid, start, running) || !running) return std::nullopt;
-    if (owner.start != 0 && start != 0 && owner.start != start) return std::nullopt;  // pid reused
+    // A process id that now belongs to another process counts as gone.
+    if (!velmor::processAlive(owner.pid, owner.start)) return std::nullopt;
     return owner;
 }
 
@@ -207,8 +247,8 @@ std::string OwnerRecord::claim(const std::string& wanted) {
     if (owner && !isSelf(*owner)) {
         result = owner->text;  // another program holds the instrument
     } else {
-        const std::string record =
-            std::to_string(getpid()) + " " + std::to_string(selfStart()) + "\n" + text + "\n";
+        const std::string record = std::to_string(getpid()) + " " +
+                                   std::to_string(velmor::selfStartTime()) + "\n" + text + "\n";
         result = writeAll(fd, record) ? text : std::string{};
     }
     closeLocked(fd, lockFd);

@@ -4,8 +4,13 @@
 // updated in place under flock() on a separate lock file (<record>.lock), a
 // shared lock for reading and an exclusive one for writing. An owner whose
 // process is gone (or whose process id now belongs to another process) counts
-// as no owner. When the record cannot be opened at all, the owner is kept in
-// this process only.
+// as no owner.
+//
+// The record (and its lock file) must be an ordinary file of this user,
+// opened without following a symbolic link, that is empty or holds an owner
+// record: anything else (a link, a FIFO, another user's file, a file with
+// other contents) is left alone, the owner is kept in this process only,
+// and problem() says why (once on stderr too).
 #pragma once
 
 #include <optional>
@@ -16,7 +21,9 @@ namespace nivral {
 class OwnerRecord {
   public:
     // The default place of the record: $XDG_RUNTIME_DIR/nivral-owner, else the
-    // user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral/owner.
+    // user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral/owner, else
+    // owner in the private directory ($TMPDIR or /tmp)/nivral-<uid>, which
+    // must be this user's with mode 0700. Empty when there is no safe place.
     static std::string defaultPath();
     // The place to use: $NIVRAL_OWNER_FILE, else `configured` (from
     // nivral.ini); empty means defaultPath().
@@ -27,6 +34,9 @@ class OwnerRecord {
     explicit OwnerRecord(std::string path = {});
     void setPath(std::string path);
     const std::string& path() const { return path_; }
+    // Why the record is not used and the owner is kept in this process;
+    // empty while the record is used.
+    const std::string& problem() const { return problem_; }
 
     // The owner text, empty when nobody (alive) owns the instrument.
     std::string ownerText();
@@ -52,7 +62,11 @@ class OwnerRecord {
     static void closeLocked(int recordFd, int lockFd);
     static bool isSelf(const Owner& owner);
 
+    void refuse(std::string why);
+
     std::string path_;
+    std::string problem_;
+    std::string reported_;        // the last problem written to stderr
     std::optional<Owner> local_;  // used only when the record cannot be opened
 };
 

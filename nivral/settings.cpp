@@ -5,11 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
+
+#include "core/read_file.h"
 
 namespace nivral {
 
@@ -135,13 +136,11 @@ std::string settingsPath() {
 }
 
 Settings loadSettings() {
-    std::ifstream in(settingsPath(), std::ios::binary);
-    if (!in) return Settings{};
-    std::string text;
-    text.resize(kMaxFileBytes);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return parseSettings(text);
+    // Not blocking, and only an ordinary file: a FIFO or a device named by
+    // NIVRAL_INI must not hold the program.
+    auto read = velmor::readOrdinaryFile(settingsPath(), kMaxFileBytes);
+    if (std::holds_alternative<velmor::FileError>(read)) return Settings{};
+    return parseSettings(std::get<velmor::FileContents>(read).bytes);
 }
 
 }  // namespace nivral

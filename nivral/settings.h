@@ -44,7 +44,8 @@ Settings parseSettings(std::string_view text);
 // nivral.ini in the current directory.
 std::string settingsPath();
 
-// Reads settingsPath(); the defaults when the file is absent or unreadable.
+// Reads settingsPath(); the defaults when the file is absent, unreadable or
+// not an ordinary file.
 Settings loadSettings();
 
 }  // namespace nivral

@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless
-# (among them the installed program end to end under Xvfb), then builds the
-# Debian package and lets lintian check it.
+# (among them the installed program end to end under Xvfb); then the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer (asan
+# preset), each fuzz target for a short while (scripts/fuzz.sh), and the
+# Debian package with lintian's check. The plain suite's summary closes the
+# output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+jobs=$(nproc)
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)"
+cmake --build --preset default -j"$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build -j"$(nproc)" --output-on-failure --timeout 120
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+# Only the summary, or everything but the passed tests when one fails.
+if ! ctest --preset asan -j"$jobs" --timeout 300 >build-asan/ctest.log 2>&1; then
+  grep -v " Passed " build-asan/ctest.log
+  exit 1
+fi
+tail -n 4 build-asan/ctest.log
+
+FUZZ_SECONDS=${FUZZ_SECONDS:-25} bash scripts/fuzz.sh
+
 (cd build && cpack -G DEB >/dev/null)
 lintian --fail-on error "$(ls -t build/velmor_*.deb | head -1)"
+
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 120

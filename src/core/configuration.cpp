@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+
+#include "core/read_file.h"
 
 namespace velmor {
 
@@ -34,17 +35,17 @@ ConfigLoad loadConfiguration(const std::string& directory) {
         return ConfigLoadError{path.string(), "cannot look for the file: " + ec.message()};
     if (!fs::exists(status)) return Configuration::defaults();
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ConfigLoadError{path.string(), std::string("cannot open: ") + std::strerror(errno)};
-    ConfigRecord record;
-    in.read(reinterpret_cast<char*>(record.bytes().data()), ConfigRecord::kSize);
-    const auto got = in.gcount();
-    if (in.bad()) return ConfigLoadError{path.string(), "cannot read the file"};
-    if (got < std::streamsize(ConfigRecord::kSize)) {
+    auto read = readOrdinaryFile(path.string(), ConfigRecord::kSize);
+    if (auto* err = std::get_if<FileError>(&read))
+        return ConfigLoadError{path.string(), "cannot read: " + err->reason};
+    const std::string& bytes = std::get<FileContents>(read).bytes;
+    const auto got = bytes.size();
+    if (got < ConfigRecord::kSize) {
         return ConfigLoadError{path.string(), "the file holds " + std::to_string(got) +
                                                   " bytes; a configuration file holds 16881"};
     }
+    ConfigRecord record;
+    std::memcpy(record.bytes().data(), bytes.data(), ConfigRecord::kSize);
     return configurationFromRecord(record);
 }
 

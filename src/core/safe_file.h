@@ -2,9 +2,20 @@
 // temporary file in the same directory, written, flushed and synced, then
 // renamed over the target and the directory synced. Any failure removes the
 // temporary file and leaves the old file untouched. Every file Velmor writes
-// goes through here. A symbolic link is written through to its target; a
-// target that exists but is not an ordinary file (a device, a pipe, a
-// directory) is refused and left as it is.
+// goes through here.
+//
+// The temporary file has no name (O_TMPFILE) until it is complete, so a
+// process killed while writing leaves nothing behind; where the file system
+// cannot do that, it is ".NAME.XXXXXX", and such leftovers older than a
+// minute are removed at the next save of NAME into that directory.
+//
+// A symbolic link is written through to its target only where the kernel's
+// protected-symlink rule would follow it (a link owned by the caller, or by
+// the directory's owner, or one outside a sticky world-writable directory);
+// a dangling link or a loop is refused with its reason. A target that exists
+// but is not an ordinary file (a device, a pipe, a directory) is refused and
+// left as it is. The new file keeps the old one's permission bits, without
+// setuid, setgid and sticky, and (when the caller is root) its owner.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +30,17 @@ struct FileError {
     std::string path;    // the file concerned, as given
     std::string reason;  // what went wrong, for a person ("No space left on device")
     bool diskFull = false;
+    int errorNumber = 0;  // the system's error number when there is one (ENOENT, ELOOP)
     std::string message() const { return path + ": " + reason; }
 };
 
 std::optional<FileError> saveFileAtomically(const std::string& path,
                                             std::span<const std::uint8_t> data);
 std::optional<FileError> saveFileAtomically(const std::string& path, std::string_view data);
+
+// Whether a file could be created at `path` now: its directory exists (else
+// "the directory D does not exist") and a file can be made in it.
+std::optional<FileError> checkCanCreateFileFor(const std::string& path);
 
 // The test seam: makes the next saves fail at a chosen step, as a full disk
 // or a failing device would. Tests run as root, so permissions cannot.
@@ -34,11 +50,15 @@ struct SaveFaultPlan {
     bool failOpen = false;
     bool failSync = false;
     bool failRename = false;
+    bool killedAtWrite = false;   // at failAtWrite, stop as a killed process would: no clean-up
+    bool namedTemporary = false;  // as on a file system without unnamed temporary files
 };
 void setSaveFaultPlan(const SaveFaultPlan& plan);
 void clearSaveFaultPlan();
 
 // Size of each write call the helper makes (so a plan can hit the n-th).
 inline constexpr std::size_t kSaveChunkSize = 4096;
+// A named temporary file older than this is a leftover of a killed save.
+inline constexpr int kStaleTemporarySeconds = 60;
 
 }  // namespace velmor

@@ -1,14 +1,12 @@
 #include "files/data_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "core/read_file.h"
 #include "core/real6.h"
 #include "files/output_file.h"
 
@@ -135,27 +133,13 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
 }
 
 std::variant<DataFileContents, FileError> readDataFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FileError{path, std::strerror(errno)};
     // Enough for the largest file a run can give, and one byte more so the
     // decoder still sees that something follows.
-    // The buffer is not cleared first: only the bytes read are looked at.
-    constexpr std::size_t kRoom = kMaxDataFileSize + 1;
-    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kRoom);
-    std::size_t got = 0;
-    while (got < kRoom) {
-        const ssize_t n = ::read(fd, bytes.get() + got, kRoom - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return FileError{path, std::strerror(err)};
-        }
-        if (n == 0) break;
-        got += std::size_t(n);
-    }
-    ::close(fd);
-    auto decoded = decodeDataFile(std::span<const std::uint8_t>(bytes.get(), got));
+    auto read = readOrdinaryFile(path, kMaxDataFileSize + 1);
+    if (auto* err = std::get_if<FileError>(&read)) return *err;
+    const std::string& text = std::get<FileContents>(read).bytes;
+    auto decoded =
+        decodeDataFile(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (auto* reason = std::get_if<std::string>(&decoded)) return FileError{path, *reason};
     return std::move(std::get<DataFileContents>(decoded));
 }

@@ -90,6 +90,11 @@ std::optional<SaveError> writeOutputFile(const std::string& path,
                 FileError{path, S_ISBLK(info.st_mode) ? "this is a block device, not a file"
                                                       : "this is a socket, not a file"}};
     }
+    // A missing directory (or one that takes no new file) is said as it is,
+    // not as a full disk.
+    if (auto err = checkCanCreateFileFor(path))
+        return SaveError{err->diskFull ? SaveError::Kind::kLowSpace : SaveError::Kind::kWriteFailed,
+                         *err};
     std::string why;
     const auto space = freeSpaceFor(path, &why);
     if (!space)

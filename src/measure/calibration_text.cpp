@@ -1,10 +1,8 @@
 #include "measure/calibration_text.h"
 
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "core/read_file.h"
 
 namespace velmor {
 
@@ -49,15 +47,15 @@ CalibrationText calibrationTextFromContent(std::string_view content) {
 std::variant<CalibrationText, CalibrationFileMissing, FileError> readCalibrationFile(
     const std::string& directory) {
     const std::string path = joinPath(directory, kCalibrationFileName);
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return CalibrationFileMissing{};
-    if (std::filesystem::is_directory(status)) return FileError{path, "Is a directory"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return FileError{path, std::strerror(errno)};
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return FileError{path, "The file cannot be read"};
-    return calibrationTextFromContent(content);
+    auto read = readOrdinaryFile(path, kCalibrationReadLimit);
+    if (auto* err = std::get_if<FileError>(&read)) {
+        if (err->errorNumber == ENOENT) return CalibrationFileMissing{};
+        return *err;
+    }
+    const FileContents& content = std::get<FileContents>(read);
+    CalibrationText text = calibrationTextFromContent(content.bytes);
+    text.truncated = text.truncated || content.more;
+    return text;
 }
 
 std::string calibrationTextForFile(std::string_view editorText) {

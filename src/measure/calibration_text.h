@@ -16,6 +16,8 @@ namespace velmor {
 inline constexpr const char* kCalibrationFileName = "nivral.ini";
 inline constexpr std::size_t kCalibrationLineLength = 500;
 inline constexpr std::size_t kCalibrationTextLimit = 2000;
+// The editor reads no more of the file than this (a larger file is truncated).
+inline constexpr std::size_t kCalibrationReadLimit = 64 * 1024;
 
 struct CalibrationText {
     std::string text;        // single-byte text, lines ended by "\r\n"
@@ -30,8 +32,9 @@ CalibrationText calibrationTextFromContent(std::string_view content);
 // The file is not there: the editor ends without a message.
 struct CalibrationFileMissing {};
 
-// Reads `directory`/nivral.ini; a file that exists but cannot be read gives
-// the error (with the path) for a message.
+// Reads at most 64 KB of `directory`/nivral.ini; a file that exists but
+// cannot be read, or is not an ordinary file (a device, a FIFO), gives the
+// error (with the path) for a message.
 std::variant<CalibrationText, CalibrationFileMissing, FileError> readCalibrationFile(
     const std::string& directory);
 

@@ -42,6 +42,8 @@ namespace {
 
 std::string runName(const std::string& file) { return file.empty() ? "the run" : file; }
 
+std::string peakCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " peak" : " peaks"); }
+
 }  // namespace
 
 std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const RunPeakMap& runs,
@@ -71,9 +73,11 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         const std::size_t need = std::size_t(row.injections);
         if (next + need > available) {
             return TableError{row.line, "injections",
-                              runName(row.file) + " has " + std::to_string(available) +
-                                  " peaks; this row needs peaks " + std::to_string(next + 1) +
-                                  " to " + std::to_string(next + need)};
+                              runName(row.file) + " has " + peakCount(available) +
+                                  "; this row needs " +
+                                  (need == 1 ? "peak " + std::to_string(next + 1)
+                                             : "peaks " + std::to_string(next + 1) + " to " +
+                                                   std::to_string(next + need))};
         }
         Taken t{&row, {}, next};
         for (std::size_t k = 0; k < need; ++k) {
@@ -88,9 +92,9 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         const std::size_t available = runs.at(file).size();
         if (count < available) {
             return TableError{lastLine[file], "injections",
-                              runName(file) + " has " + std::to_string(available) +
-                                  " peaks, but the rows for it take " + std::to_string(count) +
-                                  ": " + std::to_string(available - count) + " peaks left over"};
+                              runName(file) + " has " + peakCount(available) +
+                                  ", but the rows for it take " + std::to_string(count) + ": " +
+                                  peakCount(available - count) + " left over"};
         }
     }
 

@@ -1,5 +1,7 @@
 #include "quant/result_tables.h"
 
+#include <cmath>
+
 #include "quant/csv_text.h"
 
 namespace velmor {
@@ -14,7 +16,54 @@ nlohmann::json optionalJson(const std::optional<double>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
+void appendJson(std::string& out, const nlohmann::json& value, int depth) {
+    const auto newline = [&out](int level) {
+        out += '\n';
+        out.append(std::size_t(2 * level), ' ');
+    };
+    switch (value.type()) {
+        case nlohmann::json::value_t::object:
+        case nlohmann::json::value_t::array: {
+            const bool object = value.is_object();
+            if (value.empty()) {
+                out += object ? "{}" : "[]";
+                return;
+            }
+            out += object ? '{' : '[';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                newline(depth + 1);
+                if (object) {
+                    appendJson(out, nlohmann::json(it.key()), depth + 1);
+                    out += ": ";
+                }
+                appendJson(out, *it, depth + 1);
+            }
+            newline(depth);
+            out += object ? '}' : ']';
+            return;
+        }
+        case nlohmann::json::value_t::number_float: {
+            const double v = value.get<double>();
+            out += std::isfinite(v) ? shortestNumber(v) : "null";
+            return;
+        }
+        default:
+            out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            return;
+    }
+}
+
 }  // namespace
+
+std::string jsonText(const nlohmann::json& value) {
+    std::string out;
+    appendJson(out, value, 0);
+    out += '\n';
+    return out;
+}
 
 std::string peakTableHeader(char separator) {
     return csvLine({"file", "peak", "time_s", "height_A", "area_C"}, separator);

@@ -28,6 +28,11 @@ std::string resultsTable(const QuantResult& result, char separator = ',');
 nlohmann::json resultsJson(const QuantResult& result);
 // The calibration summary for a person: one "key: value" text per line.
 std::vector<std::string> calibrationSummary(const QuantResult& result);
+// The JSON text of a table, indented by two blanks per level: every number in
+// the same shortest round-trip form as the delimited tables (9, 1.5e-07),
+// a NaN or infinity as null, and a byte of a text that is not UTF-8 (a file
+// name is bytes) as U+FFFD.
+std::string jsonText(const nlohmann::json& value);
 // The response's column text in base units: "height_A" or "area_C".
 std::string responseColumn(Response response);
 

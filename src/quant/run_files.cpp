@@ -1,6 +1,7 @@
 #include "quant/run_files.h"
 
 #include <filesystem>
+#include <map>
 
 namespace velmor {
 
@@ -39,6 +40,28 @@ std::optional<std::string> resolveRunFile(const std::string& rowFile, const std:
     const fs::path file(rowFile);
     if (file.is_absolute()) return rowFile;
     return (fs::path(tablePath).parent_path() / file).lexically_normal().string();
+}
+
+void unifyRunNames(SampleTable& table,
+                   const std::function<std::optional<std::string>(const std::string&)>& pathOf) {
+    std::map<std::string, std::string> keyOfText;  // a row's file text -> the run's text
+    std::map<std::string, std::string> keyOfRun;   // the run's resolved path -> its text
+    for (SampleRow& row : table.rows) {
+        if (const auto known = keyOfText.find(row.file); known != keyOfText.end()) {
+            row.file = known->second;
+            continue;
+        }
+        const auto path = pathOf(row.file);
+        if (!path) {
+            keyOfText[row.file] = row.file;
+            continue;
+        }
+        std::error_code ec;
+        const fs::path resolved = fs::weakly_canonical(*path, ec);
+        const auto run = keyOfRun.emplace(ec ? *path : resolved.string(), row.file).first;
+        keyOfText[row.file] = run->second;
+        row.file = run->second;
+    }
 }
 
 }  // namespace velmor

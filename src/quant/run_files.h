@@ -4,9 +4,12 @@
 // directory.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "quant/sample_table.h"
 
 namespace velmor {
 
@@ -19,5 +22,13 @@ std::string defaultTableOf(const std::string& runPath);
 std::optional<std::string> resolveRunFile(const std::string& rowFile, const std::string& tablePath,
                                           const std::vector<std::string>& givenRuns,
                                           const std::optional<std::string>& defaultRun);
+
+// Rows whose file texts name the same run (an empty file and "run.vlm" for
+// the run run.vlm, or "./run.vlm") get the text of the first row that named
+// it, so the run's peaks are handed out once, in the order of the rows.
+// `pathOf` gives the run a row text stands for (nullopt: the row keeps its
+// text and is a run of its own).
+void unifyRunNames(SampleTable& table,
+                   const std::function<std::optional<std::string>(const std::string&)>& pathOf);
 
 }  // namespace velmor

@@ -1,6 +1,7 @@
 // Reading and writing a sample table file; errors name the file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -8,6 +9,10 @@
 #include "quant/sample_table.h"
 
 namespace velmor {
+
+// The longest table read (far beyond any real series: a row is a few dozen
+// bytes); a longer input is refused instead of filling the memory.
+inline constexpr std::size_t kMaxSampleTableBytes = 16 * 1024 * 1024;
 
 // The table, or "PATH: line 4, column role: unknown role 'x' ...".
 std::variant<SampleTable, std::string> readSampleTableFile(const std::string& path);

@@ -65,13 +65,24 @@ const std::optional<ConfigLoadError>& Session::loadConfiguration() {
         configError_.reset();
         config_ = std::get<Configuration>(std::move(load));
     }
+    deriveStartState();
+    return configError_;
+}
+
+void Session::useConfiguration(Configuration config) {
+    configError_.reset();
+    config_ = std::move(config);
+    deriveStartState();
+}
+
+void Session::deriveStartState() {
     // The state that follows from the working method; the voltage field is
     // the window set-up's affair.
     timeAxis_ = timeAxisOrDefault(config_.method);
     currentAxis_ = currentAxisOrDefault(config_.method);
     if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
-    return configError_;
+    engine_.computeDampingWeights();
 }
 
 void Session::applyMethodParams() {

@@ -69,6 +69,8 @@ class Session : private RunHost {
     // the error when it cannot be read), then the state that follows.
     const std::optional<ConfigLoadError>& loadConfiguration();
     const std::optional<ConfigLoadError>& configError() const { return configError_; }
+    // A configuration read elsewhere (velmor-tool), with the state that follows.
+    void useConfiguration(Configuration config);
 
     // --- the document
     Configuration& configuration() { return config_; }
@@ -153,6 +155,7 @@ class Session : private RunHost {
     void setWindowTitle(const std::string& title) override;
     void endZoomForRun(MethodParams& method) override;
 
+    void deriveStartState();
     int leadMs() const;
     void startTick(std::int64_t dueMs);
     void finishTick(std::uint64_t ticket);

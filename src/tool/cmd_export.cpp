@@ -3,6 +3,7 @@
 // with --csv the CSV export (files/csv_export.h gives its dialect).
 #include <iostream>
 
+#include "core/read_file.h"
 #include "core/text_encoding.h"
 #include "core/units.h"
 #include "files/csv_export.h"
@@ -26,6 +27,11 @@ void addExportCommand(CLI::App& app, ToolContext& context) {
                   "seconds and amperes");
     cmd->callback([&context, file, out, csv] {
         context.run = [file, out, csv]() -> int {
+            if (!out->empty() && sameFile(*file, *out)) {
+                std::cerr << "velmor-tool: " << *out << ": this is the same file as " << *file
+                          << "; nothing written\n";
+                return kExitFailure;
+            }
             auto read = readDataFile(*file);
             if (auto* err = std::get_if<FileError>(&read)) {
                 std::cerr << "velmor-tool: " << err->message() << "\n";

@@ -15,8 +15,10 @@
 
 #include "core/configuration.h"
 #include "core/number_text.h"
+#include "core/read_file.h"
 #include "core/units.h"
 #include "files/data_file.h"
+#include "measure/calibration_text.h"
 #include "measure/driver_library.h"
 #include "measure/hardware_setup.h"
 #include "measure/system_wall_clock.h"
@@ -69,20 +71,53 @@ int fail(const std::string& message, int code = kExitFailure) {
 
 // Why the file could not be written at all, checked before the run so that
 // a long run is not measured only to be lost; nullopt when its place is fine.
-std::optional<std::string> unwritableTarget(const std::string& output) {
+std::optional<std::string> unwritableTarget(const std::string& output,
+                                            std::initializer_list<std::string> inputs) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path target(output);
     if (fs::is_directory(target, ec)) return output + ": this is a directory, not a file";
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(parent, ec))
-        return output + ": the directory " + parent.string() + " does not exist";
+    for (const std::string& input : inputs)
+        if (sameFile(input, output)) return output + ": this is the same file as " + input;
+    // A device or a FIFO is written into; anything else needs a new file there.
+    if (fs::is_character_file(target, ec) || fs::is_fifo(target, ec)) return std::nullopt;
+    if (auto err = checkCanCreateFileFor(output)) return err->message();
     return std::nullopt;
 }
 
 int runMeasure(const MeasureOptions& options) {
     if (options.seconds && !(std::isfinite(*options.seconds) && *options.seconds > 0))
         return fail("--seconds must be a number of seconds above 0", kExitUsage);
+
+    auto loaded = loadConfiguration(".");
+    if (auto* err = std::get_if<ConfigLoadError>(&loaded)) return fail(err->message());
+    Configuration config = std::get<Configuration>(std::move(loaded));
+    if (options.method) {
+        const int highest = config.image.highestSlot();
+        if (*options.method < 0 || *options.method > highest)
+            return fail("there is no method " + std::to_string(*options.method) +
+                            " (the methods are 0 to " + std::to_string(highest) + ")",
+                        kExitUsage);
+        config.image.setCurrentSlot(std::uint8_t(highest - *options.method));
+        loadCurrentMethod(config);
+    }
+
+    const GlobalSettings& settings = config.settings;
+    const ValveProgram valves =
+        buildValveProgram(config.method.valveSetup()).value_or(ValveProgram::empty());
+    const bool endsByItself =
+        settings.stopIfMaxTime() || (settings.usingValves() && valves.cycleCount != 0);
+    if (!endsByItself && !options.seconds)
+        return fail(
+            "nothing ends a run of this method (\"Stop if max time\" is off and there is no "
+            "valve cycle limit): give --seconds",
+            kExitUsage);
+
+    const char* ini = std::getenv("NIVRAL_INI");
+    if (auto why = unwritableTarget(options.output,
+                                    {kConfigFileName, ini && *ini ? ini : kCalibrationFileName,
+                                     DriverLibrary::resolvePath(options.driver)}))
+        return fail(*why + "; nothing measured");
 
     // The clock outlives the driver, which hands it back when it unloads,
     // and the session, which reads it to the end.
@@ -92,36 +127,12 @@ int runMeasure(const MeasureOptions& options) {
     else
         clock = std::make_unique<SteadyClock>();
     DriverLibrary driver(DriverLibrary::resolvePath(options.driver));
-    SystemWallClock wallClock;
-    Session session(SessionSeams{driver, *clock, wallClock, "."});
-
-    if (const auto& err = session.loadConfiguration()) return fail(err->message());
-    Configuration& config = session.configuration();
-    if (options.method) {
-        const int highest = config.image.highestSlot();
-        if (*options.method < 0 || *options.method > highest)
-            return fail("there is no method " + std::to_string(*options.method) +
-                            " (the methods are 0 to " + std::to_string(highest) + ")",
-                        kExitUsage);
-        config.image.setCurrentSlot(std::uint8_t(highest - *options.method));
-        loadCurrentMethod(config);
-        session.applyMethodParams();
-    }
-
-    const GlobalSettings& settings = config.settings;
-    const ValveProgram& valves = session.valveProgram();
-    const bool endsByItself =
-        settings.stopIfMaxTime() || (settings.usingValves() && valves.cycleCount != 0);
-    if (!endsByItself && !options.seconds)
-        return fail(
-            "nothing ends a run of this method (\"Stop if max time\" is off and there is no "
-            "valve cycle limit): give --seconds",
-            kExitUsage);
-
-    if (auto why = unwritableTarget(options.output)) return fail(*why + "; nothing measured");
-
     if (!driver.isLoaded()) return fail(driver.errorText());
     driver.setClock(*clock);
+    SystemWallClock wallClock;
+    // The window's Session, with the configuration read above.
+    Session session(SessionSeams{driver, *clock, wallClock, "."});
+    session.useConfiguration(std::move(config));
 
     HeadlessEnd end;
     {
@@ -134,11 +145,12 @@ int runMeasure(const MeasureOptions& options) {
     if (end == HeadlessEnd::NotStarted) return kExitFailure;
 
     const PointCollection& points = session.points();
-    if (auto error = writeDataFile(options.output, points, config.method)) {
+    const MethodParams& method = session.method();
+    if (auto error = writeDataFile(options.output, points, method)) {
         std::string message = error->kind == SaveError::Kind::kLowSpace
                                   ? "Cannot write. Full disk. (" + error->message() + ")"
                                   : error->message();
-        if (auto kept = keepRunElsewhere(points, config.method))
+        if (auto kept = keepRunElsewhere(points, method))
             message += "\nThe run is kept in " + *kept;
         return fail(message);
     }

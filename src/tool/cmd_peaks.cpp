@@ -45,7 +45,7 @@ int runPeaksCommand(const PeaksOptions& options) {
             appendPeakRows(text, file, list, separator);
         }
     }
-    if (options.json) text = array.dump(2) + "\n";
+    if (options.json) text = jsonText(array);
     std::cout.write(text.data(), std::streamsize(text.size()));
     return code;
 }

@@ -34,7 +34,7 @@ int runQuant(const QuantOptions& options) {
         std::cerr << "velmor-tool: " << *message << "\n";
         return kExitFailure;
     }
-    const SampleTable& table = std::get<SampleTable>(read);
+    SampleTable table = std::get<SampleTable>(std::move(read));
     auto settings = reportSettings(".");
     if (auto* message = std::get_if<std::string>(&settings)) {
         std::cerr << "velmor-tool: " << *message << "\n";
@@ -46,6 +46,10 @@ int runQuant(const QuantOptions& options) {
     if (options.files.size() == 1) defaultRun = options.files.front();
     if (options.files.empty()) defaultRun = defaultRunOf(options.table);
 
+    // Rows that name one run in different ways share its peaks.
+    unifyRunNames(table, [&](const std::string& file) {
+        return resolveRunFile(file, options.table, options.files, defaultRun);
+    });
     RunPeakMap runs;
     for (const SampleRow& row : table.rows) {
         if (runs.count(row.file)) continue;
@@ -77,7 +81,7 @@ int runQuant(const QuantOptions& options) {
     const QuantResult& result = std::get<QuantResult>(computed);
     std::string text;
     if (options.json) {
-        text = resultsJson(result).dump(2) + "\n";
+        text = jsonText(resultsJson(result));
     } else {
         for (const std::string& line : calibrationSummary(result))
             std::cerr << "# " << line << "\n";

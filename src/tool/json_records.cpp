@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/read_file.h"
 #include "core/text_encoding.h"
 
 namespace velmor::tool {
@@ -103,18 +104,19 @@ json configToJson(const ConfigRecord& r) {
 }
 
 std::optional<ConfigRecord> readConfigRecord(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "velmor-tool: " << path << ": cannot open: " << std::strerror(errno) << "\n";
+    auto read = readOrdinaryFile(path, ConfigRecord::kSize);
+    if (auto* err = std::get_if<FileError>(&read)) {
+        std::cerr << "velmor-tool: " << err->message() << "\n";
+        return std::nullopt;
+    }
+    const std::string& bytes = std::get<FileContents>(read).bytes;
+    if (bytes.size() < ConfigRecord::kSize) {
+        std::cerr << "velmor-tool: " << path << ": not a configuration file: it holds "
+                  << bytes.size() << " bytes, a configuration file holds 16881\n";
         return std::nullopt;
     }
     ConfigRecord record;
-    in.read(reinterpret_cast<char*>(record.bytes().data()), ConfigRecord::kSize);
-    if (in.gcount() < std::streamsize(ConfigRecord::kSize)) {
-        std::cerr << "velmor-tool: " << path << ": not a configuration file: it holds "
-                  << in.gcount() << " bytes, a configuration file holds 16881\n";
-        return std::nullopt;
-    }
+    std::memcpy(record.bytes().data(), bytes.data(), ConfigRecord::kSize);
     return record;
 }
 

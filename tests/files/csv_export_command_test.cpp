@@ -39,12 +39,15 @@ TEST(CsvExportCommand, WritesTheChosenFileAndReportsAFailure) {
     EXPECT_FALSE(exportCsvCommand(prompts, nullptr, points, method));
     EXPECT_TRUE(prompts.messages.empty());
 
-    // A drive whose free space cannot be read counts as full, as for the
-    // text export; a name that cannot be written names the file.
+    // A missing directory is called missing (not a full disk); a name that
+    // cannot be written names the file.
     prompts.saveAnswers.push_back(ScriptedPrompts::accept(dir.filePath("none/run.csv")));
     EXPECT_FALSE(exportCsvCommand(prompts, nullptr, points, method));
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Cannot write. Full disk.");
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(QStringLiteral("Cannot write the CSV file\n")))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("does not exist")))
+        << prompts.messages[0].text.toStdString();
     EXPECT_EQ(prompts.messages[0].caption, "Velmor");
     ASSERT_TRUE(QDir(dir.path()).mkdir("taken.csv"));
     prompts.saveAnswers.push_back(ScriptedPrompts::accept(dir.filePath("taken.csv")));

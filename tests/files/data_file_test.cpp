@@ -189,7 +189,7 @@ TEST_F(DataFileTest, ReadErrorsNameTheFile) {
 
     read = readDataFile(dir.path());
     ASSERT_TRUE(std::holds_alternative<FileError>(read));
-    EXPECT_EQ(std::get<FileError>(read).reason, "Is a directory");
+    EXPECT_EQ(std::get<FileError>(read).reason, "this is a directory, not a file");
 
     const std::string text = dir.file("notes.vlm");
     writeAll(text, "hello");

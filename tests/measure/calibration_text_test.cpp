@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../core/writerless_fifo.h"
 #include "fake_instrument.h"
 
 namespace velmor {
@@ -110,6 +111,27 @@ TEST_F(CalibrationFiles, MissingFileAndFailedWrite) {
     EXPECT_NE(error->path.find("nivral.ini"), std::string::npos);
     EXPECT_EQ(read(), "old\r\n");
     EXPECT_TRUE(instrument.calls.empty());  // nothing reloaded
+}
+
+// The editor reads an ordinary file only, and no more than 64 KB of it: a
+// FIFO (which would wait for a writer) or a directory is an error at once.
+TEST_F(CalibrationFiles, OnlyAnOrdinaryFileIsReadAndAtMost64Kilobytes) {
+    {
+        WriterlessFifo fifo((dir / "nivral.ini").string());
+        const auto read = readCalibrationFile(dir.string());
+        EXPECT_FALSE(fifo.readerWaited());
+        const auto* err = std::get_if<FileError>(&read);
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->reason, "this is a FIFO, not an ordinary file");
+    }
+    // One long line beyond the limit: the editor gets its first 500
+    // characters and the truncation mark.
+    write(std::string(kCalibrationReadLimit + 10, 'x'));
+    const auto read = readCalibrationFile(dir.string());
+    const auto* text = std::get_if<CalibrationText>(&read);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->truncated);
+    EXPECT_EQ(text->text, std::string(kCalibrationLineLength, 'x') + "\r\n");
 }
 
 }  // namespace

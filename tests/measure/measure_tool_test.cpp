@@ -114,7 +114,12 @@ TEST_F(MeasureTool, AFileThatCannotBeWrittenIsRefusedBeforeTheRun) {
     // so a run (minutes on the real clock) is never measured only to be lost.
     std::ofstream(dir / "nivral.ini") << "[modules]\ntimer=0\n";
     fs::create_directories(dir / "adir");
-    for (const char* target : {"missing/run.vlm", "adir"}) {
+    std::ofstream(dir / "velmor.ini")
+        .write(reinterpret_cast<const char*>(ConfigRecord::defaults().bytes().data()),
+               ConfigRecord::kSize);
+    // A directory that takes no file (/proc), an input of the run as output.
+    for (const char* target :
+         {"missing/run.vlm", "adir", "/proc/velmor-run.vlm", "velmor.ini", "nivral.ini"}) {
         SCOPED_TRACE(target);
         EXPECT_EQ(tool(std::string(target) + " --virtual-clock"), 1);
         EXPECT_NE(err.find(target), std::string::npos) << err;

@@ -5,9 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "../core/writerless_fifo.h"
 #include "nivral_fixture.h"
+#include "owner_record.h"
 
 namespace velmor::test {
 namespace {
@@ -181,6 +186,137 @@ TEST_F(OwnerTest, UnopenableRecordKeepsOwnerInThisProcess) {
     EXPECT_EQ(d.readModuleValue(27), 1.0);
     EXPECT_EQ(d.setDriverText(2, ""), "");
     EXPECT_EQ(d.getDriverText(2, 0.0), "");
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A record place that is not an ordinary file of this user holding an owner
+// record is never written (nor waited on): the owner stays in this process.
+TEST_F(OwnerTest, ARecordThatIsNotOursIsLeftAloneAndTheOwnerKeptHere) {
+    namespace fs = std::filesystem;
+    const fs::path victim = dir_ / "victim";
+    struct Case {
+        const char* name;
+        bool needsRoot;
+        std::function<void(const std::string&)> make;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"symbolic link", false, [&](const std::string& p) { fs::create_symlink(victim, p); },
+         "a symbolic link"},
+        {"FIFO", false, [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+         "not an ordinary file"},
+        {"directory", false, [](const std::string& p) { fs::create_directory(p); },
+         "Is a directory"},
+        {"other contents", false,
+         [](const std::string& p) { std::ofstream(p) << "important data\n"; },
+         "holds something other than an owner record"},
+        {"another user's file", true,
+         [](const std::string& p) {
+             std::ofstream(p) << "";
+             if (::chown(p.c_str(), 65534, 65534) != 0) std::perror("chown");
+         },
+         "belongs to another user"},
+    };
+    writeIni("");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        std::ofstream(victim, std::ios::trunc) << "victim\n";
+        const std::string record = (dir_ / ("record" + std::to_string(++n))).string();
+        c.make(record);
+        const std::string before = fs::is_regular_file(record) ? slurp(record) : "";
+        setenv("NIVRAL_OWNER_FILE", record.c_str(), 1);
+        DriverLibrary& d = load();
+        EXPECT_EQ(d.setDriverText(2, "Velmor"), "Velmor");
+        EXPECT_EQ(d.getDriverText(2, 0.0), "Velmor");  // kept in this process
+        EXPECT_EQ(probe("owner"), "owner=\n");         // another one cannot see it
+        EXPECT_EQ(d.setDriverText(2, ""), "");
+        driver_.reset();
+        EXPECT_EQ(slurp(victim), "victim\n");
+        if (fs::is_regular_file(record)) {
+            EXPECT_EQ(slurp(record), before);
+        }
+        nivral::OwnerRecord direct(record);
+        direct.claim("Velmor");
+        EXPECT_NE(direct.problem().find(c.problem), std::string::npos) << direct.problem();
+    }
+}
+
+// Without a runtime or cache directory the record lives in a private
+// directory under $TMPDIR that must be this user's with mode 0700; one that
+// anybody else could have made or may enter is not used.
+TEST_F(OwnerTest, FallbackDirectoryIsPrivateAndVerified) {
+    namespace fs = std::filesystem;
+    const char* vars[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
+    std::optional<std::string> saved[4];
+    for (int i = 0; i < 4; ++i)
+        if (const char* v = getenv(vars[i])) saved[i] = v;
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("HOME");
+    const std::string private_ = "nivral-" + std::to_string(::geteuid());
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;  // given the private directory's path
+        bool used;
+    };
+    const Case cases[] = {
+        {"made fresh", [](const fs::path&) {}, true},
+        {"open to others",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             ::chmod(p.c_str(), 0777);
+         },
+         false},
+        {"a link to a directory",
+         [](const fs::path& p) {
+             fs::create_directory(p.string() + "-real");
+             ::chmod((p.string() + "-real").c_str(), 0700);
+             fs::create_symlink(p.string() + "-real", p);
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tmp = dir_ / ("tmp" + std::to_string(++n));
+        fs::create_directory(tmp);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        c.make(tmp / private_);
+        nivral::OwnerRecord record;
+        EXPECT_EQ(record.claim("Velmor"), "Velmor");
+        if (c.used) {
+            EXPECT_EQ(record.path(), (tmp / private_ / "owner").string());
+            EXPECT_EQ(fs::status(tmp / private_).permissions(), fs::perms::owner_all);
+            EXPECT_NE(slurp(tmp / private_ / "owner").find("Velmor"), std::string::npos);
+            EXPECT_EQ(record.problem(), "");
+        } else {
+            EXPECT_EQ(record.path(), "");
+            EXPECT_FALSE(fs::exists(tmp / private_ / "owner"));
+            EXPECT_NE(record.problem(), "");
+        }
+        record.release();
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (saved[i])
+            setenv(vars[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
+}
+
+// NIVRAL_INI naming a FIFO gives the built-in settings at once.
+TEST_F(OwnerTest, SettingsFromAFifoAreTheDefaultsWithoutWaiting) {
+    std::filesystem::remove(ini());
+    WriterlessFifo fifo(ini());
+    DriverLibrary& d = load();
+    EXPECT_FALSE(fifo.readerWaited());
+    EXPECT_TRUE(d.isLoaded());
 }
 
 }  // namespace

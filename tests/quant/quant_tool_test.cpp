@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -191,6 +192,116 @@ TEST(QuantTool, TableBesideTheRun) {
     EXPECT_NE(typo.err.find("typo.csv: line 2, column role: unknown role 'standrad'"),
               std::string::npos)
         << typo.err;
+}
+
+// Inputs a script may hand over by mistake: each is named with the reason
+// and ends with status 1, never with an abort or a misleading message.
+TEST(QuantTool, TablesThatCannotBeRead) {
+    TempDir dir;
+    writeRun(dir.file("run.vlm"), {0.2, 0.4, 0.6, 0.3});
+    std::filesystem::create_directory(dir.file("folder.csv"));
+    // As long as a device or an endless pipe would be: more than is ever read.
+    std::ofstream(dir.file("huge.csv")).close();
+    std::filesystem::resize_file(dir.file("huge.csv"), 17u << 20);
+    struct Case {
+        const char* table;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"folder.csv", "folder.csv: Is a directory"},
+        {"huge.csv", "huge.csv: the table is longer than 16 MiB"},
+        {"missing.csv", "missing.csv: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const ToolRun run = tool(dir, std::string("quant ") + c.table + " run.vlm");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// File names and table texts are bytes; JSON needs UTF-8. A byte that is
+// not UTF-8 becomes U+FFFD, and the rest of the output is as usual.
+TEST(QuantTool, JsonOfNamesThatAreNotUtf8) {
+    TempDir dir;
+    const std::string run = "run\xff.vlm";
+    writeRun(dir.file(run), {0.2, 0.4, 0.6, 0.3});
+    const ToolRun peaks = tool(dir, "peaks --json '" + run + "'");
+    ASSERT_EQ(peaks.status, 0) << peaks.err;
+    const auto p = nlohmann::json::parse(peaks.out);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0]["file"], "run\xEF\xBF\xBD.vlm");
+
+    std::ofstream(dir.file("t.csv")) << "file,name,role,concentration,injections\n"
+                                        ",S1,standard,1,1\n,S2,standard,2,1\n,S3,standard,3,1\n"
+                                        ",Probe \xfc,sample,,1\n";
+    const ToolRun quant = tool(dir, "quant t.csv '" + run + "' --json");
+    ASSERT_EQ(quant.status, 0) << quant.err;
+    const auto q = nlohmann::json::parse(quant.out);
+    EXPECT_EQ(q["samples"][0]["name"], "Probe \xEF\xBF\xBD");
+    EXPECT_EQ(q["calibration"]["residuals"][0]["name"], "S1");
+}
+
+// The JSON forms give every number as the same text as the CSV forms.
+TEST(QuantTool, JsonNumbersAreTheCsvTexts) {
+    TempDir dir;
+    writeRun(dir.file("run.vlm"), {0.2, 0.2, 0.4, 0.4, 0.6, 0.6, 0.3, 0.31}, 0.3);
+    const ToolRun csv = tool(dir, "peaks run.vlm");
+    const ToolRun json = tool(dir, "peaks run.vlm --json");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto table = rows(csv.out);
+    ASSERT_EQ(table.size(), 9u) << csv.out;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        for (std::size_t c = 2; c < 5; ++c) {
+            const std::string pair = "\"" + table[0][c] + "\": " + table[r][c] + ",";
+            const std::string last = "\"" + table[0][c] + "\": " + table[r][c] + "\n";
+            EXPECT_TRUE(json.out.find(pair) != std::string::npos ||
+                        json.out.find(last) != std::string::npos)
+                << pair;
+        }
+    }
+
+    std::ofstream(dir.file("run.samples.csv"))
+        << "file,name,role,concentration,injections\n"
+           ",S1,standard,1,2\n,S2,standard,2,2\n,S3,standard,3,2\n,A,sample,,2\n";
+    const ToolRun results = tool(dir, "quant run.samples.csv");
+    const ToolRun resultsJson = tool(dir, "quant run.samples.csv --json");
+    ASSERT_EQ(resultsJson.status, 0) << resultsJson.err;
+    const auto sample = rows(results.out);
+    ASSERT_EQ(sample.size(), 2u) << results.out;
+    for (std::size_t c = 2; c < 7; ++c) {
+        const std::string pair = "\"" + sample[0][c] + "\": " + sample[1][c] + ",";
+        EXPECT_NE(resultsJson.out.find(pair), std::string::npos) << pair;
+    }
+}
+
+// A run named by different texts is one run: its peaks are handed out once,
+// in the order of the rows, whichever text a row uses.
+TEST(QuantTool, OneRunNamedInTwoWays) {
+    TempDir dir;
+    writeRun(dir.file("run.vlm"), {0.2, 0.2, 0.4, 0.4, 0.6, 0.6, 0.3, 0.3});
+    std::ofstream(dir.file("run.samples.csv"))
+        << "file,name,role,concentration,injections\n"
+           ",S1,standard,1,2\nrun.vlm,S2,standard,2,2\n./run.vlm,S3,standard,3,2\n"
+           ",A,sample,,2\n";
+    const ToolRun run = tool(dir, "quant run.samples.csv --json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto j = nlohmann::json::parse(run.out);
+    const auto& standards = j["calibration"]["residuals"];
+    ASSERT_EQ(standards.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(standards[k]["peak"], k + 1) << k;
+    EXPECT_NEAR(j["samples"][0]["concentration"].get<double>(), 1.5, 0.05);
+
+    // Named one way too often: the peaks run out at the row that asks for more.
+    std::ofstream(dir.file("twice.csv")) << "file,name,role,concentration,injections\n"
+                                            "run.vlm,S1,standard,1,6\n./run.vlm,S2,standard,2,3\n";
+    const ToolRun twice = tool(dir, "quant twice.csv");
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("line 3, column injections: run.vlm has 8 peaks; this row needs "
+                             "peaks 7 to 9"),
+              std::string::npos)
+        << twice.err;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "quant/result_tables.h"
 #include "quant/sample_table.h"
 
@@ -94,7 +96,17 @@ TEST(Quantitation, WrongPeakCountsNameTheRow) {
          kRows,
          {{"", peaksWithHeights({3, 3, 5, 5, 7, 7, 0.5, 4, 4, 4, 9})}},
          7,
-         "the run has 11 peaks, but the rows for it take 10: 1 peaks left over"},
+         "the run has 11 peaks, but the rows for it take 10: 1 peak left over"},
+        {"one peak short",
+         ",S1,standard,1,2\n,S2,standard,2,1\n",
+         {{"", peaksWithHeights({1, 1})}},
+         4,
+         "the run has 2 peaks; this row needs peak 3"},
+        {"one peak for a row of two",
+         ",S1,standard,1,2\n",
+         {{"", peaksWithHeights({1})}},
+         3,
+         "the run has 1 peak; this row needs peaks 1 to 2"},
         {"per file",
          ",S1,standard,1,2\nb.vlm,S2,standard,2,3\n,S3,standard,3,1\n",
          {{"", peaksWithHeights({1, 1, 3})}, {"b.vlm", peaksWithHeights({2, 2})}},
@@ -135,6 +147,39 @@ TEST(Quantitation, RsdNeedsTwoInjections) {
     EXPECT_NEAR(*rsdPercentOf(two), 100 * std::sqrt(2.0) / 5, 1e-12);
     const double zero[] = {-1.0, 1.0};
     EXPECT_FALSE(rsdPercentOf(zero));
+}
+
+// The JSON tables write numbers as the delimited tables do: the shortest text
+// that reads back as the same double (a plain JSON library writes 9.0, and
+// for some doubles one digit more than needed).
+TEST(ResultTables, JsonTextHasTheShortestNumbers) {
+    const nlohmann::json value = {{"whole", 9.0},
+                                  {"list", {1.1222188224056101e-06, -1.5e-07, 0.1}},
+                                  {"none", nullptr},
+                                  {"empty", nlohmann::json::object()},
+                                  {"nothing", nlohmann::json::array()},
+                                  {"name", "S\xff \"1\""},
+                                  {"count", 2},
+                                  {"infinite", std::numeric_limits<double>::infinity()}};
+    const std::string text = jsonText(value);
+    EXPECT_EQ(text,
+              "{\n"
+              "  \"count\": 2,\n"
+              "  \"empty\": {},\n"
+              "  \"infinite\": null,\n"
+              "  \"list\": [\n"
+              "    1.12221882240561e-06,\n"
+              "    -1.5e-07,\n"
+              "    0.1\n"
+              "  ],\n"
+              "  \"name\": \"S\xEF\xBF\xBD \\\"1\\\"\",\n"
+              "  \"none\": null,\n"
+              "  \"nothing\": [],\n"
+              "  \"whole\": 9\n"
+              "}\n");
+    const auto back = nlohmann::json::parse(text);
+    EXPECT_EQ(back["list"][0].get<double>(), 1.1222188224056101e-06);
+    EXPECT_EQ(back["whole"].get<double>(), 9.0);
 }
 
 }  // namespace

@@ -185,4 +185,29 @@ TEST_F(QuantitationWindowTest, ExportWritesCsvAndPdf) {
     EXPECT_EQ(prompts.messages.size(), 0u);
 }
 
+// Rows that name one saved run in different ways share its peaks: they are
+// handed out once, in the order of the rows.
+TEST_F(QuantitationWindowTest, OneSavedRunNamedInTwoWays) {
+    run.path = dir.file("run.vlm");
+    PointCollection saved;
+    for (const DataPoint& p : peakTrain({0.2, 0.21, 0.4, 0.41, 0.6, 0.59, 0.3, 0.31})) {
+        saved.append(p);
+    }
+    ASSERT_FALSE(writeDataFile(dir.file("other.vlm"), saved, MethodParams::defaults()));
+    QuantitationWindow w(run, prompts);
+    const char* rows[][5] = {{"other.vlm", "Std 1", "standard", "1", "2"},
+                             {"./other.vlm", "Std 2", "standard", "2", "2"},
+                             {"other.vlm", "Std 3", "standard", "3", "2"},
+                             {"./other.vlm", "Sample A", "sample", "", "2"}};
+    for (int r = 0; r < 4; ++r) {
+        w.addRow();
+        for (int c = 0; c < 5; ++c) setCell(w.sampleTable(), r, c, rows[r][c]);
+    }
+    ASSERT_TRUE(w.result()) << w.statusText().toStdString();
+    ASSERT_EQ(w.result()->standards.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(w.result()->standards[k].peak, int(k + 1));
+    ASSERT_EQ(w.result()->samples.size(), 1u);
+    EXPECT_NEAR(*w.result()->samples[0].concentration, 1.5, 0.05);
+}
+
 }  // namespace

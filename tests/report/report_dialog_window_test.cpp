@@ -305,8 +305,9 @@ TEST_F(ReportWindow, EscapeClosesTheHelpViewer) {
     EXPECT_EQ(w->session().runState(), RunState::Idle);
 }
 
-// Every page of both help files has a title and a body, and every link of
-// every page leads to a page that exists.
+// Every page of both help files has a title and a body that shows no
+// character reference as text, and every link of every page leads to a page
+// that exists.
 TEST_F(ReportWindow, EveryHelpPageAndLinkExists) {
     HelpViewer viewer(kProgramHelpFile, nullptr);
     QStringList pending{QStringLiteral("velmor_index.html"), QStringLiteral("dunrik_index.html")};
@@ -321,7 +322,13 @@ TEST_F(ReportWindow, EveryHelpPageAndLinkExists) {
         const QString html = QString::fromUtf8(file.readAll());
         viewer.browser().setSource(QUrl(QStringLiteral("qrc:/help/") + page));
         EXPECT_FALSE(viewer.browser().documentTitle().isEmpty()) << page.toStdString();
-        EXPECT_GT(viewer.browser().toPlainText().size(), 100) << page.toStdString();
+        const QString text = viewer.browser().toPlainText();
+        EXPECT_GT(text.size(), 100) << page.toStdString();
+        // Every character reference was understood: none is left as text.
+        const auto reference =
+            QRegularExpression(QStringLiteral("&#?[0-9A-Za-z]+;|#[0-9]+;")).match(text);
+        EXPECT_FALSE(reference.hasMatch())
+            << page.toStdString() << ": " << reference.captured(0).toStdString();
         for (auto it = href.globalMatch(html); it.hasNext();) pending << it.next().captured(1);
     }
     EXPECT_GE(seen.size(), 8);

@@ -297,3 +297,26 @@ TEST(SessionSchedule, TheSameCallsAndPointsEveryTime) {
 
 }  // namespace
 }  // namespace velmor
+
+namespace velmor {
+namespace {
+
+TEST(SessionConfiguration, AConfigurationReadElsewhereBringsWhatFollowsFromItsMethod) {
+    // velmor-tool measure reads velmor.ini itself: the run must then damp,
+    // scale and switch as that method says, not as the defaults did.
+    Rig rig;
+    Configuration config = Configuration::defaults();
+    config.method.setDamping(50);
+    config.method.setTimeMaxText("300 s");
+    ValveSetup valves = ValveSetup::defaults();
+    valves.setCycleText("8");
+    config.method.setValveSetup(valves);
+    rig.session.useConfiguration(config);
+    EXPECT_DOUBLE_EQ(rig.session.engine().weights().a, 0.5);
+    EXPECT_DOUBLE_EQ(rig.session.timeAxis().max, 300.0);
+    EXPECT_EQ(rig.session.valveProgram().cycleLength, 8.0);
+    EXPECT_FALSE(rig.session.configError());
+}
+
+}  // namespace
+}  // namespace velmor

@@ -1,5 +1,6 @@
 // velmor-tool dump, export, import and info, run as a user's script would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "core/units.h"
 #include "files/csv_export.h"
 #include "files/data_file.h"
+#include "files/recovery_journal.h"
 #include "files/text_export.h"
 
 namespace velmor {
@@ -23,11 +25,13 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Standard output goes to a file, or to `stdoutTo` when given.
+// Standard output goes to a file, or to `stdoutTo` when given. A command that
+// hangs is ended after 20 s (exit status 124).
 ToolRun tool(const TestDir& dir, const std::string& args, const std::string& stdoutTo = "") {
     const std::string out = dir.file(".stdout"), err = dir.file(".stderr");
-    const std::string cmd = "cd '" + dir.path() + "' && '" VELMOR_BIN_DIR "/velmor-tool' " + args +
-                            " >'" + (stdoutTo.empty() ? out : stdoutTo) + "' 2>'" + err + "'";
+    const std::string cmd = "cd '" + dir.path() +
+                            "' && timeout 20 '" VELMOR_BIN_DIR "/velmor-tool' " + args + " >'" +
+                            (stdoutTo.empty() ? out : stdoutTo) + "' 2>'" + err + "'";
     const int st = std::system(cmd.c_str());
     ToolRun run{WIFEXITED(st) ? WEXITSTATUS(st) : -1, readAll(out), readAll(err)};
     std::filesystem::remove(out);
@@ -223,11 +227,9 @@ TEST_F(FilesTool, DamagedInputIsNamedWithItsProblem) {
         {"import run.vlm out.vlm --params text.vlm", "text.vlm: not a measuring-data file"},
         // A target in a directory that does not exist is no full disk.
         {"import in.txt /no/such/dir/out.vlm",
-         "/no/such/dir/out.vlm: the free space of its file system cannot be read: No such file "
-         "or directory"},
+         "/no/such/dir/out.vlm: the directory /no/such/dir does not exist"},
         {"export run.vlm /no/such/dir/out.txt",
-         "/no/such/dir/out.txt: the free space of its file system cannot be read: No such file "
-         "or directory"},
+         "/no/such/dir/out.txt: the directory /no/such/dir does not exist"},
     };
     for (const auto& c : cases) {
         const auto run = tool(dir, c.args);
@@ -239,6 +241,105 @@ TEST_F(FilesTool, DamagedInputIsNamedWithItsProblem) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.vlm")));
     EXPECT_EQ(tool(dir, "dump").status, 2);
     EXPECT_EQ(tool(dir, "import only-one.txt").status, 2);
+}
+
+// A FIFO that nobody writes to, a device or a directory is refused at once by
+// every reader, the data file, velmor.ini and the text to import alike: no
+// command waits for a writer.
+TEST_F(FilesTool, ReadersRefuseWhatIsNotAnOrdinaryFile) {
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    writeAll(dir.file("in.txt"), "0 1e-9\n");
+    std::filesystem::create_directory(dir.file("adir"));
+    const char* fifo = "fifo: this is a FIFO, not an ordinary file";
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"dump fifo", fifo},
+        {"info fifo", fifo},
+        {"export fifo out.txt", fifo},
+        {"report fifo", fifo},
+        {"valves fifo", fifo},
+        {"config fifo", fifo},
+        {"import fifo out.vlm", fifo},
+        {"import in.txt out.vlm --params fifo", fifo},
+        {"dump /dev/zero", "/dev/zero: this is a character device, not an ordinary file"},
+        {"import adir out.vlm", "adir: this is a directory, not a file"},
+    };
+    for (const auto& c : cases) {
+        const auto run = tool(dir, c.args);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+    }
+    // velmor.ini of the current directory is read the same way.
+    std::filesystem::rename(dir.file("fifo"), dir.file("velmor.ini"));
+    for (const char* args : {"config", "report run.vlm"}) {
+        const auto run = tool(dir, args);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_NE(run.err.find("velmor.ini: cannot read: this is a FIFO"), std::string::npos)
+            << args << ": " << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.vlm")));
+}
+
+// An output that is one of the inputs (by name, a symbolic link or a hard
+// link) is refused before anything is written: the measurement stays.
+TEST_F(FilesTool, AnOutputThatIsAnInputIsRefused) {
+    const std::string original = readAll(dir.file("run.vlm"));
+    writeAll(dir.file("in.txt"), "0 1e-9\n");
+    std::filesystem::create_symlink("run.vlm", dir.file("link.vlm"));
+    std::filesystem::create_hard_link(dir.file("run.vlm"), dir.file("hard.vlm"));
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"export run.vlm run.vlm", "run.vlm: this is the same file as run.vlm"},
+        {"export link.vlm run.vlm", "run.vlm: this is the same file as link.vlm"},
+        {"export run.vlm hard.vlm", "hard.vlm: this is the same file as run.vlm"},
+        {"import in.txt in.txt", "in.txt: this is the same file as in.txt"},
+        {"import in.txt link.vlm --params run.vlm", "link.vlm: this is the same file as run.vlm"},
+    };
+    for (const auto& c : cases) {
+        const auto run = tool(dir, c.args);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << ": " << run.err;
+        EXPECT_EQ(readAll(dir.file("run.vlm")), original) << c.args;
+        EXPECT_EQ(readAll(dir.file("in.txt")), "0 1e-9\n") << c.args;
+    }
+}
+
+// recover writes the journal's run as the file Save writes of it, and the
+// journal goes once the file is there (unless --keep).
+TEST_F(FilesTool, RecoverWritesTheJournalsRunAsSaveWould) {
+    RecoveryJournal journal(dir.file("data"));
+    ASSERT_FALSE(journal.begin(MethodParams::defaults(), {"2026.12.24", "9:05:03", 0}, 0));
+    journal.setMethod(describedParams());
+    const PointCollection points = threePoints();
+    ASSERT_FALSE(journal.flush(points, 500));
+    const std::string path = journal.path();
+    std::filesystem::rename(path, dir.file("j.vlj"));
+    const auto bytes = encodeDataFile(points, describedParams());
+    const std::string expected(bytes.begin(), bytes.end());
+
+    auto run = tool(dir, "recover j.vlj out.vlm --keep");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "out.vlm: 3 points of the run from 2026.12.24 9:05:03\n");
+    EXPECT_EQ(readAll(dir.file("out.vlm")), expected);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("j.vlj")));
+
+    run = tool(dir, "recover j.vlj j.vlj");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("this is the same file as j.vlj"), std::string::npos) << run.err;
+
+    run = tool(dir, "recover j.vlj again.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readAll(dir.file("again.vlm")), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("j.vlj")));
+
+    run = tool(dir, "recover run.vlm x.vlm");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("run.vlm: not a recovery journal"), std::string::npos) << run.err;
 }
 
 // Output that cannot be written (a full disk behind standard output) is a

@@ -324,7 +324,7 @@ void QuantitationWindow::recompute() {
         showResult();
         return;
     }
-    const SampleTable& t = std::get<SampleTable>(table);
+    SampleTable& t = std::get<SampleTable>(table);
     if (t.rows.empty()) {
         showStatus(tr("Enter the rows of the sample table or load it."));
         showResult();
@@ -333,6 +333,12 @@ void QuantitationWindow::recompute() {
     const PeakSettings settings = source_.reportSettings();
     RunPeakMap runs;
     const std::string tablePath = s(proposedTablePath());
+    // Rows that name one file in different ways share its peaks; an empty
+    // file is the run in memory, whatever is saved on disk.
+    unifyRunNames(t, [&](const std::string& file) -> std::optional<std::string> {
+        if (file.empty()) return std::nullopt;
+        return resolveRunFile(file, tablePath, {}, std::nullopt);
+    });
     for (const SampleRow& row : t.rows) {
         if (runs.count(row.file)) continue;
         auto peaks =

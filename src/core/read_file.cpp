@@ -1,0 +1,120 @@
+#include "core/read_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace velmor {
+
+namespace {
+
+const char* kindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "this is a directory, not a file";
+    if (S_ISFIFO(mode)) return "this is a FIFO, not an ordinary file";
+    if (S_ISCHR(mode)) return "this is a character device, not an ordinary file";
+    if (S_ISBLK(mode)) return "this is a block device, not an ordinary file";
+    if (S_ISSOCK(mode)) return "this is a socket, not an ordinary file";
+    return "this is not an ordinary file";
+}
+
+}  // namespace
+
+std::variant<OrdinaryFile, FileError> OrdinaryFile::open(const std::string& path) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        return FileError{path, std::strerror(err), false, err};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return FileError{path, std::strerror(err), false, err};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileError{path, kindName(st.st_mode), false, S_ISDIR(st.st_mode) ? EISDIR : EINVAL};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return OrdinaryFile(path, fd);
+}
+
+OrdinaryFile::OrdinaryFile(OrdinaryFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+OrdinaryFile& OrdinaryFile::operator=(OrdinaryFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        path_ = std::move(other.path_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OrdinaryFile::~OrdinaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+long OrdinaryFile::read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        return long(n);
+    }
+}
+
+std::variant<FileContents, FileError> readOrdinaryFile(const std::string& path,
+                                                       std::size_t maxBytes) {
+    auto opened = OrdinaryFile::open(path);
+    if (auto* err = std::get_if<FileError>(&opened)) return *err;
+    OrdinaryFile& file = std::get<OrdinaryFile>(opened);
+    FileContents contents;
+    // One byte more than asked for tells whether the file holds more. The
+    // buffer grows as the file turns out to be long: a limit is no size.
+    const std::size_t wanted = maxBytes + 1;
+    contents.bytes.resize(std::min(wanted, std::size_t(64 * 1024)));
+    std::size_t got = 0;
+    while (got < wanted) {
+        if (got == contents.bytes.size())
+            contents.bytes.resize(std::min(wanted, contents.bytes.size() * 2));
+        const long n = file.read(contents.bytes.data() + got, contents.bytes.size() - got);
+        if (n < 0) {
+            const int err = errno;
+            return FileError{path, std::strerror(err), false, err};
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    contents.more = got > maxBytes;
+    contents.bytes.resize(std::min(got, maxBytes));
+    return contents;
+}
+
+OrdinaryFileBuf::int_type OrdinaryFileBuf::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    const long n = file_.read(buffer_, sizeof buffer_);
+    if (n <= 0) {
+        failed_ = failed_ || n < 0;
+        return traits_type::eof();
+    }
+    setg(buffer_, buffer_, buffer_ + n);
+    return traits_type::to_int_type(*gptr());
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace velmor

@@ -1,0 +1,68 @@
+// Reading a file that a user or a setting named. The file is opened without
+// blocking, so a FIFO without a writer or a device cannot hold the program,
+// and anything but an ordinary file is refused before a byte is read.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <variant>
+
+#include "core/safe_file.h"
+
+namespace velmor {
+
+class OrdinaryFile {
+  public:
+    // The open file, or why it cannot be read ("this is a FIFO, not an
+    // ordinary file", "No such file or directory" with errorNumber ENOENT).
+    static std::variant<OrdinaryFile, FileError> open(const std::string& path);
+
+    OrdinaryFile(OrdinaryFile&& other) noexcept;
+    OrdinaryFile& operator=(OrdinaryFile&& other) noexcept;
+    OrdinaryFile(const OrdinaryFile&) = delete;
+    OrdinaryFile& operator=(const OrdinaryFile&) = delete;
+    ~OrdinaryFile();
+
+    const std::string& path() const { return path_; }
+    // Up to `size` bytes; 0 at the end of the file, -1 with errno on failure.
+    long read(char* buffer, std::size_t size);
+
+  private:
+    OrdinaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    std::string path_;
+    int fd_ = -1;
+};
+
+struct FileContents {
+    std::string bytes;
+    bool more = false;  // the file holds more than the bytes asked for
+};
+
+// At most `maxBytes` of an ordinary file.
+std::variant<FileContents, FileError> readOrdinaryFile(const std::string& path,
+                                                       std::size_t maxBytes);
+
+// A stream buffer over an open file, for readers that go line by line.
+class OrdinaryFileBuf : public std::streambuf {
+  public:
+    explicit OrdinaryFileBuf(OrdinaryFile& file) : file_(file) {}
+    bool failed() const { return failed_; }
+
+  protected:
+    int_type underflow() override;
+
+  private:
+    OrdinaryFile& file_;
+    char buffer_[8192];
+    bool failed_ = false;
+};
+
+// True when both paths name one existing file (the same device and inode,
+// through links of either kind).
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace velmor
