@@ -22,11 +22,13 @@ namespace {
 class DropFilter final : public QObject {
   public:
     DropFilter(Session& session, WindowServices& window)
-        : QObject(window.widget()), session_(session), window_(window) {}
+        : QObject(window.widget()), session_(session), window_(window), widget_(window.widget()) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != window_.widget()) return false;
+        // The widget is kept: while the window is destroyed its events still
+        // come here, when it can no longer be asked.
+        if (watched != widget_) return false;
         switch (event->type()) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
@@ -48,7 +50,7 @@ class DropFilter final : public QObject {
                 drop->acceptProposedAction();
                 // The drag source waits for the drop to end: the question about
                 // unsaved data and the messages come after it.
-                QTimer::singleShot(0, window_.widget(), [s = &session_, w = &window_, path] {
+                QTimer::singleShot(0, widget_, [s = &session_, w = &window_, path] {
                     openDataFile(*s, *w, path);
                 });
                 return true;
@@ -61,6 +63,7 @@ class DropFilter final : public QObject {
   private:
     Session& session_;
     WindowServices& window_;
+    QObject* widget_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -25,7 +26,7 @@ constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupComm
 // activation message did before the click's button-down message.
 class ActivationRepaint : public QObject {
   public:
-    explicit ActivationRepaint(WindowServices& window) : window_(window) {
+    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.widget()) {
         clock_.start();
         qApp->installEventFilter(this);
     }
@@ -48,7 +49,9 @@ class ActivationRepaint : public QObject {
         const auto type = event->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != window_.widget()) return false;
+        // The window's widget is kept: it may be going (or gone) while other
+        // widgets still have events, and then it cannot be asked.
+        if (!widget || !widget_ || widget->window() != widget_) return false;
         if (type == QEvent::KeyPress) {
             click_.keyPressed();
         } else if (click_.mousePressed(clock_.elapsed())) {
@@ -59,6 +62,7 @@ class ActivationRepaint : public QObject {
 
   private:
     WindowServices& window_;
+    QPointer<QWidget> widget_;
     ActivationClick click_;
     QElapsedTimer clock_;
 };
