@@ -5,6 +5,13 @@
 // the plot), and at most 25 M instructions a repaint (callgrind, counting
 // inside GraphView::repaintGraph); one live PlotPoint on the run surface
 // (drawn and reported to the window) under 0.2 us.
+// On a 200 % screen the window surface keeps a twin at twice the resolution
+// that every drawing reaches too: RepaintGraph16300AtRatio/2 and
+// LivePlotPointAtRatio/2 give that cost beside the same at ratio 1, and
+// ShowSurfaceAtRatio what the paint event's copy to the screen costs. The
+// repaint at ratio 2 writes four times the pixels; it may cost up to six
+// times the repaint at ratio 1, and a live point at ratio 2 stays under
+// 0.2 us too.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +27,7 @@
 #include "files/point_collection.h"
 #include "graph/curve_plotter.h"
 #include "graph/ui/graph_view.h"
+#include "platform/window_surface.h"
 
 namespace {
 
@@ -35,7 +43,7 @@ class BenchHost : public GraphHost {
     const AxisRange& graphTimeAxis() const override { return time; }
     const AxisRange& graphCurrentAxis() const override { return current; }
     const PointCollection& graphPoints() const override { return points; }
-    QImage& graphSurface() override { return surface; }
+    QImage& graphSurface() override { return window ? window->image() : surface; }
     void setGraphStatusField(int, const std::string&) override {}
     void forgetGraphCursors() override {}
     void showGraphSurface(const Rect& r, bool) override { benchmark::DoNotOptimize(r); }
@@ -46,7 +54,18 @@ class BenchHost : public GraphHost {
     AxisRange current = AxisRange::defaultCurrent();
     PointCollection points;
     QImage surface;
+    WindowSurface* window = nullptr;  // drawing on a window surface instead
 };
+
+// A 1280 x 800 window surface at the device pixel ratio of the benchmark's
+// argument, as the host's surface.
+std::unique_ptr<WindowSurface> windowFor(BenchHost& host, const benchmark::State& state) {
+    auto window = std::make_unique<WindowSurface>();
+    window->setClientSize(1280, 800);
+    window->forceDeviceRatio(double(state.range(0)));
+    host.window = window.get();
+    return window;
+}
 
 // A noisy peak train over the whole time axis, the shape of a real run.
 void fillRun(PointCollection& points, std::size_t n) {
@@ -59,14 +78,18 @@ void fillRun(PointCollection& points, std::size_t n) {
 }
 
 // Target: no slower than BM_RepaintPeerQPainterPolyline, at most 25 M instructions.
-void BM_RepaintGraph16300(benchmark::State& state) {
-    ensureApp();
-    BenchHost host;
+void repaintRun(benchmark::State& state, BenchHost& host) {
     fillRun(host.points, kPointLimit);
     GraphView view(host);
     view.resize(1280, 800);
     for (auto _ : state) view.repaintGraph();
     state.SetItemsProcessed(state.iterations() * std::int64_t(kPointLimit));
+}
+
+void BM_RepaintGraph16300(benchmark::State& state) {
+    ensureApp();
+    BenchHost host;
+    repaintRun(state, host);
 }
 BENCHMARK(BM_RepaintGraph16300)->Unit(benchmark::kMillisecond);
 
@@ -105,9 +128,7 @@ void BM_RepaintPeerQPainterPolyline(benchmark::State& state) {
 BENCHMARK(BM_RepaintPeerQPainterPolyline)->Unit(benchmark::kMillisecond);
 
 // Target: under 0.2 us a point.
-void BM_LivePlotPoint(benchmark::State& state) {
-    ensureApp();
-    BenchHost host;
+void livePoints(benchmark::State& state, BenchHost& host) {
     GraphView view(host);
     view.resize(1280, 800);
     view.beginRunDrawing();
@@ -119,6 +140,42 @@ void BM_LivePlotPoint(benchmark::State& state) {
     }
     view.endRunDrawing();
 }
+
+void BM_LivePlotPoint(benchmark::State& state) {
+    ensureApp();
+    BenchHost host;
+    livePoints(state, host);
+}
 BENCHMARK(BM_LivePlotPoint)->Unit(benchmark::kMicrosecond);
+
+// The repaint of BM_RepaintGraph16300 on a window surface at ratio 1 and 2.
+void BM_RepaintGraph16300AtRatio(benchmark::State& state) {
+    ensureApp();
+    BenchHost host;
+    const auto window = windowFor(host, state);
+    repaintRun(state, host);
+}
+BENCHMARK(BM_RepaintGraph16300AtRatio)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_LivePlotPointAtRatio(benchmark::State& state) {
+    ensureApp();
+    BenchHost host;
+    const auto window = windowFor(host, state);
+    livePoints(state, host);
+}
+BENCHMARK(BM_LivePlotPointAtRatio)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The paint event of the whole 1280 x 800 surface onto a screen image of
+// the same ratio.
+void BM_ShowSurfaceAtRatio(benchmark::State& state) {
+    ensureApp();
+    BenchHost host;
+    const auto window = windowFor(host, state);
+    const int ratio = int(state.range(0));
+    QImage screen(1280 * ratio, 800 * ratio, QImage::Format_RGB32);
+    screen.setDevicePixelRatio(ratio);
+    for (auto _ : state) window->render(&screen);
+}
+BENCHMARK(BM_ShowSurfaceAtRatio)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include <QPen>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/text_encoding.h"
@@ -286,6 +290,64 @@ FontRecord recordFromFont(const QFont& font, const FontRecord& base, double pixe
     return r;
 }
 
+// The twins attached to images, found by the image's address. Most images
+// have none, so the count is read before the lock is taken. Every attach and
+// detach changes `twinsChanged`, so a canvas made before (the run's canvas
+// when the window moves to another screen) looks its image up again.
+namespace {
+
+std::mutex twinsLock;
+std::vector<std::pair<const QImage*, std::shared_ptr<DeviceTwin>>> twins;
+std::atomic<int> twinCount{0};
+std::atomic<unsigned> twinsChanged{0};
+
+std::shared_ptr<DeviceTwin> twinOf(const QImage& image) {
+    if (twinCount.load(std::memory_order_acquire) == 0) return nullptr;
+    std::lock_guard lock(twinsLock);
+    for (const auto& [owner, twin] : twins)
+        if (owner == &image) return twin;
+    return nullptr;
+}
+
+// The font of `font` at `ratio` times its size.
+QFont scaledFont(const QFont& font, double ratio) {
+    QFont f = font;
+    if (font.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * ratio))));
+    else
+        f.setPointSizeF(font.pointSizeF() * ratio);
+    return f;
+}
+
+}  // namespace
+
+Rect DeviceTwin::toDevice(const Rect& r) const {
+    return Rect{toDevice(r.left), toDevice(r.top), toDevice(r.right), toDevice(r.bottom)};
+}
+QSize DeviceTwin::toDevice(QSize logical) const {
+    return QSize(toDevice(logical.width()), toDevice(logical.height()));
+}
+
+void attachDeviceTwin(const QImage& image, std::shared_ptr<DeviceTwin> twin) {
+    std::lock_guard lock(twinsLock);
+    for (auto& entry : twins)
+        if (entry.first == &image) {
+            entry.second = std::move(twin);
+            twinsChanged.fetch_add(1, std::memory_order_release);
+            return;
+        }
+    twins.emplace_back(&image, std::move(twin));
+    twinCount.store(int(twins.size()), std::memory_order_release);
+    twinsChanged.fetch_add(1, std::memory_order_release);
+}
+
+void detachDeviceTwin(const QImage& image) {
+    std::lock_guard lock(twinsLock);
+    std::erase_if(twins, [&](const auto& entry) { return entry.first == &image; });
+    twinCount.store(int(twins.size()), std::memory_order_release);
+    twinsChanged.fetch_add(1, std::memory_order_release);
+}
+
 struct Canvas::Impl {
     std::unique_ptr<QPainter> painter;
     bool painterOnImage = false;
@@ -298,6 +360,14 @@ struct Canvas::Impl {
     Rect polylineClip;
     // The clip last given to the device painter (set again only on a change).
     std::optional<Rect> appliedClip;
+    // The device twin of the image and the canvas on it (made on first use,
+    // again when the twin is re-made at another ratio).
+    std::shared_ptr<DeviceTwin> twin;
+    unsigned twinsSeen = 0;  // twinsChanged when `twin` was looked up
+    std::unique_ptr<Canvas> twinCanvas;
+    int twinGeneration = 0;
+    // On a twin's canvas: the dash patterns in device pixels.
+    double patternScale = 1.0;
 };
 
 Canvas::Canvas(QImage& image, PixelPath path)
@@ -314,6 +384,23 @@ Canvas::Canvas(QImage& image, PixelPath path)
     size_ = image.size();
     clip_ = Rect{0, 0, size_.width(), size_.height()};
     font_ = systemFont();
+    d_->twinsSeen = twinsChanged.load(std::memory_order_acquire);
+    d_->twin = twinOf(image);
+}
+
+// The twin of the image now (only for an image canvas): looked up again
+// only when some twin was attached or detached since.
+inline DeviceTwin* Canvas::currentTwin() {
+    if (twinsChanged.load(std::memory_order_acquire) != d_->twinsSeen) [[unlikely]]
+        lookUpTwin();
+    return d_->twin.get();
+}
+
+void Canvas::lookUpTwin() {
+    Impl& d = *d_;
+    d.twinsSeen = twinsChanged.load(std::memory_order_acquire);
+    d.twin = twinOf(*image_);
+    d.twinCanvas.reset();
 }
 
 Canvas::Canvas(QPaintDevice& device) : d_(std::make_unique<Impl>()), device_(&device) {
@@ -354,6 +441,8 @@ void Canvas::endPainter() {
 }
 
 QPainter& Canvas::painter() {
+    // What the caller draws cannot be repeated on the twin.
+    if (image_ && currentTwin()) d_->twin->stale = true;
     flushPolyline();
     QPainter& p = beginPainter();
     d_->appliedClip.reset();  // the caller may change it
@@ -436,13 +525,14 @@ void Canvas::fillBox(Rect r, QColor c, RasterOp op) {
         endPainter();
         if (path_ == PixelPath::Fast) {
             fillRows(r, c.rgb(), op);
-            return;
+        } else {
+            const QRgb src = c.rgb();
+            for (int y = r.top; y < r.bottom; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+                for (int x = r.left; x < r.right; ++x) line[x] = combine(line[x], src, op);
+            }
         }
-        const QRgb src = c.rgb();
-        for (int y = r.top; y < r.bottom; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
-            for (int x = r.left; x < r.right; ++x) line[x] = combine(line[x], src, op);
-        }
+        if (currentTwin()) mirrorBox(r, c, op);
     } else {
         flushPolyline();
         QPainter& p = *d_->painter;
@@ -506,8 +596,7 @@ void Canvas::drawWideSegment(int x0, int y0, int x1, int y1) {
     if (image_) endPainter();
 }
 
-void Canvas::drawSegment(int x0, int y0, int x1, int y1) {
-    if (pen_.style == PenStyle::Null) return;
+inline void Canvas::drawPlainSegment(int x0, int y0, int x1, int y1) {
     if (!image_) {
         drawDeviceSegment(x0, y0, x1, y1);
     } else if (pen_.width > 1) {
@@ -516,6 +605,92 @@ void Canvas::drawSegment(int x0, int y0, int x1, int y1) {
         drawImageSegment(x0, y0, x1, y1);
     } else {
         drawReferenceSegment(x0, y0, x1, y1);
+    }
+}
+
+void Canvas::drawSegment(int x0, int y0, int x1, int y1) {
+    if (pen_.style == PenStyle::Null) return;
+    if (image_ && currentTwin()) [[unlikely]] {
+        const int startStep = styleStep_;
+        drawPlainSegment(x0, y0, x1, y1);
+        mirrorSegment(x0, y0, x1, y1, startStep);
+        return;
+    }
+    drawPlainSegment(x0, y0, x1, y1);
+}
+
+void Canvas::dashPattern(int& on, int& period) const {
+    on = period = 0;
+    const double s = d_->patternScale;
+    auto scaled = [s](int n) { return s == 1.0 ? n : std::max(1, int(std::lround(n * s))); };
+    if (pen_.style == PenStyle::Dash) on = scaled(kDashOn), period = on + scaled(kDashOff);
+    if (pen_.style == PenStyle::Dot) on = scaled(kDotOn), period = on + scaled(kDotOff);
+}
+
+// The canvas on the twin with this canvas's state: the clip scaled, the
+// pen, colours, modes and raster op the same. Null while the twin is stale.
+Canvas* Canvas::twinCanvas() {
+    Impl& d = *d_;
+    DeviceTwin& twin = *d.twin;
+    if (twin.stale || twin.image.isNull()) return nullptr;
+    if (!d.twinCanvas || d.twinGeneration != twin.generation) {
+        d.twinCanvas = std::make_unique<Canvas>(twin.image);
+        d.twinCanvas->d_->patternScale = twin.ratio;
+        d.twinGeneration = twin.generation;
+    }
+    Canvas& t = *d.twinCanvas;
+    t.size_ = twin.image.size();
+    t.clip_ = twin.toDevice(clip_).intersected(Rect{0, 0, t.size_.width(), t.size_.height()});
+    t.pen_ = pen_;
+    t.penRgb_ = penRgb_;
+    t.textColor_ = textColor_;
+    t.bkColor_ = bkColor_;
+    t.bkRgb_ = bkRgb_;
+    t.bkMode_ = bkMode_;
+    t.rop_ = rop_;
+    return &t;
+}
+
+void Canvas::mirrorBox(const Rect& r, QColor c, RasterOp op) {
+    if (Canvas* t = twinCanvas()) t->fillBox(d_->twin->toDevice(r), c, op);
+}
+
+// A one-pixel line becomes the same line walked at the device's resolution,
+// repeated side by side along its minor axis as many times as the scaled
+// pixel is thick: parallel walks that never share a pixel, each leaving out
+// the scaled end pixel, the dash pattern scaled and in the same phase. A
+// logical pixel v covers the device pixels toDevice(v) .. toDevice(v + 1) - 1,
+// so a walk towards smaller coordinates starts at the last of them.
+void Canvas::mirrorSegment(int x0, int y0, int x1, int y1, int startStep) {
+    Canvas* t = twinCanvas();
+    if (!t) return;
+    const DeviceTwin& twin = *d_->twin;
+    if (pen_.width > 1) {
+        // The centre of the logical pixel, with a pen as many times wider.
+        auto centre = [&](int v) { return (twin.toDevice(v) + twin.toDevice(v + 1)) / 2; };
+        t->pen_.width = std::max(1, int(std::lround(pen_.width * twin.ratio)));
+        t->drawWideSegment(centre(x0), centre(y0), centre(x1), centre(y1));
+        return;
+    }
+    int dx0 = twin.toDevice(x0), dy0 = twin.toDevice(y0);
+    int dx1 = twin.toDevice(x1), dy1 = twin.toDevice(y1);
+    const bool xMajor = std::abs(std::int64_t(dx1) - dx0) >= std::abs(std::int64_t(dy1) - dy0);
+    if (xMajor && x1 < x0) dx0 = twin.toDevice(x0 + 1) - 1, dx1 = twin.toDevice(x1 + 1) - 1;
+    if (!xMajor && y1 < y0) dy0 = twin.toDevice(y0 + 1) - 1, dy1 = twin.toDevice(y1 + 1) - 1;
+    // A horizontal or vertical line covers just the device rows (columns)
+    // of its logical ones, as a fill there would; a sloped one is as thick
+    // everywhere (at 150 % the pixels are alternately one and two wide).
+    const bool sloped = x0 != x1 && y0 != y1;
+    const int extent =
+        xMajor ? twin.toDevice(y0 + 1) - twin.toDevice(y0) : twin.toDevice(x0 + 1) - dx0;
+    const int thickness = std::max(1, sloped ? int(std::lround(twin.ratio)) : extent);
+    const int step = int(std::lround(startStep * twin.ratio));
+    for (int k = 0; k < thickness; ++k) {
+        t->styleStep_ = step;
+        if (xMajor)
+            t->drawImageSegment(dx0, dy0 + k, dx1, dy1 + k);
+        else
+            t->drawImageSegment(dx0 + k, dy0, dx1 + k, dy1);
     }
 }
 
@@ -580,8 +755,7 @@ void Canvas::drawImageSegment(int x0, int y0, int x1, int y1) {
     const std::int64_t n = std::max(adx, ady);
     if (n == 0) return;
     int on = 0, period = 0;
-    if (pen_.style == PenStyle::Dash) on = kDashOn, period = kDashOn + kDashOff;
-    if (pen_.style == PenStyle::Dot) on = kDotOn, period = kDotOn + kDotOff;
+    dashPattern(on, period);
     const int startStep = styleStep_;
     if (period != 0) styleStep_ = int((std::int64_t(styleStep_) + n) % period);
 
@@ -648,8 +822,7 @@ void Canvas::drawReferenceSegment(int x0, int y0, int x1, int y1) {
     const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     const int n = std::max(adx, ady);  // pixels drawn: the end pixel is left out
     int on = 0, period = 0;
-    if (pen_.style == PenStyle::Dash) on = kDashOn, period = kDashOn + kDashOff;
-    if (pen_.style == PenStyle::Dot) on = kDotOn, period = kDotOn + kDotOff;
+    dashPattern(on, period);
     const bool opaqueGaps = bkMode_ == BackgroundMode::Opaque;
     for (int k = 0; k < n; ++k) {
         int x, y;
@@ -714,6 +887,8 @@ void Canvas::setPixel(int x, int y, QColor c) {
     rop_ = RasterOp::CopyPen;
     plot(x, y, c);
     rop_ = saved;
+    if (image_ && clip_.contains(x, y) && currentTwin())
+        mirrorBox(Rect{x, y, x + 1, y + 1}, c, RasterOp::CopyPen);
 }
 
 QColor Canvas::pixel(int x, int y) const {
@@ -759,24 +934,46 @@ void Canvas::drawRun(int x, int y, const QString& text, int tabOrigin, int tabWi
     int cx = x;
     int index = 0;  // character index within the whole run (for the underline)
     const QStringList parts = expandTabs && tabWidth > 0 ? text.split(u'\t') : QStringList{text};
+    std::vector<int> starts;  // where each part begins, for the twin
+    std::optional<Rect> underline;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0) {
             cx = tabOrigin + ((cx - tabOrigin) / tabWidth + 1) * tabWidth;
             ++index;  // the tab
         }
         const QString& part = parts[i];
+        starts.push_back(cx);
         if (!part.isEmpty()) p.drawText(QPoint(cx, baseline), part);
         if (underlineIndex >= index && underlineIndex < index + part.size()) {
             const int k = underlineIndex - index;
             const int ux = cx + fm.horizontalAdvance(part.left(k));
             const int uw = std::max(1, fm.horizontalAdvance(part.mid(k, 1)));
             const int uy = baseline + std::max(1, fm.underlinePos());
-            p.fillRect(QRect(ux, uy, uw, std::max(1, fm.lineWidth())), textColor_);
+            const int uh = std::max(1, fm.lineWidth());
+            p.fillRect(QRect(ux, uy, uw, uh), textColor_);
+            underline = Rect{ux, uy, ux + uw, uy + uh};
         }
         cx += fm.horizontalAdvance(part);
         index += int(part.size());
     }
-    if (image_) endPainter();
+    if (!image_) return;
+    endPainter();
+    // On the twin: each part at the scaled place in the scaled font, the
+    // baseline as far below the scaled top of the cell as the font's ascent.
+    Canvas* t = currentTwin() ? twinCanvas() : nullptr;
+    if (!t) return;
+    const DeviceTwin& twin = *d_->twin;
+    const QFont deviceFont = scaledFont(font_, twin.ratio);
+    QPainter& tp = t->beginPainter();
+    tp.setFont(deviceFont);
+    tp.setPen(textColor_);
+    tp.setBackgroundMode(Qt::TransparentMode);
+    const int deviceBaseline = twin.toDevice(y) + QFontMetrics(deviceFont, &twin.image).ascent();
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        if (!parts[i].isEmpty())
+            tp.drawText(QPoint(twin.toDevice(starts[std::size_t(i)]), deviceBaseline), parts[i]);
+    if (underline) tp.fillRect(toQRect(twin.toDevice(*underline)), textColor_);
+    t->endPainter();
 }
 
 void Canvas::textOut(int x, int y, const QString& text) {

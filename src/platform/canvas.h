@@ -18,7 +18,13 @@
 // solid segments of one pen become one polyline there, and pen and clip are
 // set on the painter only when they change. Like a device context, a Canvas is made for one
 // drawing and dropped at its end; its state (pen, brush, font, colours,
-// clipping, pen position) belongs to it alone. Coordinates are device pixels.
+// clipping, pen position) belongs to it alone. Coordinates are device pixels
+// of the paint device, which for an image are its logical pixels.
+//
+// An image can have a device twin (the window surface on a screen with a
+// device pixel ratio above 1, see DeviceTwin): a Canvas made on it draws
+// every operation on the twin as well, with the same geometry scaled, so the
+// logical image keeps every rule and the twin is what the screen shows.
 #pragma once
 
 #include <QColor>
@@ -27,6 +33,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <span>
@@ -109,6 +116,41 @@ QFont fontFromRecord(const FontRecord& record);
 // The other way (the font dialog's answer stored as a record); the height is
 // stored negative (character height) in pixels at `pixelsPerPoint`.
 FontRecord recordFromFont(const QFont& font, const FontRecord& base, double pixelsPerPoint = 1.0);
+
+// The picture of a logical image again at a screen's resolution: `ratio`
+// device pixels to a logical one. While it is attached to an image, every
+// Canvas on that image (also one made before) draws each operation on both:
+// fills and inversions on the scaled rectangles, one-pixel lines as the same
+// line walked at the device's resolution (horizontal and vertical ones as
+// thick as the scaled pixel, sloped ones the rounded ratio) with the dash
+// pattern scaled (every device pixel of a line is written once, so an
+// inversion drawn twice still restores), wide pens `ratio` times as wide,
+// text with the font at the scaled size. The logical image is drawn exactly
+// as without a twin. Drawing through Canvas::painter() reaches only the
+// logical image; it marks the twin stale, and its owner rebuilds it from the
+// logical pixels.
+struct DeviceTwin {
+    QImage image;  // Format_RGB32, the logical size times ratio
+    double ratio = 1.0;
+    bool stale = false;
+    int generation = 0;  // changes whenever `image` is made anew at another ratio
+
+    // The device coordinate of the logical coordinate v: the first device
+    // pixel of logical pixel v (v x ratio rounded, halves up). Far-off
+    // coordinates (clamped lines, huge test values) stay far off.
+    int toDevice(int v) const {
+        constexpr double limit = double(1 << 30);
+        const double p = std::clamp(double(v) * ratio + 0.5, -limit, limit);
+        const int t = int(p);  // towards zero; one less below zero unless whole
+        return t > p ? t - 1 : t;
+    }
+    Rect toDevice(const Rect& r) const;
+    QSize toDevice(QSize logical) const;
+};
+// From now on Canvases made on `image` also draw on `twin` (one twin an
+// image; attaching again replaces it). Detach before the image goes.
+void attachDeviceTwin(const QImage& image, std::shared_ptr<DeviceTwin> twin);
+void detachDeviceTwin(const QImage& image);
 
 // How an image canvas writes its pixels: Fast (rows, clipped walks) or
 // Reference (one checked pixel at a time). Both give the same image.
@@ -207,10 +249,17 @@ class Canvas {
     void fillBox(Rect r, QColor c, RasterOp op);
     void fillRows(const Rect& r, QRgb colour, RasterOp op);
     void drawSegment(int x0, int y0, int x1, int y1);
+    void drawPlainSegment(int x0, int y0, int x1, int y1);
     void drawImageSegment(int x0, int y0, int x1, int y1);
     void drawReferenceSegment(int x0, int y0, int x1, int y1);
     void drawDeviceSegment(int x0, int y0, int x1, int y1);
     void drawWideSegment(int x0, int y0, int x1, int y1);
+    void dashPattern(int& on, int& period) const;
+    DeviceTwin* currentTwin();
+    [[gnu::noinline]] void lookUpTwin();
+    Canvas* twinCanvas();
+    void mirrorSegment(int x0, int y0, int x1, int y1, int startStep);
+    void mirrorBox(const Rect& r, QColor c, RasterOp op);
     void flushPolyline();
     void applyClip(QPainter& p, const Rect& clip);
     void drawRun(int x, int y, const QString& text, int tabOrigin, int tabWidth, bool expandTabs,

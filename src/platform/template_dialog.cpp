@@ -79,8 +79,8 @@ int TemplateDialog::duToPixelsY(int du) const { return int(std::lround(du * base
 void TemplateDialog::build() {
     const int w = duToPixelsX(tmpl_.width), h = duToPixelsY(tmpl_.height);
     setFixedSize(w, h);
-    surface_ = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
-    surface_.fill(palette().color(QPalette::Window));
+    surface_.reset(QSize(std::max(1, w), std::max(1, h)), palette().color(QPalette::Window));
+    surface_.setRatio(devicePixelRatioF());
     if (parentWidget()) {
         QPoint origin = parentWidget()->mapToGlobal(QPoint(0, 0));
         move(origin + QPoint(duToPixelsX(tmpl_.x), duToPixelsY(tmpl_.y)));
@@ -421,13 +421,24 @@ void TemplateDialog::runSetup() {
         if (isEdit(widget)) setupTexts_[id] = itemText(id);
 }
 
-std::unique_ptr<Canvas> TemplateDialog::canvas() { return std::make_unique<Canvas>(surface_); }
+std::unique_ptr<Canvas> TemplateDialog::canvas() {
+    return std::make_unique<Canvas>(surface_.image());
+}
 
 void TemplateDialog::flushSurface() { update(); }
 
+bool TemplateDialog::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    // The preview is drawn again by its owner's next drawing; until then the
+    // twin shows the logical pixels.
+    if (screenMayHaveChanged(e) && surface_.setRatio(devicePixelRatioF())) update();
+    return handled;
+}
+
 void TemplateDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, surface_);
+    const QRect all(QPoint(0, 0), surface_.image().size());
+    surface_.paint(p, all);
 }
 
 void TemplateDialog::showEvent(QShowEvent* event) {

@@ -26,6 +26,7 @@
 
 #include "platform/canvas.h"
 #include "platform/dialog_template.h"
+#include "platform/scaled_image.h"
 
 class QTimer;
 
@@ -102,8 +103,10 @@ class TemplateDialog : public QDialog {
     void runSetup();
 
     // The client area's backing image; previews draw on it with a Canvas,
-    // then flushSurface() shows it.
-    QImage& surface() { return surface_; }
+    // then flushSurface() shows it. At a device pixel ratio above 1 it has
+    // a twin at the screen's resolution, which is what is shown.
+    QImage& surface() { return surface_.image(); }
+    const QImage* deviceSurface() const { return surface_.deviceImage(); }
     std::unique_ptr<Canvas> canvas();
     void flushSurface();
 
@@ -112,6 +115,7 @@ class TemplateDialog : public QDialog {
     void done(int r) override;
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -133,7 +137,7 @@ class TemplateDialog : public QDialog {
     bool ended_ = false;
     int resultCode_ = 0;
     double baseX_ = 8.0, baseY_ = 16.0;
-    QImage surface_;
+    ScaledImage surface_;
 };
 
 // The value of edit `id` of `dialog`: `parsed` when the user changed its text,

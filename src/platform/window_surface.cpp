@@ -1,16 +1,38 @@
 #include "platform/window_surface.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace velmor {
 
-WindowSurface::WindowSurface(QWidget* parent) : QWidget(parent) {
+WindowSurface::WindowSurface(QWidget* parent) : QWidget(parent), picture_(backgroundColor()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    image_ = QImage(1, 1, QImage::Format_RGB32);
-    image_.fill(backgroundColor());
+    followScreen();
+}
+
+void WindowSurface::forceDeviceRatio(double ratio) {
+    ratioForced_ = true;
+    setDeviceRatio(ratio);
+}
+
+void WindowSurface::followScreen() {
+    if (!ratioForced_) setDeviceRatio(devicePixelRatioF());
+}
+
+bool WindowSurface::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    if (screenMayHaveChanged(e)) followScreen();
+    return handled;
+}
+
+void WindowSurface::setDeviceRatio(double ratio) {
+    if (!picture_.setRatio(ratio)) return;
+    // Everything is drawn again at the new resolution, as after a resize.
+    if (onResize) onResize(image().width(), image().height());
+    update();
 }
 
 QColor WindowSurface::backgroundColor() { return QColor(255, 255, 255); }
@@ -20,30 +42,21 @@ void WindowSurface::flush() { update(); }
 void WindowSurface::flushNow() { repaint(); }
 
 void WindowSurface::paintEvent(QPaintEvent* event) {
+    // A ratio change that came without a screen change event is caught here.
+    if (!ratioForced_ && devicePixelRatioF() != deviceRatio())
+        QMetaObject::invokeMethod(this, &WindowSurface::followScreen, Qt::QueuedConnection);
     QPainter p(this);
-    const QRect r = event->rect();
-    p.drawImage(r.topLeft(), image_, r);
+    picture_.paint(p, event->rect());
     if (paintCount_++ == 0 && onFirstPaint) onFirstPaint();
-}
-
-void WindowSurface::fitImage(QSize s) {
-    if (s == image_.size() || s.isEmpty()) return;
-    QImage grown(s, QImage::Format_RGB32);
-    grown.fill(backgroundColor());
-    {
-        QPainter p(&grown);
-        p.drawImage(0, 0, image_);
-    }
-    image_ = std::move(grown);
 }
 
 void WindowSurface::setClientSize(int width, int height) {
     resize(width, height);
-    fitImage(QSize(width, height));
+    picture_.resize(QSize(width, height));
 }
 
 void WindowSurface::resizeEvent(QResizeEvent* event) {
-    fitImage(event->size());
+    picture_.resize(event->size());
     QWidget::resizeEvent(event);
     if (onResize) onResize(event->size().width(), event->size().height());
     update();

@@ -2,6 +2,14 @@
 // happens on the image at any time (a Canvas on it), outside paint events;
 // paintEvent only copies the image to the screen. Child controls sit on top.
 // Mouse, resize and paint notifications go to callbacks of the owner.
+//
+// The image is in logical pixels, the ones every drawing rule is written in.
+// On a screen with a device pixel ratio above 1 the surface also keeps a
+// device twin of it at the screen's resolution (see DeviceTwin): every
+// Canvas on the image draws on both, and paintEvent shows the twin, so the
+// picture is sharp at 150 % and 200 %. At ratio 1 there is no twin. When the
+// ratio changes (the window moved to another screen) the twin is made anew
+// and the owner is told as on a resize, so it draws everything again.
 #pragma once
 
 #include <QImage>
@@ -11,6 +19,7 @@
 
 #include "core/rect.h"
 #include "platform/canvas.h"
+#include "platform/scaled_image.h"
 
 namespace velmor {
 
@@ -28,14 +37,14 @@ class WindowSurface : public QWidget {
   public:
     explicit WindowSurface(QWidget* parent = nullptr);
 
-    QImage& image() { return image_; }
-    const QImage& image() const { return image_; }
+    QImage& image() { return picture_.image(); }
+    const QImage& image() const { return picture_.image(); }
     // Sets the widget's size and gives the image that size at once (also
     // while the widget is hidden, when Qt delays the resize event).
     void setClientSize(int width, int height);
 
     // A canvas on the image (the window's drawing context).
-    std::unique_ptr<Canvas> canvas() { return std::make_unique<Canvas>(image_); }
+    std::unique_ptr<Canvas> canvas() { return std::make_unique<Canvas>(picture_.image()); }
     // Shows a changed part as soon as the event loop runs / at once.
     void flush(const Rect& changed);
     void flush();
@@ -48,7 +57,16 @@ class WindowSurface : public QWidget {
     std::function<void()> onFirstPaint;
     int paintCount() const { return paintCount_; }
 
+    // The device pixel ratio the surface draws at: the screen's, or the one
+    // given to forceDeviceRatio (which then stays, whatever the screen).
+    double deviceRatio() const { return picture_.ratio(); }
+    void forceDeviceRatio(double ratio);
+    // The picture at the device's resolution, shown instead of image() at a
+    // ratio above 1; null at ratio 1.
+    const QImage* deviceImage() const { return picture_.deviceImage(); }
+
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -58,9 +76,11 @@ class WindowSurface : public QWidget {
 
   private:
     void mouse(SurfaceMouse::Kind kind, QMouseEvent* event);
-    void fitImage(QSize size);
+    void followScreen();
+    void setDeviceRatio(double ratio);
 
-    QImage image_;
+    ScaledImage picture_;
+    bool ratioForced_ = false;
     int paintCount_ = 0;
 };
 

@@ -3,7 +3,10 @@
 // inversions, pen styles with both background modes, every raster op,
 // clips partly or wholly off the image, an occasional wide pen or text run
 // in between) drawn with both on the same starting picture must leave the
-// same bits in every pixel, and the same pen position.
+// same bits in every pixel, and the same pen position. The same scenes on
+// an image with a device twin: the logical pixels are those without one,
+// the twin of an axis-parallel scene is the logical picture scaled, and a
+// scene of inversions drawn twice leaves the twin as it was.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -310,6 +313,132 @@ TEST(CanvasPaths, FarOffLinesLandOnTheSamePixels) {
             EXPECT_EQ(pos[0], pos[1]);
         }
     }
+}
+
+// A random starting picture for a scene.
+QImage startingPicture(SceneMaker& maker, int w, int h) {
+    QImage start(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(start.scanLine(y));
+        for (int x = 0; x < w; ++x) line[x] = QRgb(maker.rng()()) | 0xFF000000u;
+    }
+    return start;
+}
+
+// A twin of `image` at `ratio`, attached for as long as it lives.
+struct AttachedTwin {
+    AttachedTwin(const QImage& image, double ratio) : image(image) {
+        twin->ratio = ratio;
+        twin->image = image.scaled(twin->toDevice(image.size()), Qt::IgnoreAspectRatio,
+                                   Qt::FastTransformation);
+        attachDeviceTwin(image, twin);
+    }
+    ~AttachedTwin() { detachDeviceTwin(image); }
+    const QImage& image;
+    std::shared_ptr<DeviceTwin> twin = std::make_shared<DeviceTwin>();
+};
+
+// The scene with every line horizontal or vertical, thin pens and no text:
+// the pictures whose twin at a whole ratio is the logical one scaled.
+std::vector<Op> axisParallel(std::vector<Op> ops) {
+    QPoint pos(0, 0);
+    auto parallel = [](QPoint from, QPoint to) {
+        return (to.x() + to.y()) % 2 ? QPoint(to.x(), from.y()) : QPoint(from.x(), to.y());
+    };
+    std::vector<Op> out;
+    for (Op& op : ops) {
+        if (op.kind == OpKind::Text) continue;
+        if (op.kind == OpKind::SetPen) op.pen.width = std::min(op.pen.width, 1);
+        if (op.kind == OpKind::MoveTo) pos = QPoint(op.a, op.b);
+        if (op.kind == OpKind::LineTo) {
+            pos = parallel(pos, QPoint(op.a, op.b));
+            op.a = pos.x(), op.b = pos.y();
+        }
+        for (std::size_t i = 1; i < op.points.size(); ++i)
+            op.points[i] = parallel(op.points[i - 1], op.points[i]);
+        out.push_back(std::move(op));
+    }
+    return out;
+}
+
+// Runs `check` on `count` random scenes (each with its own maker, size and
+// starting picture); it returns what went wrong, or an empty text. Stops
+// after five failures.
+template <class Check>
+void forScenes(int count, std::uint32_t salt, Check check) {
+    int failures = 0;
+    for (int scene = 0; scene < count && failures < 5; ++scene) {
+        SceneMaker maker(std::uint32_t(scene) * 2654435761u + salt);
+        const int w = maker.uniform(1, 72), h = maker.uniform(1, 48);
+        QImage image = startingPicture(maker, w, h);
+        const std::string failure = check(scene, maker, image);
+        if (!failure.empty()) {
+            ++failures;
+            ADD_FAILURE() << "scene " << scene << " (" << w << "x" << h << "): " << failure;
+        }
+    }
+}
+
+TEST(CanvasTwin, LeavesTheLogicalPixelsAsWithoutIt) {
+    app();
+    forScenes(3000, 5u, [](int scene, SceneMaker& maker, QImage& twinned) -> std::string {
+        const std::vector<Op> ops = maker.scene(twinned.width(), twinned.height());
+        const double ratio = scene % 3 == 0 ? 1.5 : 2.0;
+        QImage plain = twinned.copy();
+        AttachedTwin twin(twinned, ratio);
+        {
+            Canvas p(plain), t(twinned);
+            for (const Op& op : ops) {
+                apply(p, op);
+                apply(t, op);
+            }
+        }
+        if (twin.twin->image.size() != twin.twin->toDevice(plain.size())) return "twin resized";
+        const std::string diff = firstDifference(twinned, plain);
+        return diff.empty() ? diff : diff + " at " + std::to_string(ratio) + "\n  " + describe(ops);
+    });
+}
+
+TEST(CanvasTwin, AnAxisParallelSceneIsTheLogicalPictureScaled) {
+    app();
+    forScenes(3000, 11u, [](int scene, SceneMaker& maker, QImage& image) -> std::string {
+        const std::vector<Op> ops = axisParallel(maker.scene(image.width(), image.height()));
+        const int ratio = 2 + scene % 2;
+        AttachedTwin twin(image, ratio);
+        {
+            Canvas c(image);
+            for (const Op& op : ops) apply(c, op);
+        }
+        const QImage scaled =
+            image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const std::string diff = firstDifference(twin.twin->image, scaled);
+        return diff.empty() ? diff : diff + " at " + std::to_string(ratio) + "\n  " + describe(ops);
+    });
+}
+
+// Lines of every slope and style, rectangles and fills, all inverting:
+// drawn twice they leave both pictures as they were.
+TEST(CanvasTwin, InversionsDrawnTwiceRestoreBothPictures) {
+    app();
+    forScenes(2000, 3u, [](int scene, SceneMaker& maker, QImage& image) -> std::string {
+        std::vector<Op> ops;
+        for (Op& op : maker.scene(image.width(), image.height()))
+            if (op.kind != OpKind::SetRop && op.kind != OpKind::FillRect &&
+                op.kind != OpKind::SetPixel && op.kind != OpKind::Text &&
+                !(op.kind == OpKind::Rectangle && !op.brush.hollow))
+                ops.push_back(std::move(op));
+        const QImage before = image.copy();
+        AttachedTwin twin(image, scene % 4 == 0 ? 1.5 : 2.0);
+        const QImage twinBefore = twin.twin->image.copy();
+        for (int round = 0; round < 2; ++round) {
+            Canvas c(image);
+            c.setRasterOp(RasterOp::Not);
+            for (const Op& op : ops) apply(c, op);
+        }
+        const std::string diff =
+            firstDifference(image, before) + firstDifference(twin.twin->image, twinBefore);
+        return diff.empty() ? diff : diff + "\n  " + describe(ops);
+    });
 }
 
 }  // namespace
