@@ -503,14 +503,13 @@ bool MeasurementWindow::closeSequence() {
     if (inClose_) return false;
     inClose_ = true;
     ++closeRuns_;
-    // 1. The save question; false keeps the program running unchanged.
-    if (!session_.askSaveChanges()) {
+    // 1. The save question (false keeps the program running unchanged);
+    // 2. Stop; 3. free the samples: the session's part.
+    if (!session_.closeDocument()) {
         inClose_ = false;
         return false;
     }
-    // 2. Stop; 3. free the samples; 4. the curve pen and the like; 5. the timer.
-    session_.stop();
-    session_.points().clear();
+    // 4. The curve pen and the like; 5. the timer.
     for (auto& step : hooks_.onClose)
         if (step) step();
     stopSamplingTimer();
