@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/message_answer.h"
+#include "files/text_export.h"
 #include "valves/methods.h"
 
 namespace velmor {
@@ -92,6 +93,29 @@ void Session::applyMethodParams() {
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
     engine_.computeDampingWeights();
     view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
+}
+
+std::optional<SaveError> Session::saveDataFile(const std::string& localPath, DataFileName file) {
+    if (auto err = writeDataFile(localPath, points_, config_.method)) return err;
+    dataFile_ = std::move(file);
+    dataModified_ = false;
+    untitled_ = false;
+    return std::nullopt;
+}
+
+void Session::takeDataFile(DataFileContents contents, const std::string& caption) {
+    stop();
+    points_ = std::move(contents.points);
+    config_.method = contents.method.params;
+    dataFile_.caption = caption;
+    applyMethodParams();
+    dataModified_ = false;
+    untitled_ = false;
+    config_.storeCurrentMethod();
+}
+
+std::optional<SaveError> Session::exportText(const std::string& localPath) {
+    return velmor::exportText(localPath, points_, config_.method, timeAxis_, currentAxis_);
 }
 
 bool Session::askSaveChanges() {

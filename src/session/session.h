@@ -19,7 +19,9 @@
 
 #include "core/configuration.h"
 #include "core/units.h"
+#include "files/data_file.h"
 #include "files/point_collection.h"
+#include "files/save_error.h"
 #include "measure/acquisition_engine.h"
 #include "measure/acquisition_thread.h"
 #include "measure/clock.h"
@@ -94,6 +96,17 @@ class Session : private RunHost {
     void addFileUsedListener(std::function<void(const std::string& path)> listener) {
         fileUsedListeners_.push_back(std::move(listener));
     }
+
+    // SaveDataFile: the samples and the working method into the file at
+    // `localPath`; once written, `file` is the data file and the data count
+    // as saved. A failure changes nothing.
+    std::optional<SaveError> saveDataFile(const std::string& localPath, DataFileName file);
+    // The steps of LoadDataFile once the file was read: Stop, its samples and
+    // method, the data file's caption, ApplyMethodParams, saved and titled,
+    // the method into its slot.
+    void takeDataFile(DataFileContents contents, const std::string& caption);
+    // ExportText of the samples into the file at `localPath`.
+    std::optional<SaveError> exportText(const std::string& localPath);
 
     // ApplyMethodParams: the axes (the default axis for one that does not
     // parse), the output voltage and the valve program (each kept when its

@@ -3,6 +3,7 @@
 // look at what happened before and after that tick's finish; the fixed
 // sampling schedule; the same calls and points on every repetition.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "core/message_answer.h"
+#include "core/real6.h"
 #include "fake_instrument.h"
 #include "session/session.h"
 
@@ -316,6 +318,52 @@ TEST(SessionConfiguration, AConfigurationReadElsewhereBringsWhatFollowsFromItsMe
     EXPECT_DOUBLE_EQ(rig.session.timeAxis().max, 300.0);
     EXPECT_EQ(rig.session.valveProgram().cycleLength, 8.0);
     EXPECT_FALSE(rig.session.configError());
+}
+
+}  // namespace
+}  // namespace velmor
+
+namespace velmor {
+namespace {
+
+TEST(SessionDataFile, WhatIsSavedComesBackAndAFailedSaveChangesNothing) {
+    Rig rig;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("velmor-session-file-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    rig.session.points().append({1.0, 2e-7});
+    rig.session.points().append({2.0, 3e-7});
+    rig.session.method().setDamping(40);
+    rig.session.dataModified() = true;
+
+    // Into a directory that is not there: nothing of the session changes.
+    const std::string missing = (dir / "no" / "run.vlm").string();
+    EXPECT_TRUE(rig.session.saveDataFile(missing, DataFileName{missing, "Velmor - [run.vlm]"}));
+    EXPECT_TRUE(rig.session.dataModified());
+    EXPECT_TRUE(rig.session.untitled());
+    EXPECT_EQ(rig.session.dataFile().path, "");
+
+    const std::string path = (dir / "run.vlm").string();
+    ASSERT_FALSE(rig.session.saveDataFile(path, DataFileName{path, "Velmor - [run.vlm]"}));
+    EXPECT_FALSE(rig.session.dataModified());
+    EXPECT_FALSE(rig.session.untitled());
+    EXPECT_EQ(rig.session.dataFile().name(), "run.vlm");
+
+    Rig other;
+    other.session.dataModified() = true;
+    auto read = readDataFile(path);
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
+    other.session.takeDataFile(std::get<DataFileContents>(std::move(read)), "Velmor - [run.vlm]");
+    ASSERT_EQ(other.session.points().size(), 2u);
+    EXPECT_EQ(other.session.points()[1].time, 2.0);
+    EXPECT_EQ(other.session.method().damping(), 40);
+    EXPECT_EQ(other.session.engine().weights().a, roundReal6(0.4));
+    EXPECT_FALSE(other.session.dataModified());
+    EXPECT_FALSE(other.session.untitled());
+    EXPECT_EQ(other.session.dataFile().caption, "Velmor - [run.vlm]");
+    const auto& image = other.session.configuration().image;
+    EXPECT_EQ(image.methodSlot(image.currentSlot()).damping(), 40);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

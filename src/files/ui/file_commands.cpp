@@ -153,7 +153,8 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
     const QString caption = w.caption();
     w.setStatusField(kStatus, "   Saving");
     w.setCaption(captionFor(path));
-    const auto err = writeDataFile(localPath(path), s.points(), s.method());
+    const auto err = s.saveDataFile(
+        localPath(path), DataFileName{path.toStdString(), captionFor(path).toStdString()});
     if (err) {
         // Nothing was saved: the older file, the unsaved flag, the data file,
         // the caption and the status text stay as they were.
@@ -166,10 +167,6 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
                           QStringLiteral("The data are not saved."));
         return false;
     }
-    s.dataFile().path = path.toStdString();
-    s.dataFile().caption = captionFor(path).toStdString();
-    s.dataModified() = false;
-    s.untitled() = false;
     w.setStatusField(kStatus, status);
     w.repaintGraph();
     s.noteFileUsed(path.toStdString());
@@ -188,17 +185,9 @@ bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
         w.repaintGraph();
         return false;
     }
-    auto& contents = std::get<DataFileContents>(read);
-    s.stop();
-    s.points() = std::move(contents.points);
-    s.method() = contents.method.params;
+    s.takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path).toStdString());
     w.setCaption(captionFor(path));
-    s.dataFile().caption = captionFor(path).toStdString();
-    s.applyMethodParams();
     w.setStatusField(kStatus, "");
-    s.dataModified() = false;
-    s.untitled() = false;
-    s.configuration().storeCurrentMethod();
     w.repaintGraph();
     s.noteFileUsed(path.toStdString());
     return true;
@@ -217,8 +206,7 @@ bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
     w.setStatusField(kStatus, "  Writting");
-    const auto err =
-        exportText(localPath(path), s.points(), s.method(), s.timeAxis(), s.currentAxis());
+    const auto err = s.exportText(localPath(path));
     w.setStatusField(kStatus, status);
     if (err) {
         if (err->kind == SaveError::Kind::kLowSpace) {
