@@ -36,9 +36,9 @@ static void key(KeySym sym, int down) {
     XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down, CurrentTime);
 }
 
-static void chord(const char* spec) {
+static void chord(const char* keys) {
     char buf[64];
-    snprintf(buf, sizeof buf, "%s", spec);
+    snprintf(buf, sizeof buf, "%s", keys);
     KeySym mods[4];
     int n = 0;
     char* plus;
