@@ -64,10 +64,10 @@ void paintReportPage(QPrinter& printer, const QString& pageText, const PageSetup
     drawReportPrintout(canvas, pageText, setup, printer.logicalDpiX(), printer.logicalDpiY());
 }
 
-bool previewReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup,
-                       QWidget* parent) {
-    return runPrintPreview(
-        printer, [&](QPrinter& p) { paintReportPage(p, pageText, setup); }, parent);
+bool previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
+                       const PageSetupData& setup, QWidget* parent) {
+    return prompts.printPreview(parent, printer,
+                                [&](QPrinter& p) { paintReportPage(p, pageText, setup); });
 }
 
 std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,

@@ -20,6 +20,7 @@ class QWidget;
 namespace velmor {
 
 class Canvas;
+class Prompts;
 
 // The report box's text is printed up to this many characters.
 inline constexpr int kReportPrintLimit = 1999;
@@ -45,10 +46,10 @@ void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetup
 
 // The printout on a printer (the preview's, or a real one), in its pixels.
 void paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup);
-// The print preview of that page (print/ui/print_preview.h) on `printer`,
-// run modally; true when the user printed from it.
-bool previewReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup,
-                       QWidget* parent);
+// The print preview of that page on `printer`, run through `prompts`; true
+// when the user printed from it.
+bool previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
+                       const PageSetupData& setup, QWidget* parent);
 
 // The same page as a one-page PDF document (print/ui/pdf_page.h); the
 // reason of a failure, or nothing.
