@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "app/program.h"
 #include "measure/clock.h"
 #include "measure/instrument.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
 
@@ -51,8 +51,9 @@ void BM_WindowStartupToFirstPaint(benchmark::State& state) {
     velmor::ScriptedPrompts prompts;
     velmor::ScriptedDialogRunner dialogs;
     for (auto _ : state) {
-        velmor::MeasurementWindow w(velmor::WindowSeams{instrument, clock, wall, prompts, dialogs,
-                                                        dir.path().toStdString()});
+        velmor::Program program(velmor::ProgramSeams{instrument, clock, wall, prompts, dialogs,
+                                                     dir.path().toStdString()});
+        velmor::MeasurementWindow& w = program.window();
         w.show();
         while (w.firstPaintMs() < 0) QApplication::processEvents();
         benchmark::DoNotOptimize(w.firstPaintMs());

@@ -28,9 +28,10 @@ struct FullStore {
         for (int k = 0; k < 16300; ++k) {
             const double t = 0.2 * k;
             const double d = std::fmod(t, 20.0) - 10.0;
-            w->points().append({roundReal6(t), roundReal6(0.5e-6 * std::exp(-d * d) + 0.01e-6)});
+            w->session().points().append(
+                {roundReal6(t), roundReal6(0.5e-6 * std::exp(-d * d) + 0.01e-6)});
         }
-        w->timeAxis() = *parseRange("0", "3300 s", timeUnits());
+        w->session().timeAxis() = *parseRange("0", "3300 s", timeUnits());
     }
     std::unique_ptr<testing::WindowRig> rig;
     std::unique_ptr<MeasurementWindow> w;
@@ -51,7 +52,7 @@ FullStore& store() {
 
 void BM_Remake(benchmark::State& state) {
     FullStore& s = store();
-    ReportDialog report(*s.w);
+    ReportDialog report(s.w->session(), *s.w, s.rig->programs.back()->printSystem().get());
     report.dialog().runSetup();
     for (auto _ : state) report.dialog().clickItem(report_dialog::kRemake);
     state.counters["reportChars"] =
@@ -63,8 +64,8 @@ void BM_PrintPage300dpi(benchmark::State& state) {
     FullStore& s = store();
     auto printer =
         std::make_shared<ImagePrintSystem>("Image printer,image,FILE:", QSize(2480, 3508), 300);
-    setPrintSystem(*s.w, printer);
-    ReportDialog report(*s.w);
+    s.rig->programs.back()->printSystem().set(printer);
+    ReportDialog report(s.w->session(), *s.w, *printer);
     report.dialog().runSetup();
     for (auto _ : state) {
         report.dialog().clickItem(report_dialog::kPrint);

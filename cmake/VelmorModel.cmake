@@ -25,7 +25,7 @@ endfunction()
 # program registered with CTest, with a timeout so a stuck test fails fast.
 function(velmor_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
-  if("velmor_ui" IN_LIST T_LIBS AND NOT TARGET velmor_ui)
+  if(("velmor_ui" IN_LIST T_LIBS OR "velmor_app" IN_LIST T_LIBS) AND NOT TARGET velmor_ui)
     return()  # a build without the GUI skips its tests
   endif()
   add_executable(${name} ${T_SOURCES})

@@ -1,7 +1,8 @@
 // velmor: the measurement program. Loads the instrument driver library
 // (--driver PATH, else $VELMOR_DRIVER, else the one beside the program, else
-// the installed one), makes the real seams and runs the MeasurementWindow
-// until it closes; a FILE given is opened at start-up as File > Open would.
+// the installed one), makes the real seams, composes the program
+// (app/program.h) and runs its window until it closes; a FILE given is
+// opened at start-up as File > Open would.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,13 +24,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/program.h"
 #include "desktop_start.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/recent_files.h"
 #include "measure/clock.h"
 #include "measure/driver_library.h"
 #include "measure/system_wall_clock.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
 
@@ -127,8 +128,10 @@ int main(int argc, char* argv[]) {
     velmor::QtPrompts prompts;
     velmor::QtDialogRunner dialogs;
 
-    velmor::MeasurementWindow window(velmor::WindowSeams{driver, clock, wallClock, prompts, dialogs,
-                                                         QDir::currentPath().toStdString()});
+    velmor::Program program(velmor::ProgramSeams{driver, clock, wallClock, prompts, dialogs,
+                                                 QDir::currentPath().toStdString(),
+                                                 velmor::defaultRecentFilesPath()});
+    velmor::MeasurementWindow& window = program.window();
     const QString platform = QGuiApplication::platformName();
     const bool hasScreen =
         platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
@@ -162,12 +165,11 @@ int main(int argc, char* argv[]) {
                     const QPixmap shot = screen->grabWindow(0, g.x(), g.y(), g.width(), g.height());
                     if (!shot.save(screenshot)) std::cerr << "velmor: cannot save the screenshot\n";
                 }
-                window.dataModified() = false;  // a picture, not a run to keep
+                program.session().dataModified() = false;  // a picture, not a run to keep
                 window.close();
             });
         }
     };
-    velmor::installRecentFiles(window, velmor::defaultRecentFilesPath());
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&](QSessionManager& manager) { window.sessionEnding(manager); });
 
@@ -182,7 +184,8 @@ int main(int argc, char* argv[]) {
         });
     }
     if (!startFile.isEmpty())
-        QTimer::singleShot(0, &window, [&] { velmor::openDataFile(window, startFile); });
+        QTimer::singleShot(0, &window,
+                           [&] { velmor::openDataFile(program.session(), window, startFile); });
     const int rc = app.exec();
     driver.clearClock();
     return rc;

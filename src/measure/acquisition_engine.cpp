@@ -206,14 +206,15 @@ void AcquisitionEngine::tick() {
     finishTick(*plan, readMeter(*plan));
 }
 
-std::optional<AcquisitionEngine::TickPlan> AcquisitionEngine::prepareTick() {
+std::optional<AcquisitionEngine::TickPlan> AcquisitionEngine::prepareTick(
+    std::optional<std::int64_t> dueMs) {
     // A timer message that arrives after Pause or Stop has nothing to do.
     if (state_ != RunState::Measuring) return std::nullopt;
     TickPlan plan;
     plan.windowMs = averagingWindowMs(data_.config.method.period());
     plan.range = meterRange(data_.currentAxis);
     instrument_.setModuleParameter(module::kCurrentRange, plan.range);
-    const double t = now();
+    const double t = dueMs ? std::max(now(), roundReal6(double(*dueMs) / 1000.0)) : now();
     plan.elapsed = roundReal6(t - runStart_);
     elapsed_ = plan.elapsed;
     if (auto pattern = advanceValveProgram(data_.valves, cursor_, t)) setValves(*pattern);
@@ -224,6 +225,10 @@ double AcquisitionEngine::clampReading(double value, double range) const {
     if (std::isnan(value)) return range;
     if (std::fabs(value) > Real6::maxValue()) return value < 0 ? -range : range;
     return value;
+}
+
+void AcquisitionEngine::stampReadStart(TickPlan& plan) {
+    plan.elapsed = roundReal6(now() - runStart_);
 }
 
 double AcquisitionEngine::readMeter(const TickPlan& plan) {
@@ -240,6 +245,7 @@ double AcquisitionEngine::readMeter(const TickPlan& plan) {
 }
 
 void AcquisitionEngine::finishTick(const TickPlan& plan, double mean) {
+    elapsed_ = plan.elapsed;
     filtered_ = roundReal6(weights_.a * filtered_ + weights_.b * mean);
     const MethodParams& method = data_.config.method;
     host_.setStatusField(

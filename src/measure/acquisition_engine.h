@@ -3,9 +3,14 @@
 // meter over 80 % of the period, damps the mean, shows, stores and plots it,
 // steps the valve program and applies the limits. The engine works on state
 // the window owns (RunData) and reaches the outside only through
-// Instrument, Clock, WallClock and RunHost. It is not thread-safe: every
-// call comes from the window's thread (readMeter may later move to a worker
-// as long as nothing else calls the engine meanwhile).
+// Instrument, Clock, WallClock and RunHost.
+//
+// Threads: prepareTick and finishTick, and every other call, run on the
+// session's thread (the GUI thread); readMeter runs on the one acquisition
+// thread; every instrument call goes through one serialising gate
+// (InstrumentGate), held for the whole reading loop; a command that arrives
+// while a reading is in flight takes effect after that tick's finish. With
+// a virtual clock everything stays deterministic.
 #pragma once
 
 #include <cstdint>
@@ -94,8 +99,12 @@ class AcquisitionEngine {
         double range = 0.0;    // the meter's range, for clamping a wild reading
     };
     // Writes the current range, takes the tick's time and steps the valve
-    // program; nothing (and nothing done) unless Measuring.
-    std::optional<TickPlan> prepareTick();
+    // program; nothing (and nothing done) unless Measuring. With `dueMs` the
+    // reading starts at that time on the run clock (the valve program steps
+    // for it, and stampReadStart gives the sample its time when it comes).
+    std::optional<TickPlan> prepareTick(std::optional<std::int64_t> dueMs = std::nullopt);
+    // The sample's time: the clock at the start of the reading.
+    void stampReadStart(TickPlan& plan);
     // The mean of as many meter readings as fit into the window (at least one).
     double readMeter(const TickPlan& plan);
     // Filters, shows, stores, plots; then the cycle, point and time limits.

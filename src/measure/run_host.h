@@ -1,5 +1,6 @@
-// RunHost: what a run needs of the window. The acquisition engine (model
-// code) calls it; MeasurementWindow implements it, tests use a recorder.
+// RunHost: what a run needs of its surroundings. The acquisition engine
+// calls it; the Session implements it (and passes it on to its view), tests
+// use a recorder.
 // New operations get a default body here, so adding one never breaks a host.
 #pragma once
 
@@ -11,7 +12,7 @@
 namespace velmor {
 
 class RunHost {
-public:
+  public:
     virtual ~RunHost() = default;
     // The unsaved-data question; false = the caller must not discard the data.
     virtual bool askSaveChanges() = 0;

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/message_answer.h"
+
 class QWidget;
 class QMessageBox;
 class QPrintDialog;
@@ -23,8 +25,7 @@ class QPrinter;
 
 namespace velmor {
 
-// Buttons a message box returns.
-inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
+// Buttons a message box returns: kAnswerOk ... kAnswerNo (core/message_answer.h).
 
 enum class MessageIcon { None, Information, Exclamation, Stop, Question };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };

@@ -1,7 +1,7 @@
 // velmor-tool measure OUT.vlm [--method NUMBER] [--seconds T] [--virtual-clock]
 // [--driver PATH]: a run without a window, with the configured driver
 // library, velmor.ini and nivral.ini of the current directory and the current
-// (or the numbered) method: the same engine and limits as the window's Run.
+// (or the numbered) method: the window's Session, with a headless view.
 // It ends when the run stops or pauses by itself or after T seconds, carries
 // out Stop (releasing the instrument), writes the measuring-data file and
 // prints one summary line.
@@ -18,12 +18,12 @@
 #include "core/read_file.h"
 #include "core/units.h"
 #include "files/data_file.h"
-#include "measure/acquisition_engine.h"
 #include "measure/calibration_text.h"
 #include "measure/driver_library.h"
 #include "measure/hardware_setup.h"
-#include "measure/headless_run.h"
 #include "measure/system_wall_clock.h"
+#include "session/headless_view.h"
+#include "session/session.h"
 #include "tool/tool_command.h"
 #include "valves/methods.h"
 #include "valves/valve_program.h"
@@ -91,8 +91,7 @@ int runMeasure(const MeasureOptions& options) {
 
     auto loaded = loadConfiguration(".");
     if (auto* err = std::get_if<ConfigLoadError>(&loaded)) return fail(err->message());
-    Configuration config = std::get<Configuration>(loaded);
-
+    Configuration config = std::get<Configuration>(std::move(loaded));
     if (options.method) {
         const int highest = config.image.highestSlot();
         if (*options.method < 0 || *options.method > highest)
@@ -103,14 +102,9 @@ int runMeasure(const MeasureOptions& options) {
         loadCurrentMethod(config);
     }
 
-    // What the window derives from the working method at start-up.
-    AxisRange timeAxis = timeAxisOrDefault(config.method);
-    AxisRange currentAxis = currentAxisOrDefault(config.method);
-    ValveProgram valves =
-        buildValveProgram(config.method.valveSetup()).value_or(ValveProgram::empty());
-    const double outputVoltage = parseVoltage(config.method.voltageText()).value_or(0.0);
-
     const GlobalSettings& settings = config.settings;
+    const ValveProgram valves =
+        buildValveProgram(config.method.valveSetup()).value_or(ValveProgram::empty());
     const bool endsByItself =
         settings.stopIfMaxTime() || (settings.usingValves() && valves.cycleCount != 0);
     if (!endsByItself && !options.seconds)
@@ -125,7 +119,8 @@ int runMeasure(const MeasureOptions& options) {
                                      DriverLibrary::resolvePath(options.driver)}))
         return fail(*why + "; nothing measured");
 
-    // The clock outlives the driver, which hands it back when it unloads.
+    // The clock outlives the driver, which hands it back when it unloads,
+    // and the session, which reads it to the end.
     std::unique_ptr<Clock> clock;
     if (options.virtualClock)
         clock = std::make_unique<VirtualClock>();
@@ -134,28 +129,28 @@ int runMeasure(const MeasureOptions& options) {
     DriverLibrary driver(DriverLibrary::resolvePath(options.driver));
     if (!driver.isLoaded()) return fail(driver.errorText());
     driver.setClock(*clock);
-
-    PointCollection points;
-    bool dataModified = false, untitled = true;
     SystemWallClock wallClock;
-    HeadlessHost host(*clock);
-    AcquisitionEngine engine(
-        RunData{config, timeAxis, currentAxis, points, valves, dataModified, untitled}, driver,
-        *clock, wallClock, host);
-    engine.setOutputVoltage(outputVoltage);
+    // The window's Session, with the configuration read above.
+    Session session(SessionSeams{driver, *clock, wallClock, "."});
+    session.useConfiguration(std::move(config));
 
-    const HeadlessEnd end = runHeadless(engine, host, *clock, options.seconds);
-    driver.clearClock();
-    if (end == HeadlessEnd::NotStarted) {
-        for (int code : host.messages) std::cerr << messageText(code) << "\n";
-        return kExitFailure;
+    HeadlessEnd end;
+    {
+        HeadlessView view(session);
+        end = view.measure(options.seconds);
+        if (end == HeadlessEnd::NotStarted)
+            for (int code : view.messages) std::cerr << messageText(code) << "\n";
     }
+    driver.clearClock();
+    if (end == HeadlessEnd::NotStarted) return kExitFailure;
 
-    if (auto error = writeDataFile(options.output, points, config.method)) {
+    const PointCollection& points = session.points();
+    const MethodParams& method = session.method();
+    if (auto error = writeDataFile(options.output, points, method)) {
         std::string message = error->kind == SaveError::Kind::kLowSpace
                                   ? "Cannot write. Full disk. (" + error->message() + ")"
                                   : error->message();
-        if (auto kept = keepRunElsewhere(points, config.method))
+        if (auto kept = keepRunElsewhere(points, method))
             message += "\nThe run is kept in " + *kept;
         return fail(message);
     }

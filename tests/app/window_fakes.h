@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "measure/clock.h"
 #include "measure/instrument.h"
 #include "measure/ui/measurement_window.h"
@@ -96,11 +97,17 @@ struct WindowRig {
     ScriptedPrompts prompts;
     ScriptedDialogRunner dialogs;
 
+    // The programs made, each without its window (the test owns that and
+    // destroys it first).
+    std::vector<std::unique_ptr<Program>> programs;
+
     WindowRig() { testApplication(); }
     std::string path() const { return dir.path().toStdString(); }
+    // The whole program as velmor composes it; the test gets its window.
     std::unique_ptr<MeasurementWindow> makeWindow() {
-        return std::make_unique<MeasurementWindow>(
-            WindowSeams{instrument, clock, wallClock, prompts, dialogs, path()});
+        programs.push_back(std::make_unique<Program>(
+            ProgramSeams{instrument, clock, wallClock, prompts, dialogs, path()}));
+        return programs.back()->releaseWindow();
     }
 };
 

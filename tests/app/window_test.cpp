@@ -96,7 +96,7 @@ TEST(WindowControls, IdsTextsGeometryAndCreationOrder) {
     // The surface has the client size before the window is ever shown.
     EXPECT_EQ(w->surface().image().size(), QSize(MeasurementWindow::kInitialClientWidth,
                                                  MeasurementWindow::kInitialClientHeight));
-    EXPECT_EQ(&w->graphSurface(), &w->surface().image());
+    EXPECT_EQ(&w->surfaceImage(), &w->surface().image());
 }
 
 TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {
@@ -378,17 +378,17 @@ TEST(WindowAskSave, CleanYesNoCancelAndACancelledSave) {
         int saves = 0;
         w->setCommandHandler(103, [&] {
             ++saves;
-            if (c.saveSucceeds) w->dataModified() = false;
+            if (c.saveSucceeds) w->session().dataModified() = false;
         });
-        w->dataModified() = c.modified;
-        w->points().append(DataPoint{1.0, 2e-7});
+        w->session().dataModified() = c.modified;
+        w->session().points().append(DataPoint{1.0, 2e-7});
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
-        EXPECT_EQ(w->askSaveChanges(), c.expected) << c.name;
+        EXPECT_EQ(w->session().askSaveChanges(), c.expected) << c.name;
         EXPECT_EQ(saves, c.saves) << c.name;
         EXPECT_EQ(rig.prompts.messages.size(), c.modified ? 1u : 0u) << c.name;
-        EXPECT_EQ(w->points().size(), 1u) << c.name;  // the question never drops data
+        EXPECT_EQ(w->session().points().size(), 1u) << c.name;  // the question never drops data
         if (!c.expected) {
-            EXPECT_TRUE(w->dataModified()) << c.name;
+            EXPECT_TRUE(w->session().dataModified()) << c.name;
         }
     }
 }
@@ -401,17 +401,17 @@ TEST(WindowValves, SetValvesOnlyWithTheOptionOn) {
     EXPECT_TRUE(w->valveBoxChecked(801));
     rig.instrument.calls.clear();
 
-    w->setValves(0b1010'0110);  // bits 4..7 have no box
+    w->session().setValves(0b1010'0110);  // bits 4..7 have no box
     EXPECT_EQ(rig.instrument.bytesTo(module::kValves), std::vector<int>{0xA6});
-    EXPECT_EQ(w->valvePattern(), 0xA6);
+    EXPECT_EQ(w->session().valvePattern(), 0xA6);
     const bool want[] = {false, true, true, false};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(w->valveBoxChecked(801 + k), want[k]) << k;
 
     rig.instrument.calls.clear();
-    w->settings().setUsingValves(false);
-    w->setValves(0b0001);
+    w->session().settings().setUsingValves(false);
+    w->session().setValves(0b0001);
     EXPECT_TRUE(rig.instrument.bytesTo(module::kValves).empty());
-    EXPECT_EQ(w->valvePattern(), 0xA6);
+    EXPECT_EQ(w->session().valvePattern(), 0xA6);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(w->valveBoxChecked(801 + k), want[k]) << k;
 }
 
@@ -432,20 +432,20 @@ TEST(WindowStartup, DefaultsWithoutVelmorIniAndNoFileLeftBehind) {
     {
         auto w = rig.makeWindow();
         EXPECT_FALSE(w->configError());
-        EXPECT_EQ(w->method().timeMaxText(), "100 s");
-        EXPECT_EQ(w->method().currentMinText(), "-1");
-        EXPECT_EQ(w->method().voltageText(), "1000 V");
-        EXPECT_DOUBLE_EQ(w->method().period(), 1.0);
-        EXPECT_DOUBLE_EQ(w->timeAxis().max, 100.0);
-        EXPECT_EQ(w->currentAxis().max, roundReal6(1e-6));
-        EXPECT_DOUBLE_EQ(w->outputVoltage(), 1000.0);
+        EXPECT_EQ(w->session().method().timeMaxText(), "100 s");
+        EXPECT_EQ(w->session().method().currentMinText(), "-1");
+        EXPECT_EQ(w->session().method().voltageText(), "1000 V");
+        EXPECT_DOUBLE_EQ(w->session().method().period(), 1.0);
+        EXPECT_DOUBLE_EQ(w->session().timeAxis().max, 100.0);
+        EXPECT_EQ(w->session().currentAxis().max, roundReal6(1e-6));
+        EXPECT_DOUBLE_EQ(w->session().outputVoltage(), 1000.0);
         EXPECT_EQ(w->statusFieldText(902), "1000 V");
-        EXPECT_EQ(w->runState(), RunState::Idle);
-        EXPECT_FALSE(w->dataModified());
-        EXPECT_TRUE(w->untitled());
+        EXPECT_EQ(w->session().runState(), RunState::Idle);
+        EXPECT_FALSE(w->session().dataModified());
+        EXPECT_TRUE(w->session().untitled());
         EXPECT_EQ(w->methodMenuIds(), std::vector<int>{519});
         EXPECT_EQ(w->menuText(519), QStringLiteral("0 - Standard"));
-        EXPECT_EQ(w->startupDirectory(), rig.path());
+        EXPECT_EQ(w->session().startupDirectory(), rig.path());
         w->close();
         EXPECT_TRUE(w->closed());
     }
@@ -473,7 +473,7 @@ TEST(WindowStartup, MethodsItemsFollowHighestSlot) {
     EXPECT_TRUE(w->isMenuChecked(518));
     EXPECT_FALSE(w->isMenuChecked(519));
     EXPECT_EQ(w->statusFieldText(902), "250 mV");
-    EXPECT_NEAR(w->outputVoltage(), 0.25, 1e-9);
+    EXPECT_NEAR(w->session().outputVoltage(), 0.25, 1e-9);
 }
 
 TEST(WindowStartup, UnreadableVelmorIniIsReportedAndNothingIsSent) {
@@ -487,6 +487,16 @@ TEST(WindowStartup, UnreadableVelmorIniIsReportedAndNothingIsSent) {
     EXPECT_NE(w->configError()->path.find(rig.path()), std::string::npos);
     EXPECT_FALSE(w->configError()->reason.empty());
     EXPECT_TRUE(rig.instrument.calls.empty());
+}
+
+// Counts the Stops the session carries out: each begins by ending the run
+// drawing.
+void countStops(MeasurementWindow& w, int& stops) {
+    auto endDrawing = w.hooks().endRunDrawing;
+    w.hooks().endRunDrawing = [&stops, endDrawing] {
+        ++stops;
+        if (endDrawing) endDrawing();
+    };
 }
 
 TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
@@ -504,20 +514,20 @@ TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
         auto w = rig.makeWindow();
         w->show();
         int stops = 0;
-        w->hooks().stopRun = [&] { ++stops; };
-        w->dataModified() = c.modified;
-        w->points().append(DataPoint{0.5, 1e-7});
-        const RunState stateBefore = w->runState();
+        countStops(*w, stops);
+        w->session().dataModified() = c.modified;
+        w->session().points().append(DataPoint{0.5, 1e-7});
+        const RunState stateBefore = w->session().runState();
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         w->command(MeasurementWindow::kExitCommand);
         EXPECT_EQ(rig.prompts.messages.size(), c.modified ? 1u : 0u) << c.name;
         EXPECT_EQ(w->closed(), c.closes) << c.name;
         EXPECT_EQ(w->isVisible(), !c.closes) << c.name;
         EXPECT_EQ(stops, c.closes ? 1 : 0) << c.name;
-        EXPECT_EQ(w->points().size(), c.closes ? 0u : 1u) << c.name;
+        EXPECT_EQ(w->session().points().size(), c.closes ? 0u : 1u) << c.name;
         if (!c.closes) {
-            EXPECT_EQ(w->runState(), stateBefore);
-            EXPECT_TRUE(w->dataModified());
+            EXPECT_EQ(w->session().runState(), stateBefore);
+            EXPECT_TRUE(w->session().dataModified());
         }
     }
 }
@@ -527,7 +537,7 @@ TEST(WindowClose, TheSequenceRunsOnceWhateverCloses) {
     auto w = rig.makeWindow();
     w->show();
     int stops = 0, closes = 0;
-    w->hooks().stopRun = [&] { ++stops; };
+    countStops(*w, stops);
     w->hooks().onClose.push_back([&] { ++closes; });
     w->startSamplingTimer(100);
     w->menuAction(MeasurementWindow::kExitCommand)->trigger();  // menu 109
@@ -560,8 +570,8 @@ TEST(WindowClose, TheDesktopSessionEnding) {
         auto w = rig.makeWindow();
         w->show();
         int stops = 0;
-        w->hooks().stopRun = [&] { ++stops; };
-        w->dataModified() = true;
+        countStops(*w, stops);
+        w->session().dataModified() = true;
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         EXPECT_EQ(w->endSession(c.interaction), c.goOn) << c.name;
         EXPECT_EQ(w->closed(), c.goOn) << c.name;
@@ -579,23 +589,23 @@ TEST(WindowReset, ResetMeasurementStopsAndEmpties) {
     WindowRig rig;
     auto w = rig.makeWindow();
     int stops = 0;
-    w->hooks().stopRun = [&] { ++stops; };
-    w->method().setTimeMinText("20 s");
-    w->points().append(DataPoint{1.0, 1e-7});
+    countStops(*w, stops);
+    w->session().method().setTimeMinText("20 s");
+    w->session().points().append(DataPoint{1.0, 1e-7});
     for (int id : {903, 904, 905}) w->setStatusField(id, "x");
     w->setStatusField(902, "5 V");
-    w->dataModified() = true;
-    w->untitled() = false;
+    w->session().dataModified() = true;
+    w->session().untitled() = false;
     w->setWindowTitle(std::string("Velmor - run.vlm"));
-    w->resetMeasurement();
+    w->session().resetMeasurement();
     EXPECT_EQ(stops, 1);
-    EXPECT_EQ(w->method().timeMinText(), "0");
-    EXPECT_DOUBLE_EQ(w->timeAxis().min, 0.0);
-    EXPECT_TRUE(w->points().empty());
+    EXPECT_EQ(w->session().method().timeMinText(), "0");
+    EXPECT_DOUBLE_EQ(w->session().timeAxis().min, 0.0);
+    EXPECT_TRUE(w->session().points().empty());
     for (int id : {903, 904, 905}) EXPECT_EQ(w->statusFieldText(id), "");
     EXPECT_EQ(w->statusFieldText(902), "5 V");
-    EXPECT_FALSE(w->dataModified());
-    EXPECT_TRUE(w->untitled());
+    EXPECT_FALSE(w->session().dataModified());
+    EXPECT_TRUE(w->session().untitled());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmor"));
 }
 
@@ -607,14 +617,14 @@ TEST(WindowConfig, OnlyConfigWriteWritesVelmorIni) {
     const auto before = readBytes(ini);
     {
         auto w = rig.makeWindow();
-        w->method().setTimeMaxText("300 s");
-        w->settings().setStopIfMaxTime(false);
+        w->session().method().setTimeMaxText("300 s");
+        w->session().settings().setStopIfMaxTime(false);
         w->close();
     }
     EXPECT_EQ(readBytes(ini), before);  // exit without "Config write" changes nothing
 
     auto w = rig.makeWindow();
-    w->method().setTimeMaxText("300 s");
+    w->session().method().setTimeMaxText("300 s");
     w->setStatusField(901, "   Pause");
     w->command(MeasurementWindow::kConfigWriteCommand);
     EXPECT_TRUE(rig.prompts.messages.empty());
@@ -632,7 +642,7 @@ TEST(WindowConfig, AFailedConfigWriteSaysWhereAndKeepsRunning) {
     const std::string ini = rig.path() + "/velmor.ini";
     const auto before = readBytes(ini);
     auto w = rig.makeWindow();
-    w->method().setTimeMaxText("300 s");
+    w->session().method().setTimeMaxText("300 s");
     SaveFaultPlan plan;
     plan.failAtWrite = 1;
     plan.diskFull = true;

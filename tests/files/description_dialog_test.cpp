@@ -13,15 +13,16 @@ using namespace velmor::testing;
 namespace {
 
 MethodParams currentSlot(MeasurementWindow& w) {
-    const auto& image = w.configuration().image;
+    const auto& image = w.session().configuration().image;
     return image.methodSlot(image.currentSlot());
 }
 
 TEST(DescriptionDialog, ShowsTheFieldsAndStoresWhatOkConfirms) {
     WindowRig rig;
     auto w = rig.makeWindow();
-    for (int i = 0; i < 10; ++i) w->method().setDescriptionLine(i, "line " + std::to_string(i));
-    w->method().setDescriptionLine(3, "Lindqvist \xE9");  // Windows-1252 e acute
+    for (int i = 0; i < 10; ++i)
+        w->session().method().setDescriptionLine(i, "line " + std::to_string(i));
+    w->session().method().setDescriptionLine(3, "Lindqvist \xE9");  // Windows-1252 e acute
     std::vector<QString> shown;
     std::string caption;
     const std::string seventy(70, 'n');
@@ -39,26 +40,26 @@ TEST(DescriptionDialog, ShowsTheFieldsAndStoresWhatOkConfirms) {
     ASSERT_EQ(shown.size(), 10u);
     EXPECT_EQ(shown[0], "line 0");
     EXPECT_EQ(shown[3], QStringLiteral("Lindqvist \u00e9"));
-    EXPECT_EQ(w->method().descriptionLine(2), seventy.substr(0, 63));
-    EXPECT_EQ(w->method().descriptionLine(4), "\xC5 note");
-    EXPECT_EQ(w->method().descriptionLine(9), "");
-    EXPECT_EQ(w->method().descriptionLine(0), "line 0");
-    EXPECT_EQ(currentSlot(*w), w->method());
+    EXPECT_EQ(w->session().method().descriptionLine(2), seventy.substr(0, 63));
+    EXPECT_EQ(w->session().method().descriptionLine(4), "\xC5 note");
+    EXPECT_EQ(w->session().method().descriptionLine(9), "");
+    EXPECT_EQ(w->session().method().descriptionLine(0), "line 0");
+    EXPECT_EQ(currentSlot(*w), w->session().method());
 }
 
 TEST(DescriptionDialog, CancelKeepsTheFieldsButStoresTheMethod) {
     WindowRig rig;
     auto w = rig.makeWindow();
-    w->method().setDescriptionLine(2, "before");
-    w->method().setPeriod(0.25);  // a working change not yet in the slot
-    ASSERT_NE(currentSlot(*w), w->method());
-    const MethodParams before = w->method();
+    w->session().method().setDescriptionLine(2, "before");
+    w->session().method().setPeriod(0.25);  // a working change not yet in the slot
+    ASSERT_NE(currentSlot(*w), w->session().method());
+    const MethodParams before = w->session().method();
     rig.dialogs.then([](TemplateDialog& d) {
         d.setItemText(103, "typed, then cancelled");
         d.clickItem(2);
     });
     w->command(206);
-    EXPECT_EQ(w->method(), before);
+    EXPECT_EQ(w->session().method(), before);
     EXPECT_EQ(currentSlot(*w), before);
     EXPECT_EQ(rig.dialogs.unanswered, 0);
 }

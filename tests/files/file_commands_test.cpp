@@ -34,21 +34,21 @@ class FileCommands : public ::testing::Test {
     std::string file(const std::string& name) const { return rig.path() + "/" + name; }
     void addSamples(int n) {
         for (int i = 0; i < n; ++i)
-            w->points().append({roundReal6(0.5 * i), roundReal6(1e-8 * i - 2e-8)});
-        w->dataModified() = true;
+            w->session().points().append({roundReal6(0.5 * i), roundReal6(1e-8 * i - 2e-8)});
+        w->session().dataModified() = true;
     }
     // Save as with filter 1 into the rig's directory; true when it succeeded.
     bool saveAs(const std::string& name, int filter = 1) {
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file(name)), filter));
         w->command(kSaveAs);
-        return !w->dataModified();
+        return !w->session().dataModified();
     }
     void open(const std::string& path) {
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(q(path)));
         w->command(kOpen);
     }
     MethodParams currentSlot() const {
-        const auto& image = w->configuration().image;
+        const auto& image = w->session().configuration().image;
         return image.methodSlot(image.currentSlot());
     }
     std::string lastMessage() const {
@@ -69,20 +69,20 @@ TEST_F(FileCommands, SaveAsWritesTheRunAndTitlesTheWindow) {
     EXPECT_EQ(bytes.size(), 1693u);
     EXPECT_EQ(bytes[2], 4);
     EXPECT_EQ(caption(), "Velmor - [run.vlm]");
-    EXPECT_FALSE(w->untitled());
-    EXPECT_EQ(dataFileState(*w).path, q(file("run.vlm")));
+    EXPECT_FALSE(w->session().untitled());
+    EXPECT_EQ(QString::fromStdString(w->session().dataFile().path), q(file("run.vlm")));
     EXPECT_EQ(w->statusFieldText(901), "before");
-    EXPECT_EQ(w->settings().dataDirectory(), rig.path());
+    EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     const FileRequest& request = rig.prompts.saveRequests.back();
     EXPECT_EQ(request.filters,
               (QStringList{"Measuring data   (*.vlm)", "Text file data      (*.txt)"}));
     EXPECT_EQ(request.filterIndex, 1);
 
     // Save now writes to the data file without asking; unchanged data give the same bytes.
-    w->dataModified() = true;
+    w->session().dataModified() = true;
     w->command(kSave);
     EXPECT_EQ(rig.prompts.saveRequests.size(), 1u);
-    EXPECT_FALSE(w->dataModified());
+    EXPECT_FALSE(w->session().dataModified());
     EXPECT_EQ(readAll(file("run.vlm")), bytes);
     EXPECT_EQ(rig.prompts.unanswered, 0);
 }
@@ -91,34 +91,34 @@ TEST_F(FileCommands, EmptyStoreSavesHeaderAndParameters) {
     ASSERT_TRUE(saveAs("empty.vlm"));
     EXPECT_EQ(readAll(file("empty.vlm")).size(), 1651u);
     open(file("empty.vlm"));
-    EXPECT_TRUE(w->points().empty());
+    EXPECT_TRUE(w->session().points().empty());
     EXPECT_EQ(caption(), "Velmor - [empty.vlm]");
 }
 
 TEST_F(FileCommands, OpenReplacesStoreAndParametersAndTheMethodSlot) {
     addSamples(kPointLimit);
-    w->method().setDescriptionLine(2, "stored sample");
-    w->method().setPeriod(0.25);
+    w->session().method().setDescriptionLine(2, "stored sample");
+    w->session().method().setPeriod(0.25);
     ASSERT_TRUE(saveAs("full.vlm"));
-    const PointCollection saved = w->points();
-    const MethodParams params = w->method();
+    const PointCollection saved = w->session().points();
+    const MethodParams params = w->session().method();
 
     w->command(kNew);
-    EXPECT_TRUE(w->points().empty());
+    EXPECT_TRUE(w->session().points().empty());
     EXPECT_EQ(caption(), "Velmor");
-    w->method() = MethodParams::defaults();
-    w->configuration().storeCurrentMethod();
+    w->session().method() = MethodParams::defaults();
+    w->session().configuration().storeCurrentMethod();
     w->setStatusField(901, "stale");
 
     open(file("full.vlm"));
-    EXPECT_EQ(w->points(), saved);
-    EXPECT_EQ(w->method(), params);
+    EXPECT_EQ(w->session().points(), saved);
+    EXPECT_EQ(w->session().method(), params);
     EXPECT_EQ(currentSlot(), params);
     EXPECT_EQ(caption(), "Velmor - [full.vlm]");
-    EXPECT_FALSE(w->untitled());
-    EXPECT_FALSE(w->dataModified());
+    EXPECT_FALSE(w->session().untitled());
+    EXPECT_FALSE(w->session().dataModified());
     EXPECT_EQ(w->statusFieldText(901), "");
-    EXPECT_EQ(dataFileState(*w).path, q(file("full.vlm")));
+    EXPECT_EQ(QString::fromStdString(w->session().dataFile().path), q(file("full.vlm")));
     const FileRequest& request = rig.prompts.openRequests.back();
     EXPECT_EQ(request.filters, QStringList{"Measuring data   (*.vlm)"});
     EXPECT_EQ(request.directory, q(rig.path()));
@@ -149,20 +149,20 @@ TEST_F(FileCommands, DamagedFileKeepsNothingAndSaysWhy) {
         {"ends early", good.substr(0, good.size() - 10), "the file ends early"},
     };
     // The working parameters differ from those in the file, so a partial load would show.
-    w->method().setDescriptionLine(3, "working operator");
+    w->session().method().setDescriptionLine(3, "working operator");
     for (const auto& c : cases) {
         const std::string path = file(std::string("bad-") + std::to_string(&c - cases) + ".vlm");
         writeAll(path, c.bytes);
-        w->points().append({1, 1});
-        w->dataModified() = false;
+        w->session().points().append({1, 1});
+        w->session().dataModified() = false;
         open(path);
-        EXPECT_TRUE(w->points().empty()) << c.name;
-        EXPECT_TRUE(w->untitled()) << c.name;
-        EXPECT_FALSE(w->dataModified()) << c.name;
+        EXPECT_TRUE(w->session().points().empty()) << c.name;
+        EXPECT_TRUE(w->session().untitled()) << c.name;
+        EXPECT_FALSE(w->session().dataModified()) << c.name;
         EXPECT_EQ(caption(), "Velmor") << c.name;
         EXPECT_EQ(w->statusFieldText(901), "") << c.name;
-        EXPECT_EQ(w->method().descriptionLine(3), "working operator") << c.name;
-        EXPECT_EQ(currentSlot(), w->method())
+        EXPECT_EQ(w->session().method().descriptionLine(3), "working operator") << c.name;
+        EXPECT_EQ(currentSlot(), w->session().method())
             << c.name << ": the slot still gets the working parameters";
         EXPECT_NE(lastMessage().find(path), std::string::npos) << c.name << ": " << lastMessage();
         EXPECT_NE(lastMessage().find(c.reason), std::string::npos)
@@ -204,10 +204,11 @@ TEST_F(FileCommands, FailedSaveChangesNothingButReportsTheFile) {
             const std::string path = *target ? file(target) : file("run.vlm");
             EXPECT_EQ(readAll(file("run.vlm")), old) << c.name;
             EXPECT_FALSE(std::filesystem::exists(file("other.vlm"))) << c.name;
-            EXPECT_TRUE(w->dataModified()) << c.name;
-            EXPECT_FALSE(w->untitled()) << c.name;
+            EXPECT_TRUE(w->session().dataModified()) << c.name;
+            EXPECT_FALSE(w->session().untitled()) << c.name;
             EXPECT_EQ(caption(), "Velmor - [run.vlm]") << c.name << target;
-            EXPECT_EQ(dataFileState(*w).path, q(file("run.vlm"))) << c.name << target;
+            EXPECT_EQ(QString::fromStdString(w->session().dataFile().path), q(file("run.vlm")))
+                << c.name << target;
             EXPECT_EQ(w->statusFieldText(901), "status") << c.name;
             EXPECT_NE(lastMessage().find(path), std::string::npos)
                 << c.name << ": " << lastMessage();
@@ -228,7 +229,7 @@ TEST_F(FileCommands, TooLittleFreeSpaceShowsTheFullDiskMessage) {
     EXPECT_EQ(lastMessage(), "Cannot write. Full disk.");
     EXPECT_EQ(rig.prompts.messages.back().caption, "Velmor");
     EXPECT_FALSE(std::filesystem::exists(file("run.vlm")));
-    EXPECT_TRUE(w->untitled());
+    EXPECT_TRUE(w->session().untitled());
     EXPECT_EQ(caption(), "Velmor");
     EXPECT_EQ(w->statusFieldText(901), "status");
 
@@ -241,9 +242,9 @@ TEST_F(FileCommands, TooLittleFreeSpaceShowsTheFullDiskMessage) {
 }
 
 TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
-    w->method().setTimeMaxText("2 min");
-    w->method().setCurrentMinText("-50");
-    w->method().setCurrentMaxText("500 nA");
+    w->session().method().setTimeMaxText("2 min");
+    w->session().method().setCurrentMinText("-50");
+    w->session().method().setCurrentMaxText("500 nA");
     addSamples(3);
     ASSERT_TRUE(saveAs("run.vlm"));
     // The export of an opened file uses the file's axes, as velmor-tool export does.
@@ -254,19 +255,20 @@ TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
     std::filesystem::create_directory(file("sub"));
     w->command(kSaveAs);
     const std::string text = readAll(file("export.txt"));
-    const MethodParams& m = w->method();
-    EXPECT_EQ(text, formatTextExport(w->points(), m, *parseTimeRange(m), *parseCurrentRange(m)));
+    const MethodParams& m = w->session().method();
+    EXPECT_EQ(text, formatTextExport(w->session().points(), m, *parseTimeRange(m),
+                                     *parseCurrentRange(m)));
     EXPECT_NE(text.find("\r\n[min]\t[nA]\r\n"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18 + 4);
     EXPECT_EQ(caption(), "Velmor - [run.vlm]");
-    EXPECT_TRUE(w->dataModified());
+    EXPECT_TRUE(w->session().dataModified());
     EXPECT_EQ(w->saveFilterIndex(), 2);
-    EXPECT_EQ(w->settings().dataDirectory(), rig.path());
+    EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     EXPECT_EQ(w->statusFieldText(901), "status");
 
     // Save writes the measuring data to the data file, never to the text file.
     w->command(kSave);
-    EXPECT_FALSE(w->dataModified());
+    EXPECT_FALSE(w->session().dataModified());
     EXPECT_EQ(readAll(file("export.txt")), text);
     EXPECT_EQ(readAll(file("run.vlm")).size(), dataFileSize(4));
     // The next Save as starts with the filter chosen last.
@@ -285,7 +287,7 @@ TEST_F(FileCommands, TextExportFailureIsReportedAndLeavesNoFile) {
     EXPECT_NE(lastMessage().find(file("out.txt")), std::string::npos) << lastMessage();
     EXPECT_NE(lastMessage().find("No space left on device"), std::string::npos) << lastMessage();
     EXPECT_EQ(w->statusFieldText(901), "status");
-    EXPECT_TRUE(w->dataModified());
+    EXPECT_TRUE(w->session().dataModified());
 }
 
 TEST_F(FileCommands, SuffixFollowsTheChosenFilter) {
@@ -298,7 +300,7 @@ TEST_F(FileCommands, SuffixFollowsTheChosenFilter) {
         {"d.dat", 2, "d.dat"}, {"e.txt", 2, "e.txt"},
     };
     for (const auto& c : cases) {
-        w->dataModified() = true;
+        w->session().dataModified() = true;
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file(c.typed)), c.filter));
         w->command(kSaveAs);
         EXPECT_TRUE(std::filesystem::exists(file(c.written))) << c.typed;
@@ -333,17 +335,17 @@ TEST_F(FileCommands, CancelRemembersFilterAndDirectoryOnly) {
     w->command(kOpen);
     EXPECT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(lastMessage(), "Data not saved. Save the file?");
-    EXPECT_TRUE(w->points().empty());
-    EXPECT_TRUE(w->untitled());
+    EXPECT_TRUE(w->session().points().empty());
+    EXPECT_TRUE(w->session().untitled());
     EXPECT_EQ(caption(), "Velmor");
-    EXPECT_EQ(w->settings().dataDirectory(), sub);
+    EXPECT_EQ(w->session().settings().dataDirectory(), sub);
 
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(rig.path()), 2));
     w->command(kSaveAs);
     EXPECT_EQ(rig.prompts.saveRequests.back().directory, q(sub));
     EXPECT_EQ(w->saveFilterIndex(), 2);
-    EXPECT_EQ(w->settings().dataDirectory(), rig.path());
-    EXPECT_TRUE(w->untitled());
+    EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
+    EXPECT_TRUE(w->session().untitled());
 
     // A directory that does not fit the 67 characters, or has no single-byte
     // form, leaves the previous one.
@@ -352,11 +354,11 @@ TEST_F(FileCommands, CancelRemembersFilterAndDirectoryOnly) {
     w->command(kSaveAs);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(QStringLiteral("/tmp/\u4e2d"), 1));
     w->command(kSaveAs);
-    EXPECT_EQ(w->settings().dataDirectory(), rig.path());
+    EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     const std::string fits = "/" + std::string(66, 'y');
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(fits), 1));
     w->command(kSaveAs);
-    EXPECT_EQ(w->settings().dataDirectory(), fits);
+    EXPECT_EQ(w->session().settings().dataDirectory(), fits);
     EXPECT_EQ(w->saveFilterIndex(), 1);
 }
 
@@ -376,7 +378,7 @@ TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
         {"/devices", "/devices"},  // only the pseudo file systems themselves
     };
     for (const auto& c : cases) {
-        w->settings().setDataDirectory(c.stored);
+        w->session().settings().setDataDirectory(c.stored);
         rig.prompts.openAnswers.push_back(ScriptedPrompts::cancel(q(c.stored), 1));
         w->command(kOpen);
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(c.stored), 1));
@@ -385,13 +387,13 @@ TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
         EXPECT_EQ(rig.prompts.saveRequests.back().directory, q(c.start)) << c.stored;
     }
     // A dialog that ended in one leaves the data directory as it was.
-    w->settings().setDataDirectory(data);
+    w->session().settings().setDataDirectory(data);
     for (const char* dir : {"/proc", "/sys/class", "/dev/shm"}) {
         rig.prompts.openAnswers.push_back(ScriptedPrompts::cancel(dir, 1));
         w->command(kOpen);
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(dir, 1));
         w->command(kSaveAs);
-        EXPECT_EQ(w->settings().dataDirectory(), data) << dir;
+        EXPECT_EQ(w->session().settings().dataDirectory(), data) << dir;
     }
     EXPECT_EQ(rig.prompts.openRequests.back().directory, q(data));
 }
@@ -401,7 +403,7 @@ TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
 TEST_F(FileCommands, ASaveIntoAPseudoFileSystemIsRefusedWithItsReason) {
     addSamples(3);
     w->setStatusField(901, "status");
-    w->settings().setDataDirectory(rig.path());
+    w->session().settings().setDataDirectory(rig.path());
     const struct {
         const char* path;
         int filter;
@@ -427,11 +429,11 @@ TEST_F(FileCommands, ASaveIntoAPseudoFileSystemIsRefusedWithItsReason) {
             lastMessage().find(std::string(c.root) + " is a file system of the running system"),
             std::string::npos)
             << lastMessage();
-        EXPECT_TRUE(w->dataModified());
-        EXPECT_TRUE(w->untitled());
+        EXPECT_TRUE(w->session().dataModified());
+        EXPECT_TRUE(w->session().untitled());
         EXPECT_EQ(caption(), "Velmor");
         EXPECT_EQ(w->statusFieldText(901), "status");
-        EXPECT_EQ(w->settings().dataDirectory(), rig.path());
+        EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     }
 }
 
@@ -439,14 +441,14 @@ TEST_F(FileCommands, NewAsksAndCanBeRefused) {
     addSamples(2);
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
     w->command(kNew);
-    EXPECT_EQ(w->points().size(), 2u);
+    EXPECT_EQ(w->session().points().size(), 2u);
     // Yes saves first (through Save as, the window being untitled), then empties.
     rig.prompts.messageAnswers.push_back(kAnswerYes);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file("kept")), 1));
     w->command(kNew);
-    EXPECT_TRUE(w->points().empty());
+    EXPECT_TRUE(w->session().points().empty());
     EXPECT_EQ(readAll(file("kept.vlm")).size(), dataFileSize(2));
-    EXPECT_TRUE(w->untitled());
+    EXPECT_TRUE(w->session().untitled());
     EXPECT_EQ(caption(), "Velmor");
 }
 

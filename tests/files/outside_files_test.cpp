@@ -55,12 +55,12 @@ class OutsideFiles : public ::testing::Test {
         bool untitled;
     };
     Seen seen() const {
-        Seen s{w->points().size(),
-               w->method().descriptionLine(1),
+        Seen s{w->session().points().size(),
+               w->session().method().descriptionLine(1),
                w->windowTitle(),
-               w->settings().dataDirectory(),
+               w->session().settings().dataDirectory(),
                {},
-               w->untitled()};
+               w->session().untitled()};
         for (const auto& m : rig.prompts.messages) s.messages.push_back(m.text.toStdString());
         return s;
     }
@@ -93,15 +93,15 @@ TEST_F(OutsideFiles, ANamedFileOpensAsTheOpenDialogWould) {
 
         w = rig.makeWindow();
         rig.prompts.messages.clear();
-        const bool loaded = openDataFile(*w, q(path));
+        const bool loaded = openDataFile(w->session(), *w, q(path));
         EXPECT_EQ(loaded, path == good);
         EXPECT_TRUE(rig.prompts.openRequests.empty()) << "no dialog";
-        Seen expected{viaDialog->points().size(),
-                      viaDialog->method().descriptionLine(1),
+        Seen expected{viaDialog->session().points().size(),
+                      viaDialog->session().method().descriptionLine(1),
                       viaDialog->windowTitle(),
-                      viaDialog->settings().dataDirectory(),
+                      viaDialog->session().settings().dataDirectory(),
                       {},
-                      viaDialog->untitled()};
+                      viaDialog->session().untitled()};
         for (const auto& m : dialogRig.prompts.messages)
             expected.messages.push_back(m.text.toStdString());
         expectSame(path.c_str(), seen(), expected);
@@ -113,14 +113,14 @@ TEST_F(OutsideFiles, ANamedFileOpensAsTheOpenDialogWould) {
 
 TEST_F(OutsideFiles, UnsavedDataAreAskedAboutFirst) {
     const std::string path = makeFile("next.vlm", 3, "next");
-    w->points().append({1, 1});
-    w->dataModified() = true;
+    w->session().points().append({1, 1});
+    w->session().dataModified() = true;
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
-    EXPECT_FALSE(openDataFile(*w, q(path)));
-    EXPECT_EQ(w->points().size(), 1u) << "Cancel keeps the data";
+    EXPECT_FALSE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_EQ(w->session().points().size(), 1u) << "Cancel keeps the data";
     rig.prompts.messageAnswers.push_back(kAnswerNo);
-    EXPECT_TRUE(openDataFile(*w, q(path)));
-    EXPECT_EQ(w->points().size(), 3u);
+    EXPECT_TRUE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_EQ(w->session().points().size(), 3u);
     EXPECT_EQ(rig.prompts.messages.size(), 2u);
 }
 
@@ -142,23 +142,23 @@ TEST_F(OutsideFiles, ADroppedDataFileIsOpenedOthersAreRefused) {
     EXPECT_TRUE(w->acceptDrops());
     EXPECT_FALSE(drop({QUrl::fromLocalFile(q(file("notes.txt")))}));
     EXPECT_FALSE(drop({QUrl(QStringLiteral("https://host/run.vlm"))}));
-    EXPECT_TRUE(w->points().empty());
+    EXPECT_TRUE(w->session().points().empty());
     // The first data file among several is the one opened.
     EXPECT_TRUE(drop({QUrl::fromLocalFile(q(file("notes.txt"))), QUrl::fromLocalFile(q(path))}));
-    EXPECT_EQ(w->points().size(), 4u);
+    EXPECT_EQ(w->session().points().size(), 4u);
     EXPECT_EQ(w->windowTitle(), "Velmor - [Dropped.VLM]");
     // Over unsaved data the question comes first; Cancel keeps them.
-    w->points().append({9, 9});
-    w->dataModified() = true;
+    w->session().points().append({9, 9});
+    w->session().dataModified() = true;
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
     EXPECT_TRUE(drop({QUrl::fromLocalFile(q(path))}));
-    EXPECT_EQ(w->points().size(), 5u);
+    EXPECT_EQ(w->session().points().size(), 5u);
     EXPECT_EQ(rig.prompts.messages.size(), 1u);
 }
 
 TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     const QString listPath = q(rig.path()) + "/config/velmor/recent-files";
-    installRecentFiles(*w, listPath);
+    installRecentFiles(w->session(), *w, listPath);
     // File: ... Config write, separator, Recent files, separator, Exit.
     const QList<QAction*> items = w->popup(0)->actions();
     ASSERT_GE(items.size(), 4);
@@ -170,11 +170,11 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_FALSE(recent->isEnabled()) << "nothing yet";
 
     for (int i = 1; i <= 9; ++i) {
-        w->points().append({1, 1});
+        w->session().points().append({1, 1});
         save("run" + std::to_string(i) + ".vlm");
     }
     makeFile("a&b.vlm", 2, "opened");
-    ASSERT_TRUE(openDataFile(*w, q(file("a&b.vlm"))));
+    ASSERT_TRUE(openDataFile(w->session(), *w, q(file("a&b.vlm"))));
     const std::string listed = readAll(listPath.toStdString());
     std::string expected = file("a&b.vlm") + "\n";
     for (int i = 9; i >= 3; --i) expected += file("run" + std::to_string(i) + ".vlm") + "\n";
@@ -190,7 +190,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     ASSERT_EQ(recent->actions().size(), 1);
     recent->actions()[0]->trigger();
     EXPECT_EQ(w->windowTitle(), "Velmor - [run4.vlm]");
-    EXPECT_EQ(w->points().size(), 4u);
+    EXPECT_EQ(w->session().points().size(), 4u);
 }
 
 TEST_F(OutsideFiles, StandardKeysSendTheFileCommands) {

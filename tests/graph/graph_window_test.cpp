@@ -18,7 +18,7 @@ class GraphWindowTest : public ::testing::Test {
     void SetUp() override {
         window = rig.makeWindow();
         window->show();  // the client area gets its size (and the plot with it)
-        view = window->attachment<GraphView>();
+        view = rig.programs.back()->graphView();
         ASSERT_NE(view, nullptr);
     }
     QImage& surface() { return window->surface().image(); }
@@ -30,7 +30,7 @@ class GraphWindowTest : public ::testing::Test {
     }
     bool scribbled() { return surface().pixel(plot().left + 3, plot().top + 3) == qRgb(1, 2, 3); }
     MethodParams storedMethod() {
-        const auto& image = window->configuration().image;
+        const auto& image = window->session().configuration().image;
         return image.methodSlot(image.currentSlot());
     }
 
@@ -68,7 +68,7 @@ TEST_F(GraphWindowTest, ResizingLeavesNothingOfTheOldPicture) {
 }
 
 TEST_F(GraphWindowTest, AxisCommandStoresTheMethodAfterCancelAndRepaints) {
-    window->method().setTimeMaxText("50 s");  // a working change not yet stored
+    window->session().method().setTimeMaxText("50 s");  // a working change not yet stored
     ASSERT_NE(storedMethod().timeMaxText(), "50 s");
     scribble();
     rig.dialogs.then(ScriptedDialogRunner::press(kIdCancel));
@@ -86,7 +86,7 @@ TEST_F(GraphWindowTest, AxisCommandWithOkChangesTheAxisAndTheGrid) {
     });
     window->command(302);
     EXPECT_EQ(storedMethod().currentMaxText(), "1 mA");
-    EXPECT_NEAR(window->currentAxis().max, 1e-3, 1e-15);
+    EXPECT_NEAR(window->session().currentAxis().max, 1e-3, 1e-15);
     // The zero row in the middle of the new range, solid in the mark colour.
     const int zero = view->mapping().y(0.0);
     EXPECT_NEAR(zero, plot().bottom - plot().height() / 2, 1);
@@ -98,16 +98,17 @@ TEST_F(GraphWindowTest, AxisCommandWithOkChangesTheAxisAndTheGrid) {
 }
 
 TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
-    for (int k = 1; k < 50; ++k) window->points().append({double(k), 0.5e-6 * std::sin(k / 5.0)});
+    for (int k = 1; k < 50; ++k)
+        window->session().points().append({double(k), 0.5e-6 * std::sin(k / 5.0)});
     scribble();
-    const GlobalSettings before = window->settings();
+    const GlobalSettings before = window->session().settings();
     rig.prompts.colorAnswers.push_back({QColor(0, 160, 0), std::nullopt});
     rig.dialogs.then([](TemplateDialog& d) {
         d.clickItem(107);
         d.clickItem(kIdCancel);
     });
     window->command(601);
-    EXPECT_EQ(window->settings(), before);
+    EXPECT_EQ(window->session().settings(), before);
     EXPECT_FALSE(scribbled());
     EXPECT_EQ(view->curvePen().color, QColor(255, 0, 0));
 
@@ -117,7 +118,7 @@ TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
         d.clickItem(kIdOk);
     });
     window->command(601);
-    EXPECT_EQ(window->settings().lineColor(), (Rgb{0, 160, 0}));
+    EXPECT_EQ(window->session().settings().lineColor(), (Rgb{0, 160, 0}));
     EXPECT_EQ(view->curvePen().color, QColor(0, 160, 0));
     int green = 0;
     for (int x = plot().left; x < plot().right; ++x)
@@ -127,12 +128,12 @@ TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
 }
 
 TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
-    RunHost& host = *window;
-    window->points().clear();
+    SessionView& host = *window;
+    window->session().points().clear();
     host.beginRunDrawing();
     for (int k = 1; k <= 300; ++k) {
         const double t = 0.3 * k, i = 0.7e-6 * std::sin(k / 17.0);
-        window->points().append({t, i});
+        window->session().points().append({t, i});
         host.plotPoint(t, i);
     }
     host.endRunDrawing();
@@ -144,10 +145,10 @@ TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
 
 TEST_F(GraphWindowTest, ARunDrawsEachSampleAtOnceAndMatchesTheRepaint) {
     rig.instrument.clock = &rig.clock;
-    window->method().setPeriod(1.0);
-    window->settings().setUsingValves(false);  // no pause at the cycle limit
+    window->session().method().setPeriod(1.0);
+    window->session().settings().setUsingValves(false);  // no pause at the cycle limit
     window->command(201);
-    ASSERT_EQ(window->runState(), RunState::Measuring);
+    ASSERT_EQ(window->session().runState(), RunState::Measuring);
     EXPECT_TRUE(view->holdsRunSurface());
     QImage previous = surface().copy();
     int changedTicks = 0;
@@ -160,7 +161,7 @@ TEST_F(GraphWindowTest, ARunDrawsEachSampleAtOnceAndMatchesTheRepaint) {
     }
     window->command(203);
     EXPECT_FALSE(view->holdsRunSurface());
-    ASSERT_EQ(window->points().size(), 40u);
+    ASSERT_EQ(window->session().points().size(), 40u);
     // The first sample only places the pen; every later one draws at once.
     EXPECT_GE(changedTicks, 38);
     const QImage live = surface().copy();

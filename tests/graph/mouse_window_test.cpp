@@ -26,27 +26,27 @@ class MouseWindowTest : public ::testing::Test {
     void SetUp() override {
         window = rig.makeWindow();
         window->show();
-        view = window->attachment<GraphView>();
-        mouse = window->attachment<GraphMouse>();
+        view = rig.programs.back()->graphView();
+        mouse = rig.programs.back()->graphMouse();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(mouse, nullptr);
         // Ten pixels per second across the plot.
         const int seconds = plot().width() / 10;
         setAxes("0", std::to_string(seconds) + " s", "-1", "1 uA");
         for (int k = 0; k <= seconds; ++k)
-            window->points().append({double(k), roundReal6((k % 10 - 5) * 1e-7)});
+            window->session().points().append({double(k), roundReal6((k % 10 - 5) * 1e-7)});
         window->repaintGraph();
     }
 
     void setAxes(const std::string& tmin, const std::string& tmax, const std::string& imin,
                  const std::string& imax) {
-        MethodParams& m = window->method();
+        MethodParams& m = window->session().method();
         m.setTimeMinText(tmin);
         m.setTimeMaxText(tmax);
         m.setCurrentMinText(imin);
         m.setCurrentMaxText(imax);
-        window->timeAxis() = *parseTimeRange(m);
-        window->currentAxis() = *parseCurrentRange(m);
+        window->session().timeAxis() = *parseTimeRange(m);
+        window->session().currentAxis() = *parseCurrentRange(m);
         window->repaintGraph();
     }
 
@@ -94,12 +94,12 @@ class MouseWindowTest : public ::testing::Test {
     void scribble() { window->windowCanvas()->fillRect(plot(), QColor(1, 2, 3)); }
     bool scribbled() { return surface().pixel(plot().left + 3, plot().top + 3) == qRgb(1, 2, 3); }
     MethodParams storedMethod() {
-        const auto& image = window->configuration().image;
+        const auto& image = window->session().configuration().image;
         return image.methodSlot(image.currentSlot());
     }
-    AxisTexts texts() { return AxisTexts::of(window->method()); }
+    AxisTexts texts() { return AxisTexts::of(window->session().method()); }
     CursorPosition crossOf(std::size_t k) {
-        return cursorPosition(view->mapping(), window->points()[k]);
+        return cursorPosition(view->mapping(), window->session().points()[k]);
     }
 
     testing::WindowRig rig;
@@ -151,14 +151,14 @@ TEST_F(MouseWindowTest, CtrlClickGivesTheChargeBetweenTheCursorsAndAPlainClickDr
     leftClick(column(30), row(), Qt::ControlModifier);
     ASSERT_TRUE(mouse->secondShown());
     EXPECT_EQ(window->statusFieldText(905), "30");
-    const double q = chargeBetween(window->points().points(), 10, 30, 0.0);
+    const double q = chargeBetween(window->session().points().points(), 10, 30, 0.0);
     EXPECT_EQ(window->statusFieldText(906), chargeText(q));
     EXPECT_EQ(changedPixels(first), 38);  // the first cross stays
 
     // The second cursor moves; the first stays where it was.
     leftClick(column(5), row(), Qt::ControlModifier);
     EXPECT_EQ(window->statusFieldText(906),
-              chargeText(chargeBetween(window->points().points(), 5, 10, 0.0)));
+              chargeText(chargeBetween(window->session().points().points(), 5, 10, 0.0)));
     EXPECT_EQ(changedPixels(first), 38);
     leftClick(column(10), row(), Qt::ControlModifier);
     EXPECT_EQ(window->statusFieldText(906), "Charge  0.000 pC");
@@ -186,7 +186,7 @@ TEST_F(MouseWindowTest, LeftPressesOutsideTheirConditionsChangeNothing) {
         EXPECT_FALSE(mouse->firstShown()) << c.what;
         EXPECT_EQ(surface(), before) << c.what;
     }
-    window->points().clear();
+    window->session().points().clear();
     leftClick(column(5), row());
     leftClick(column(5), row(), Qt::ControlModifier);
     EXPECT_FALSE(mouse->firstShown());
@@ -214,8 +214,8 @@ TEST_F(MouseWindowTest, ACursorWhosePointWentAwayIsNotUsedForACharge) {
     // The store shrinks without a repaint (nothing in the program does
     // that today); the second click must not read past the end.
     PointCollection fewer;
-    for (int k = 0; k < 10; ++k) fewer.append(window->points()[k]);
-    window->points() = fewer;
+    for (int k = 0; k < 10; ++k) fewer.append(window->session().points()[k]);
+    window->session().points() = fewer;
     leftClick(column(5), row(), Qt::ControlModifier);
     EXPECT_FALSE(mouse->secondShown());
     EXPECT_EQ(mouse->firstIndex(), 5u);
@@ -240,8 +240,8 @@ TEST_F(MouseWindowTest, ARightDragInvertsItsRectangleAndZoomsIntoIt) {
     EXPECT_EQ(changedPixels(before), (x1 + 50 - x0) * (y1 + 20 - y0));
     send(Kind::Move, x1, y1, Qt::NoButton, Qt::RightButton);
 
-    const AxisTexts expected =
-        zoomTexts(plot(), Rect{x0, y0, x1, y1}, window->timeAxis(), window->currentAxis());
+    const AxisTexts expected = zoomTexts(plot(), Rect{x0, y0, x1, y1}, window->session().timeAxis(),
+                                         window->session().currentAxis());
     scribble();
     send(Kind::Release, x1, y1, Qt::RightButton, Qt::NoButton);
     EXPECT_FALSE(mouse->zoomDrag());
@@ -250,14 +250,15 @@ TEST_F(MouseWindowTest, ARightDragInvertsItsRectangleAndZoomsIntoIt) {
     EXPECT_EQ(texts().timeMax, "30.00 s");
     EXPECT_EQ(texts().currentMin, expected.currentMin);
     EXPECT_EQ(texts().currentMax, expected.currentMax);
-    EXPECT_DOUBLE_EQ(window->timeAxis().max, 30.0);
+    EXPECT_DOUBLE_EQ(window->session().timeAxis().max, 30.0);
     EXPECT_FALSE(scribbled());                           // repainted on the new axes
     EXPECT_EQ(storedMethod().timeMaxText(), storedMax);  // not stored by the zoom
 
     // A zoom inside the zoom, then a double-click on the plot: back to the
     // axes from before the first one.
     const Rect inner{column(10), plot().top + 10, column(20), plot().bottom - 10};
-    const AxisTexts nested = zoomTexts(plot(), inner, window->timeAxis(), window->currentAxis());
+    const AxisTexts nested =
+        zoomTexts(plot(), inner, window->session().timeAxis(), window->session().currentAxis());
     rightDrag(inner.left, inner.top, inner.right, inner.bottom);
     EXPECT_EQ(texts().timeMin, nested.timeMin);
     EXPECT_EQ(texts().timeMax, nested.timeMax);
@@ -268,8 +269,8 @@ TEST_F(MouseWindowTest, ARightDragInvertsItsRectangleAndZoomsIntoIt) {
     EXPECT_EQ(texts().timeMax, original.timeMax);
     EXPECT_EQ(texts().currentMin, original.currentMin);
     EXPECT_EQ(texts().currentMax, original.currentMax);
-    EXPECT_EQ(window->timeAxis(), *parseTimeRange(window->method()));
-    EXPECT_EQ(window->currentAxis(), *parseCurrentRange(window->method()));
+    EXPECT_EQ(window->session().timeAxis(), *parseTimeRange(window->session().method()));
+    EXPECT_EQ(window->session().currentAxis(), *parseCurrentRange(window->session().method()));
     EXPECT_FALSE(scribbled());
 }
 
@@ -327,7 +328,7 @@ TEST_F(MouseWindowTest, ADoubleClickOnTheLabelsWhileZoomedStoresTheDialogButRetu
         EXPECT_FALSE(mouse->zoom().active());
         EXPECT_EQ(texts().timeMax, original.timeMax) << c.dialog;
         EXPECT_EQ(texts().currentMax, original.currentMax) << c.dialog;
-        EXPECT_EQ(window->timeAxis(), *parseTimeRange(window->method()));
+        EXPECT_EQ(window->session().timeAxis(), *parseTimeRange(window->session().method()));
     }
 }
 
@@ -335,7 +336,7 @@ TEST_F(MouseWindowTest, ADoubleClickOnTheVoltageFieldRunsTheVoltageCommandAndSto
     int runs = 0;
     window->setCommandHandler(303, [&] {
         ++runs;
-        window->method().setVoltageText("500 mV");
+        window->session().method().setVoltageText("500 mV");
     });
     doubleClick(120, 10);
     EXPECT_EQ(runs, 1);
@@ -357,17 +358,18 @@ TEST_F(MouseWindowTest, AShiftDragShowsAGuideAndTheReleaseMovesTheZeroThere) {
     EXPECT_TRUE(invertedAt(before, plot().left + 5, y1));
     EXPECT_EQ(changedPixels(before), plot().width());
 
-    const double expected =
-        *shiftForRow(plot(), window->currentAxis(), window->method().currentShift(), y1);
+    const double expected = *shiftForRow(plot(), window->session().currentAxis(),
+                                         window->session().method().currentShift(), y1);
     // The stored current shown at the pointer's row so far.
     const double level = -expected;
     EXPECT_NEAR(view->mapping().y(level), y1, 1);
     send(Kind::Release, column(12), y1, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-    EXPECT_EQ(window->method().currentShift(), expected);
+    EXPECT_EQ(window->session().method().currentShift(), expected);
     // After the repaint that level lies on the zero line of the current axis.
-    const int zeroRow = *layoutFrame(plot(), window->timeAxis(), window->currentAxis(), 10,
-                                     AxisTexts::of(window->method()))
-                             .zeroRow;
+    const int zeroRow =
+        *layoutFrame(plot(), window->session().timeAxis(), window->session().currentAxis(), 10,
+                     AxisTexts::of(window->session().method()))
+             .zeroRow;
     EXPECT_NEAR(view->mapping().y(level), zeroRow, 1);
     EXPECT_EQ(surface().pixel(plot().left + 2, zeroRow), qRgb(128, 128, 128));
     EXPECT_EQ(surface().pixel(plot().left + 5, y1), qRgb(255, 255, 255));  // guide gone
@@ -377,7 +379,7 @@ TEST_F(MouseWindowTest, AShiftReleaseBesideThePlotOnlyRepaints) {
     scribble();
     send(Kind::Release, plot().left, row(), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
     EXPECT_FALSE(scribbled());
-    EXPECT_EQ(window->method().currentShift(), 0.0);
+    EXPECT_EQ(window->session().method().currentShift(), 0.0);
 }
 
 TEST_F(MouseWindowTest, LettingGoOfShiftFirstLeavesTheGuideAndTheShift) {
@@ -385,7 +387,7 @@ TEST_F(MouseWindowTest, LettingGoOfShiftFirstLeavesTheGuideAndTheShift) {
     send(Kind::Press, column(10), row(), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
     send(Kind::Move, column(10), row() + 5, Qt::NoButton, Qt::LeftButton);
     send(Kind::Release, column(10), row() + 5, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(window->method().currentShift(), 0.0);
+    EXPECT_EQ(window->session().method().currentShift(), 0.0);
     EXPECT_TRUE(invertedAt(before, plot().left + 5, row()));
     // A new Shift press removes the old guide before it draws its own.
     send(Kind::Press, column(10), row() + 9, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
@@ -394,8 +396,8 @@ TEST_F(MouseWindowTest, LettingGoOfShiftFirstLeavesTheGuideAndTheShift) {
 
 TEST_F(MouseWindowTest, DuringARunOnlyDoubleClicksAndShiftReleasesWork) {
     window->command(201);
-    ASSERT_EQ(window->runState(), RunState::Measuring);
-    for (int k = 0; k < 20; ++k) window->points().append({double(k), 1e-7});
+    ASSERT_EQ(window->session().runState(), RunState::Measuring);
+    for (int k = 0; k < 20; ++k) window->session().points().append({double(k), 1e-7});
     const AxisTexts original = texts();
 
     rightDrag(column(2), plot().top + 10, column(8), plot().bottom - 10);
@@ -410,8 +412,8 @@ TEST_F(MouseWindowTest, DuringARunOnlyDoubleClicksAndShiftReleasesWork) {
     EXPECT_EQ(rig.dialogs.ran.back(), "TIME_AXIS");
 
     send(Kind::Release, column(5), row(), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
-    EXPECT_NE(window->method().currentShift(), 0.0);
-    window->stopRun();
+    EXPECT_NE(window->session().method().currentShift(), 0.0);
+    window->session().stop();
 }
 
 TEST_F(MouseWindowTest, AFreshRunBringsBackTheTimeMaximumOfBeforeTheZoom) {
@@ -420,13 +422,13 @@ TEST_F(MouseWindowTest, AFreshRunBringsBackTheTimeMaximumOfBeforeTheZoom) {
     const std::string zoomedCurrentMax = texts().currentMax;
     ASSERT_NE(texts().timeMax, original.timeMax);
     window->command(201);
-    ASSERT_EQ(window->runState(), RunState::Measuring);
+    ASSERT_EQ(window->session().runState(), RunState::Measuring);
     EXPECT_FALSE(mouse->zoom().active());
     EXPECT_EQ(texts().timeMin, "0");
     EXPECT_EQ(texts().timeMax, original.timeMax);
     EXPECT_EQ(texts().currentMax, zoomedCurrentMax);
-    EXPECT_EQ(window->timeAxis(), *parseTimeRange(window->method()));
-    window->stopRun();
+    EXPECT_EQ(window->session().timeAxis(), *parseTimeRange(window->session().method()));
+    window->session().stop();
 }
 
 TEST_F(MouseWindowTest, MouseEventsOfTheSurfaceReachTheCursors) {

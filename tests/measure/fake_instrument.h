@@ -1,10 +1,14 @@
 // Test doubles of the run's seams: an instrument that records every call and
-// moves a virtual clock on at every conversion, a fixed wall clock, and a
-// host that records what the window would show.
+// moves a virtual clock on at every conversion, a latch that holds the
+// acquisition thread inside a reading, a fixed wall clock, and a host that
+// records what the window would show.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,6 +92,35 @@ class FakeInstrument : public Instrument {
   private:
     void log(std::string s) { calls.push_back(std::move(s)); }
     VirtualClock& clock_;
+};
+
+// Holds the acquisition thread inside one reading until released.
+class ReadingLatch {
+  public:
+    long holdAt = -1;  // the reading number to stop in
+
+    void arrive(long n) {
+        std::unique_lock lock(mutex_);
+        if (n != holdAt) return;
+        inside_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    bool waitInside() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return inside_; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool inside_ = false;
+    bool released_ = false;
 };
 
 class FixedWallClock : public WallClock {

@@ -37,8 +37,8 @@ class ParameterCommands : public ::testing::Test {
     }
     MeasurementWindow& w() { return *window; }
     MethodParams storedMethod() const {
-        return window->configuration().image.methodSlot(
-            window->configuration().image.currentSlot());
+        return window->session().configuration().image.methodSlot(
+            window->session().configuration().image.currentSlot());
     }
     // The next dialog: remember what it showed, type `texts`, press `button`.
     void answer(Texts texts, int button = kIdOk) {
@@ -70,8 +70,8 @@ class ParameterCommands : public ::testing::Test {
 };
 
 TEST_F(ParameterCommands, MeasurementParametersShowsTheWorkingValues) {
-    w().method().setCurrentShift(1.5e-7);
-    w().method().setDamping(25);
+    w().session().method().setCurrentShift(1.5e-7);
+    w().session().method().setDamping(25);
     answer({}, kIdCancel);
     w().command(204);
     EXPECT_EQ(rig.dialogs.ran, (std::vector<std::string>{"PARAMETERS"}));
@@ -96,21 +96,21 @@ TEST_F(ParameterCommands, MeasurementParametersTakesEveryValidFieldAndWarnsForEa
     w().command(204);
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Invalid value of time"}));
     EXPECT_EQ(rig.prompts.messages[0].caption, "Velmor");
-    const MethodParams& m = w().method();
+    const MethodParams& m = w().session().method();
     EXPECT_EQ(m.timeMaxText(), "100 s");
-    EXPECT_EQ(w().timeAxis(), AxisRange::defaultTime());
+    EXPECT_EQ(w().session().timeAxis(), AxisRange::defaultTime());
     EXPECT_EQ(m.currentMaxText(), "1 uA");
-    EXPECT_EQ(w().currentAxis(), AxisRange::defaultCurrent());
+    EXPECT_EQ(w().session().currentAxis(), AxisRange::defaultCurrent());
     EXPECT_EQ(m.voltageText(), "5 V");
-    EXPECT_EQ(w().outputVoltage(), 5.0);
+    EXPECT_EQ(w().session().outputVoltage(), 5.0);
     EXPECT_EQ(w().statusFieldText(902), "5 V");
     EXPECT_EQ(m.currentShift(), roundReal6(5e-7));
     EXPECT_EQ(m.damping(), 50);  // a half goes to the even neighbour
-    EXPECT_EQ(acquisitionEngine(w())->weights().a, 0.5);
+    EXPECT_EQ(w().session().engine().weights().a, 0.5);
     EXPECT_EQ(m.period(), roundReal6(0.055));
-    EXPECT_TRUE(w().settings().voltageOnIfPause());
-    EXPECT_FALSE(w().settings().stopIfMaxTime());
-    EXPECT_FALSE(w().settings().usingValves());
+    EXPECT_TRUE(w().session().settings().voltageOnIfPause());
+    EXPECT_FALSE(w().session().settings().stopIfMaxTime());
+    EXPECT_FALSE(w().session().settings().usingValves());
     EXPECT_TRUE(w().isMenuChecked(401));
     EXPECT_FALSE(w().isMenuChecked(402));
     EXPECT_FALSE(w().isMenuChecked(403));
@@ -120,31 +120,31 @@ TEST_F(ParameterCommands, MeasurementParametersTakesEveryValidFieldAndWarnsForEa
 }
 
 TEST_F(ParameterCommands, MeasurementParametersWarningsFollowOneAnotherAndKeepTheOldValues) {
-    const MethodParams before = w().method();
+    const MethodParams before = w().session().method();
     answer({{101, "x"}, {105, "5"}, {106, "0.5"}, {107, "101"}, {108, "1,5"}});
     w().command(204);
     EXPECT_EQ(messageTexts(),
               (std::vector<std::string>{"Invalid value of time", "Invalid value of voltage",
                                         "Invalid value of current", "Invalid value of damping",
                                         "Invalid value of period"}));
-    EXPECT_EQ(w().method(), before);
+    EXPECT_EQ(w().session().method(), before);
     EXPECT_EQ(w().statusFieldText(902), "1000 V");
 }
 
 TEST_F(ParameterCommands, MeasurementParametersCancelChangesNothing) {
-    const ConfigRecord image = w().configuration().image;
+    const ConfigRecord image = w().session().configuration().image;
     answer({{102, "5 s"}, {105, "5 V"}, {109, "yes"}}, kIdCancel);
     w().command(204);
-    EXPECT_EQ(w().method().timeMaxText(), "100 s");
-    EXPECT_FALSE(w().settings().voltageOnIfPause());
-    EXPECT_EQ(w().configuration().image.bytes(), image.bytes());
+    EXPECT_EQ(w().session().method().timeMaxText(), "100 s");
+    EXPECT_FALSE(w().session().settings().voltageOnIfPause());
+    EXPECT_EQ(w().session().configuration().image.bytes(), image.bytes());
     EXPECT_EQ(repaints, 0);
     EXPECT_TRUE(rig.prompts.messages.empty());
 }
 
 TEST_F(ParameterCommands, ChangesReachARunningAcquisition) {
     w().command(201);
-    ASSERT_EQ(w().runState(), RunState::Measuring);
+    ASSERT_EQ(w().session().runState(), RunState::Measuring);
     EXPECT_EQ(w().samplingTimerInterval(), 1000);
     rig.instrument.calls.clear();
 
@@ -153,7 +153,7 @@ TEST_F(ParameterCommands, ChangesReachARunningAcquisition) {
     EXPECT_EQ(dacWrites(), std::vector<double>{2.0});
     EXPECT_EQ(w().samplingTimerInterval(), 500);
     EXPECT_TRUE(w().samplingTimerActive());
-    EXPECT_EQ(acquisitionEngine(w())->weights().a, 1.0);
+    EXPECT_EQ(w().session().engine().weights().a, 1.0);
 
     answer({{101, "0.25"}});
     w().command(306);
@@ -167,8 +167,8 @@ TEST_F(ParameterCommands, ChangesReachARunningAcquisition) {
 TEST_F(ParameterCommands, AVoltageChangedWhilePausedSwitchesTheDacOn) {
     w().command(201);
     w().command(202);
-    ASSERT_EQ(w().runState(), RunState::Paused);
-    ASSERT_FALSE(w().settings().voltageOnIfPause());
+    ASSERT_EQ(w().session().runState(), RunState::Paused);
+    ASSERT_FALSE(w().session().settings().voltageOnIfPause());
     ASSERT_EQ(dacWrites().back(), 0.0);
     rig.instrument.calls.clear();
     answer({{101, "3 V"}});
@@ -180,7 +180,7 @@ TEST_F(ParameterCommands, AZeroGainSendsZeroVoltsInsteadOfDividingByIt) {
     answer({{102, "0"}});
     w().command(602);
     EXPECT_TRUE(rig.prompts.messages.empty());
-    EXPECT_EQ(w().settings().amplifierGain(), 0.0);
+    EXPECT_EQ(w().session().settings().amplifierGain(), 0.0);
     w().command(201);
     rig.instrument.calls.clear();
     answer({{101, "2 V"}});
@@ -205,8 +205,8 @@ TEST_F(ParameterCommands, OutputVoltageRefusesABadTextAndStaysOpen) {
     EXPECT_EQ(rig.prompts.messages[0].caption, "Voltage");
     EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Exclamation);
     EXPECT_NE(rig.prompts.messages[0].owner, &w());  // the dialog's own box
-    EXPECT_EQ(w().method().voltageText(), "250 mV");
-    EXPECT_EQ(w().outputVoltage(), parseVoltage("250 mV").value());
+    EXPECT_EQ(w().session().method().voltageText(), "250 mV");
+    EXPECT_EQ(w().session().outputVoltage(), parseVoltage("250 mV").value());
     EXPECT_EQ(w().statusFieldText(902), "250 mV");
     EXPECT_EQ(storedMethod().voltageText(), "250 mV");
     EXPECT_EQ(repaints, 1);
@@ -217,7 +217,7 @@ TEST_F(ParameterCommands, CurrentShiftIsTypedInTheUnitShown) {
     w().command(304);
     EXPECT_EQ(shown.at(101), "[uA]");
     EXPECT_EQ(shown.at(102), "0.000");
-    EXPECT_EQ(w().method().currentShift(), roundReal6(5e-7));
+    EXPECT_EQ(w().session().method().currentShift(), roundReal6(5e-7));
     EXPECT_EQ(storedMethod().currentShift(), roundReal6(5e-7));
     EXPECT_EQ(repaints, 1);
 
@@ -225,12 +225,12 @@ TEST_F(ParameterCommands, CurrentShiftIsTypedInTheUnitShown) {
     w().command(304);
     EXPECT_EQ(shown.at(102), "0.500");
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Invalid value of current"}));
-    EXPECT_EQ(w().method().currentShift(), roundReal6(5e-7));
+    EXPECT_EQ(w().session().method().currentShift(), roundReal6(5e-7));
     EXPECT_EQ(repaints, 2);
 
     answer({{102, "9"}}, kIdCancel);
     w().command(304);
-    EXPECT_EQ(w().method().currentShift(), roundReal6(5e-7));
+    EXPECT_EQ(w().session().method().currentShift(), roundReal6(5e-7));
     EXPECT_EQ(repaints, 2);  // Cancel ends without a repaint
 }
 
@@ -272,22 +272,22 @@ TEST_F(ParameterCommands, DampingAndPeriodRefuseUntilTheValueFits) {
             EXPECT_EQ(m.icon, MessageIcon::Exclamation);
         }
     }
-    EXPECT_EQ(w().method().damping(), 40);
-    EXPECT_EQ(acquisitionEngine(w())->weights().a, roundReal6(0.4));
-    EXPECT_EQ(w().method().period(), roundReal6(0.055));  // 0.05 raised
-    EXPECT_EQ(storedMethod(), w().method());
+    EXPECT_EQ(w().session().method().damping(), 40);
+    EXPECT_EQ(w().session().engine().weights().a, roundReal6(0.4));
+    EXPECT_EQ(w().session().method().period(), roundReal6(0.055));  // 0.05 raised
+    EXPECT_EQ(storedMethod(), w().session().method());
     EXPECT_EQ(repaints, 2);
 }
 
 TEST_F(ParameterCommands, PeriodCancelRaisesADamagedPeriodAndKeepsARunningTimer) {
-    w().method().setPeriod(0.01);  // as a damaged file may hold it
+    w().session().method().setPeriod(0.01);  // as a damaged file may hold it
     answer({}, kIdCancel);
     w().command(306);
     EXPECT_EQ(shown.at(101), "0.01");
-    EXPECT_EQ(w().method().period(), roundReal6(0.055));
+    EXPECT_EQ(w().session().method().period(), roundReal6(0.055));
     EXPECT_EQ(storedMethod().period(), roundReal6(0.055));
 
-    w().method().setPeriod(2.0);
+    w().session().method().setPeriod(2.0);
     w().command(201);
     ASSERT_EQ(w().samplingTimerInterval(), 2000);
     answer({}, kIdCancel);
@@ -301,26 +301,26 @@ TEST_F(ParameterCommands, VoltageSetupKeepsWhatWasValidBeforeAFailure) {
     w().command(602);
     EXPECT_EQ(shown.at(101), "5.0");
     EXPECT_EQ(shown.at(102), "1.00");
-    EXPECT_EQ(w().settings().maxOutputVoltage(), 10.0);
-    EXPECT_EQ(w().settings().amplifierGain(), 2.5);
+    EXPECT_EQ(w().session().settings().maxOutputVoltage(), 10.0);
+    EXPECT_EQ(w().session().settings().amplifierGain(), 2.5);
     EXPECT_TRUE(rig.prompts.messages.empty());
 
     answer({{101, "12"}, {102, "2,5"}});
     w().command(602);
-    EXPECT_EQ(w().settings().maxOutputVoltage(), 12.0);  // kept although the gain failed
-    EXPECT_EQ(w().settings().amplifierGain(), 2.5);
+    EXPECT_EQ(w().session().settings().maxOutputVoltage(), 12.0);  // kept although the gain failed
+    EXPECT_EQ(w().session().settings().amplifierGain(), 2.5);
     answer({{101, "twelve"}, {102, "4"}});
     w().command(602);
-    EXPECT_EQ(w().settings().maxOutputVoltage(), 12.0);
-    EXPECT_EQ(w().settings().amplifierGain(), 2.5);  // not reached
+    EXPECT_EQ(w().session().settings().maxOutputVoltage(), 12.0);
+    EXPECT_EQ(w().session().settings().amplifierGain(), 2.5);  // not reached
     EXPECT_EQ(messageTexts(),
               (std::vector<std::string>{"Invalid value of current", "Invalid value of current"}));
     answer({{101, "1"}}, kIdCancel);
     w().command(602);
-    EXPECT_EQ(w().settings().maxOutputVoltage(), 12.0);
+    EXPECT_EQ(w().session().settings().maxOutputVoltage(), 12.0);
     EXPECT_EQ(repaints, 4);
     // Global settings only: the method image and the settings image keep theirs.
-    EXPECT_EQ(w().configuration().image.settings().amplifierGain(), 1.0);
+    EXPECT_EQ(w().session().configuration().image.settings().amplifierGain(), 1.0);
     EXPECT_TRUE(dacWrites().empty());
 }
 
@@ -329,14 +329,14 @@ TEST_F(ParameterCommands, VoltageSetupKeepsWhatWasValidBeforeAFailure) {
 // edit, or with the shown text typed again, must keep every stored value
 // exactly, in every dialog.
 TEST_F(ParameterCommands, OkWithoutAnEditKeepsEveryStoredValueExactly) {
-    w().method().setPeriod(0.055);
-    w().method().setCurrentShift(1.2345e-7);
-    w().method().setDamping(30);
-    w().settings().setMaxOutputVoltage(10.25);
-    w().settings().setAmplifierGain(1.234);
-    const MethodParams method = w().method();
-    const double maximum = w().settings().maxOutputVoltage();
-    const double gain = w().settings().amplifierGain();
+    w().session().method().setPeriod(0.055);
+    w().session().method().setCurrentShift(1.2345e-7);
+    w().session().method().setDamping(30);
+    w().session().settings().setMaxOutputVoltage(10.25);
+    w().session().settings().setAmplifierGain(1.234);
+    const MethodParams method = w().session().method();
+    const double maximum = w().session().settings().maxOutputVoltage();
+    const double gain = w().session().settings().amplifierGain();
     const struct {
         int command;
         std::map<int, std::string> rounded;  // fields that show a rounded value
@@ -361,10 +361,10 @@ TEST_F(ParameterCommands, OkWithoutAnEditKeepsEveryStoredValueExactly) {
                 d.clickItem(kIdOk);
             });
             w().command(c.command);
-            EXPECT_EQ(w().method(), method);
+            EXPECT_EQ(w().session().method(), method);
             EXPECT_EQ(storedMethod(), method);
-            EXPECT_EQ(w().settings().maxOutputVoltage(), maximum);
-            EXPECT_EQ(w().settings().amplifierGain(), gain);
+            EXPECT_EQ(w().session().settings().maxOutputVoltage(), maximum);
+            EXPECT_EQ(w().session().settings().amplifierGain(), gain);
         }
     }
     EXPECT_TRUE(rig.prompts.messages.empty());

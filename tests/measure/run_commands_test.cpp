@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "app/program.h"
 #include "fake_instrument.h"
 #include "measure/acquisition_engine.h"
 #include "measure/ui/measurement_window.h"
@@ -41,14 +44,14 @@ class RunCommands : public ::testing::Test {
         fs::current_path(dir / "work");
     }
     void TearDown() override {
-        window.reset();
+        program.reset();
         fs::current_path(fs::temp_directory_path());
         fs::remove_all(dir);
     }
     MeasurementWindow& open() {
-        window = std::make_unique<MeasurementWindow>(
-            WindowSeams{instrument, clock, wall, prompts, dialogs, (dir / "start").string()});
-        return *window;
+        program = std::make_unique<Program>(
+            ProgramSeams{instrument, clock, wall, prompts, dialogs, (dir / "start").string()});
+        return program->window();
     }
     static std::string slurp(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -61,53 +64,108 @@ class RunCommands : public ::testing::Test {
     testing::FixedWallClock wall;
     ScriptedPrompts prompts;
     ScriptedDialogRunner dialogs;
-    std::unique_ptr<MeasurementWindow> window;
+    std::unique_ptr<Program> program;
 };
 
 TEST_F(RunCommands, RunPauseStopDriveTheSamplingTimer) {
     MeasurementWindow& w = open();
-    AcquisitionEngine* engine = acquisitionEngine(w);
-    ASSERT_NE(engine, nullptr);
+    AcquisitionEngine* engine = &w.session().engine();
     EXPECT_EQ(instrument.calls.back(), "byte 25 1");  // the stop pattern at set-up
 
     w.command(201);
-    EXPECT_EQ(w.runState(), RunState::Measuring);
+    EXPECT_EQ(w.session().runState(), RunState::Measuring);
     EXPECT_TRUE(w.samplingTimerActive());
     EXPECT_EQ(w.samplingTimerInterval(), 1000);
     EXPECT_EQ(w.samplingTimer().timerType(), Qt::PreciseTimer);
     EXPECT_EQ(w.statusFieldText(901), "Measuring");
-    EXPECT_TRUE(w.dataModified());
+    EXPECT_TRUE(w.session().dataModified());
 
     for (int i = 1; i <= 3; ++i) {
         clock.set(1000 + 1000 * i);
         w.tick();
     }
-    EXPECT_EQ(w.points().size(), 3u);
+    EXPECT_EQ(w.session().points().size(), 3u);
     EXPECT_EQ(w.statusFieldText(905), "3");
 
     w.command(202);
-    EXPECT_EQ(w.runState(), RunState::Paused);
+    EXPECT_EQ(w.session().runState(), RunState::Paused);
     EXPECT_FALSE(w.samplingTimerActive());
     EXPECT_EQ(w.statusFieldText(901), "   Pause");
 
     w.command(201);
     EXPECT_TRUE(w.samplingTimerActive());
     w.command(203);
-    EXPECT_EQ(w.runState(), RunState::Idle);
+    EXPECT_EQ(w.session().runState(), RunState::Idle);
     EXPECT_FALSE(w.samplingTimerActive());
     EXPECT_EQ(instrument.owner, "");
-    EXPECT_EQ(w.points().size(), 3u);
+    EXPECT_EQ(w.session().points().size(), 3u);
+    EXPECT_EQ(prompts.unanswered, 0);
+}
+
+// The window's commands while the acquisition thread is inside a reading:
+// the S key, and the OK of the valve dialog that returns meanwhile, take
+// effect after that tick's finish, which stores the tick's sample first.
+TEST_F(RunCommands, CommandsDuringAReadingTakeEffectAfterTheTicksFinish) {
+    MeasurementWindow& w = open();
+    testing::ReadingLatch first, second;
+    testing::ReadingLatch* latch = &first;
+    instrument.reading = [&latch](long n) {
+        latch->arrive(n);
+        return 1e-7;
+    };
+    const auto startAReading = [&] {
+        latch->holdAt = instrument.readings + 2;
+        w.session().timerFired();  // the sampling timer's message
+        ASSERT_TRUE(latch->waitInside());
+        ASSERT_TRUE(w.session().readInFlight());
+    };
+    const auto finishTheReading = [&] {
+        latch->release();
+        for (int i = 0; i < 5000 && w.session().readInFlight(); ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(w.session().readInFlight());
+    };
+
+    w.command(201);
+    startAReading();
+    QKeyEvent stop(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier);
+    QApplication::sendEvent(&w, &stop);
+    EXPECT_EQ(w.session().runState(), RunState::Measuring);  // held back
+    finishTheReading();
+    EXPECT_EQ(w.session().runState(), RunState::Idle);
+    EXPECT_EQ(w.session().points().size(), 1u);
+
+    latch = &second;
+    w.session().dataModified() = false;
+    w.command(201);
+    std::thread releaser;
+    dialogs.then([&](TemplateDialog& d) {
+        startAReading();
+        // The reading ends a little after OK, while the command goes on.
+        releaser = std::thread([latch] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            latch->release();
+        });
+        d.clickItem(kIdOk);
+    });
+    w.command(205);
+    releaser.join();
+    EXPECT_EQ(dialogs.ran, std::vector<std::string>{"VALVES"});
+    EXPECT_EQ(w.session().runState(), RunState::Idle);  // OK ends the run ...
+    EXPECT_EQ(w.session().points().size(), 1u);         // ... after the tick's sample
     EXPECT_EQ(prompts.unanswered, 0);
 }
 
 TEST_F(RunCommands, DamagedPeriodIsClampedForTheTimer) {
     MeasurementWindow& w = open();
-    w.method().setPeriod(0.001);
+    w.session().method().setPeriod(0.001);
     w.command(201);
     EXPECT_EQ(w.samplingTimerInterval(), 55);
     w.command(203);
-    w.dataModified() = false;  // no save question
-    w.method().setPeriod(5000.0);
+    w.session().dataModified() = false;  // no save question
+    w.session().method().setPeriod(5000.0);
     w.command(201);
     EXPECT_EQ(w.samplingTimerInterval(), 100000);
 }
@@ -115,18 +173,18 @@ TEST_F(RunCommands, DamagedPeriodIsClampedForTheTimer) {
 TEST_F(RunCommands, SampleTimerFiresInsideANestedEventLoop) {
     // A modal dialog runs a nested event loop; the sampling timer must go on.
     MeasurementWindow& w = open();
-    w.method().setPeriod(0.055);
+    w.session().method().setPeriod(0.055);
     instrument.recordConversions = false;
     w.command(201);
     QEventLoop nested;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &nested, [&] {
-        if (w.points().size() >= 2) nested.quit();
+        if (w.session().points().size() >= 2) nested.quit();
     });
     poll.start(5);
     QTimer::singleShot(20000, &nested, &QEventLoop::quit);  // a stuck timer fails, not hangs
     nested.exec();
-    EXPECT_GE(w.points().size(), 2u);
+    EXPECT_GE(w.session().points().size(), 2u);
 }
 
 TEST_F(RunCommands, OptionsToggleTheirFlagsAndCheckMarks) {
@@ -140,13 +198,13 @@ TEST_F(RunCommands, OptionsToggleTheirFlagsAndCheckMarks) {
                           {403, &GlobalSettings::usingValves}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const bool before = (w.settings().*c.flag)();
+        const bool before = (w.session().settings().*c.flag)();
         EXPECT_EQ(w.isMenuChecked(c.command), before);
         w.command(c.command);
-        EXPECT_EQ((w.settings().*c.flag)(), !before);
+        EXPECT_EQ((w.session().settings().*c.flag)(), !before);
         EXPECT_EQ(w.isMenuChecked(c.command), !before);
         w.command(c.command);
-        EXPECT_EQ((w.settings().*c.flag)(), before);
+        EXPECT_EQ((w.session().settings().*c.flag)(), before);
         EXPECT_EQ(w.isMenuChecked(c.command), before);
     }
     // With the valves off, Stop sends no pattern.

@@ -30,13 +30,13 @@ class GraphExportTest : public ::testing::Test {
         for (int k = 1; k < kSamples + 1; ++k) {
             const double t = k * 0.5;
             const double peak = 0.6e-6 * std::exp(-(t - 30) * (t - 30) / 20.0);
-            w->points().append(DataPoint{t, 0.05e-6 + peak});
+            w->session().points().append(DataPoint{t, 0.05e-6 + peak});
         }
-        MethodParams& m = w->method();
+        MethodParams& m = w->session().method();
         m.setDescriptionLine(2, "Export & check");
         m.setDescriptionLine(3, "Operator Nine");
-        dataFileState(*w).path = rig.dir.filePath("RUN7.VLM");
-        w->untitled() = false;
+        w->session().dataFile().path = (rig.dir.filePath("RUN7.VLM")).toStdString();
+        w->session().untitled() = false;
     }
     QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
 
@@ -47,13 +47,13 @@ class GraphExportTest : public ::testing::Test {
 
 TEST_F(GraphExportTest, PdfIsOnePageWithTheHeaderLinesAsTextInEmbeddedFonts) {
     const QString path = file("graph.pdf");
-    ASSERT_FALSE(exportGraphPdf(path, graphDataOf(*w)));
+    ASSERT_FALSE(exportGraphPdf(path, graphDataOf(w->session())));
     EXPECT_EQ(testing::pdfPages(path), 1);
     int fonts = 0;
     EXPECT_TRUE(testing::pdfFontsEmbedded(path, &fonts));
     EXPECT_GE(fonts, 1);
     const QString text = testing::pdfText(path);
-    for (const std::string& line : pageHeaderLines(*w)) {
+    for (const std::string& line : pageHeaderLines(w->session())) {
         // pdftotext gives the words of a line with its own spacing.
         const QStringList words = fromAnsi(line).split(u' ', Qt::SkipEmptyParts);
         if (words.isEmpty()) continue;
@@ -72,12 +72,12 @@ TEST_F(GraphExportTest, PdfPageIsTheDrawingOfThePrintout) {
     // The same page code at the PDF's resolution: the frame of the page
     // set-up at 1200 dpi (no margins, so it counts from the paper's edge).
     const QString path = file("graph.pdf");
-    ASSERT_FALSE(exportGraphPdf(path, graphDataOf(*w)));
+    ASSERT_FALSE(exportGraphPdf(path, graphDataOf(w->session())));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
     // A file that cannot be written is reported and leaves nothing behind.
-    const auto error = exportGraphPdf(file("no/such/dir/graph.pdf"), graphDataOf(*w));
+    const auto error = exportGraphPdf(file("no/such/dir/graph.pdf"), graphDataOf(w->session()));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->contains(QStringLiteral("graph.pdf")));
     EXPECT_FALSE(QFile::exists(file("no/such/dir/graph.pdf")));
@@ -85,14 +85,14 @@ TEST_F(GraphExportTest, PdfPageIsTheDrawingOfThePrintout) {
 
 TEST_F(GraphExportTest, PngPixelsAreTheWindowsGraphAtOneToOne) {
     w->repaintGraph();
-    const QImage& surface = w->graphSurface();
+    const QImage& surface = w->surfaceImage();
     const QSize picture = graphPictureSize(surface.size());
     ASSERT_EQ(picture, QSize(surface.width(), surface.height() - kGraphPictureTop));
     const QImage window = surface.copy(0, kGraphPictureTop, picture.width(), picture.height())
                               .convertToFormat(QImage::Format_RGB32);
 
     const QString path = file("graph.png");
-    ASSERT_FALSE(exportGraphPng(path, graphDataOf(*w), picture));
+    ASSERT_FALSE(exportGraphPng(path, graphDataOf(w->session()), picture));
     QImage png(path);
     ASSERT_EQ(png.size(), picture);
     png = png.convertToFormat(QImage::Format_RGB32);
@@ -102,14 +102,14 @@ TEST_F(GraphExportTest, PngPixelsAreTheWindowsGraphAtOneToOne) {
             different += png.pixel(x, y) != window.pixel(x, y);
     EXPECT_EQ(different, 0);
     // The curve is there (the line colour inside the plot).
-    const QRgb line = toQColor(w->settings().lineColor()).rgb();
+    const QRgb line = toQColor(w->session().settings().lineColor()).rgb();
     int curve = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) curve += png.pixel(x, y) == line;
     EXPECT_GT(curve, 100);
 
     // Twice the size: every pixel of the window's graph as two by two.
-    ASSERT_FALSE(exportGraphPng(file("graph2.png"), graphDataOf(*w), picture, 2));
+    ASSERT_FALSE(exportGraphPng(file("graph2.png"), graphDataOf(w->session()), picture, 2));
     const QImage twice = QImage(file("graph2.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(twice.size(), picture * 2);
     for (const QPoint p : {QPoint(75, 20), QPoint(300, 150), QPoint(picture.width() - 1, 0)})
@@ -122,13 +122,13 @@ TEST_F(GraphExportTest, PngOfATypedSizeIsThatSizeWithinItsBounds) {
     for (const auto& [asked, got] :
          {std::pair{QSize(640, 400), QSize(640, 400)}, std::pair{QSize(10, 10), kMinGraphPicture},
           std::pair{QSize(90000, 300), QSize(kMaxGraphPicture.width(), 300)}}) {
-        EXPECT_EQ(renderGraphImage(graphDataOf(*w), asked).size(), got) << asked.width();
+        EXPECT_EQ(renderGraphImage(graphDataOf(w->session()), asked).size(), got) << asked.width();
     }
 }
 
 TEST_F(GraphExportTest, SvgParsesAndHoldsTheCurveAsOnePolylineOfEverySample) {
     const QString path = file("graph.svg");
-    ASSERT_FALSE(exportGraphSvg(path, graphDataOf(*w), QSize(800, 500)));
+    ASSERT_FALSE(exportGraphSvg(path, graphDataOf(w->session()), QSize(800, 500)));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&f);
@@ -167,8 +167,8 @@ TEST_F(GraphExportTest, CommandWritesTheFormatOfTheChosenFilter) {
     };
     for (const Case& c : cases) {
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file(c.name), c.filter));
-        const auto written =
-            exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(*w), picture);
+        const auto written = exportGraphCommand(rig.prompts, rig.dialogs, w.get(),
+                                                graphDataOf(w->session()), picture);
         ASSERT_TRUE(written) << c.name;
         EXPECT_EQ(*written, file(c.written));
         QFile f(*written);
@@ -187,9 +187,11 @@ TEST_F(GraphExportTest, CommandWritesTheFormatOfTheChosenFilter) {
     EXPECT_TRUE(rig.prompts.messages.empty());
 
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel());
-    EXPECT_FALSE(exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(*w), picture));
+    EXPECT_FALSE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("missing/x.png"), 2));
-    EXPECT_FALSE(exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(*w), picture));
+    EXPECT_FALSE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_TRUE(rig.prompts.messages[0].text.startsWith(QStringLiteral("Cannot write the graph.")));
     EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Stop);
@@ -212,14 +214,15 @@ TEST_F(GraphExportTest, TypedSizeIsAskedForImagesAndRefusedOutsideItsBounds) {
         d.setItemText(kPngHeightEdit, " 480");
         d.clickItem(kIdOk);
     });
-    auto written = exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(*w), picture);
+    auto written =
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture);
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, file("typed.png"));
     EXPECT_EQ(rig.dialogs.ran, (std::vector<std::string>{"PNG_SIZE"}));
     ASSERT_EQ(rig.prompts.messages.size(), 4u);
     EXPECT_EQ(rig.prompts.messages[0].caption, QStringLiteral("PNG image size"));
     EXPECT_EQ(QImage(*written).convertToFormat(QImage::Format_RGB32),
-              renderGraphImage(graphDataOf(*w), QSize(640, 480)));
+              renderGraphImage(graphDataOf(w->session()), QSize(640, 480)));
 
     // An SVG name takes the typed size too; a PDF page has its own, asks none.
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("typed.svg"), 5));
@@ -228,18 +231,21 @@ TEST_F(GraphExportTest, TypedSizeIsAskedForImagesAndRefusedOutsideItsBounds) {
         d.setItemText(kPngHeightEdit, "200");
         d.clickItem(kIdOk);
     });
-    ASSERT_TRUE(exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(*w), picture));
+    ASSERT_TRUE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     QFile svg(file("typed.svg"));
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
     EXPECT_TRUE(svg.readAll().contains("viewBox=\"0 0 500 200\""));
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("typed.pdf"), 5));
-    ASSERT_TRUE(exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(*w), picture));
+    ASSERT_TRUE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     EXPECT_EQ(rig.dialogs.ran.size(), 2u);
 
     // Cancel in the size dialog writes nothing.
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("gone"), 5));
     rig.dialogs.then(ScriptedDialogRunner::press(kIdCancel));
-    EXPECT_FALSE(exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(*w), picture));
+    EXPECT_FALSE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     EXPECT_FALSE(QFileInfo::exists(file("gone.png")));
     EXPECT_EQ(rig.prompts.messages.size(), 4u);
 }
@@ -261,9 +267,9 @@ TEST_F(GraphExportTest, PrintedLinesAreAQuarterMillimetreWideAtAnyResolution) {
         im.fill(Qt::white);
         {
             Canvas c(im);
-            drawGraphPage(c, graphDataOf(*w), dpi, dpi, false);
+            drawGraphPage(c, graphDataOf(w->session()), dpi, dpi, false);
         }
-        const Rect page = pageRect(PageSetupData::of(w->settings()), dpi, dpi);
+        const Rect page = pageRect(PageSetupData::of(w->session().settings()), dpi, dpi);
         EXPECT_EQ(leftEdgeWidth(im, page), pagePenWidth(dpi, dpi));
         EXPECT_GE(leftEdgeWidth(im, page) * 25.4 / dpi, 0.25 - 1e-9);
         // The layout stays in page units: the frame's corner where it was.

@@ -26,21 +26,21 @@ class GraphPrintoutTest : public ::testing::Test {
   protected:
     void SetUp() override {
         w = rig.makeWindow();
-        PageSetupData setup = PageSetupData::of(w->settings());
+        PageSetupData setup = PageSetupData::of(w->session().settings());
         setup.setPrintTextColor({255, 0, 0});
         setup.setPrintLineColor({0, 0, 255});
-        setup.storeInto(w->settings());
+        setup.storeInto(w->session().settings());
         // A flat line at 0.5 uA over the whole time axis (0..100 s) and on
         // past its end, then far above the current axis.
-        for (int t = 0; t <= 150; ++t) w->points().append(DataPoint{double(t), 0.5e-6});
-        w->points().append(DataPoint{151.0, 5e-6});
-        page = pageRect(PageSetupData::of(w->settings()), 100, 100);
+        for (int t = 0; t <= 150; ++t) w->session().points().append(DataPoint{double(t), 0.5e-6});
+        w->session().points().append(DataPoint{151.0, 5e-6});
+        page = pageRect(PageSetupData::of(w->session().settings()), 100, 100);
     }
     QImage print(bool curveOnly) {
         QImage im(850, 1100, QImage::Format_RGB32);
         im.fill(Qt::white);
         Canvas c(im);
-        drawGraphPage(c, *w, 100, 100, curveOnly);
+        drawGraphPage(c, w->session(), 100, 100, curveOnly);
         return im;
     }
     // Pixels of the text colour, antialiased edges included.
@@ -97,13 +97,13 @@ TEST_F(GraphPrintoutTest, SelectionRangePrintsOnlyTheCurveInItsPlace) {
 }
 
 TEST_F(GraphPrintoutTest, HeaderNamesTheDataFileWithoutItsDirectory) {
-    ASSERT_TRUE(w->untitled());
-    const auto lines = pageHeaderLines(*w);
+    ASSERT_TRUE(w->session().untitled());
+    const auto lines = pageHeaderLines(w->session());
     EXPECT_EQ(lines[0], "File:");
-    dataFileState(*w).path = rig.dir.filePath("RUN1.VLM");
-    w->untitled() = false;
-    EXPECT_EQ(pageHeaderLines(*w)[0], "File:     RUN1.VLM");
-    EXPECT_EQ(lines[11], "Output voltage: " + w->method().voltageText());
+    w->session().dataFile().path = rig.dir.filePath("RUN1.VLM").toStdString();
+    w->session().untitled() = false;
+    EXPECT_EQ(pageHeaderLines(w->session())[0], "File:     RUN1.VLM");
+    EXPECT_EQ(lines[11], "Output voltage: " + w->session().method().voltageText());
     EXPECT_EQ(lines[16].rfind("Y Axis:   ", 0), 0u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(GraphPrintoutTest, PrintingWithNoPrinterInstalledIsReportedEveryTime) {
 // for the job it became is asked afterwards.
 TEST_F(GraphPrintoutTest, AJobTheSpoolerRefusesOrFailsIsReportedWithItsReason) {
     auto spooler = std::make_shared<ImagePrintSystem>();
-    setPrintSystem(*w, spooler);
+    rig.programs.back()->printSystem().set(spooler);
     struct Case {
         std::optional<SpoolFailure> answer;
         const char* text;  // nullptr: no message
@@ -203,7 +203,7 @@ TEST_F(GraphPrintoutTest, AJobTheSpoolerRefusesOrFailsIsReportedWithItsReason) {
 
 class PageSetupTest : public GraphPrintoutTest {
   protected:
-    PageSetupData setup() { return PageSetupData::of(w->settings()); }
+    PageSetupData setup() { return PageSetupData::of(w->session().settings()); }
 };
 
 TEST_F(PageSetupTest, ShowsTheValuesWithOneDecimal) {
@@ -231,7 +231,7 @@ TEST_F(PageSetupTest, OkTakesValidSizesAndTurnsBadMarginsIntoZero) {
         {"1", "0.99", "3", "2 cm", 1.0, 24.0, 3.0, 0.0},
     };
     for (const Case& c : cases) {
-        PageSetupData::of(GlobalSettings::defaults()).storeInto(w->settings());
+        PageSetupData::of(GlobalSettings::defaults()).storeInto(w->session().settings());
         rig.dialogs.then([&](TemplateDialog& d) {
             d.setItemText(kPageFrameWidthEdit, c.width);
             d.setItemText(kPageFrameHeightEdit, c.height);
@@ -288,7 +288,7 @@ TEST_F(PageSetupTest, OkWithoutAnEditKeepsTheStoredSizes) {
     custom.setFrameHeight(20.25);
     custom.setLeftMargin(1.25);
     custom.setTopMargin(0.04);
-    custom.storeInto(w->settings());
+    custom.storeInto(w->session().settings());
     const PageSetupData before = setup();
     for (bool retype : {false, true}) {
         rig.dialogs.then([&](TemplateDialog& d) {
@@ -321,7 +321,7 @@ TEST_F(PageSetupTest, SelectFontOpensOnTheStoredFontAndKeepsItWhenConfirmedAsIs)
     for (const FontRecord& record : {FontRecord::defaults(), sans, missing}) {
         PageSetupData custom = setup();
         custom.setPrintFont(record);
-        custom.storeInto(w->settings());
+        custom.storeInto(w->session().settings());
         rig.prompts.fontRequests.clear();
         rig.prompts.colorTitles.clear();
         rig.dialogs.then([&](TemplateDialog& d) {

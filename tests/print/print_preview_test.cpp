@@ -21,8 +21,9 @@ class PrintPreviewTest : public ::testing::Test {
   protected:
     void SetUp() override {
         w = rig.makeWindow();
-        for (int t = 1; t < 90; ++t) w->points().append(DataPoint{double(t), (t % 20) * 2e-8});
-        w->method().setDescriptionLine(2, "Preview run");
+        for (int t = 1; t < 90; ++t)
+            w->session().points().append(DataPoint{double(t), (t % 20) * 2e-8});
+        w->session().method().setDescriptionLine(2, "Preview run");
     }
     QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
     // What `paint` draws, as a PDF file's text.
@@ -41,7 +42,7 @@ class PrintPreviewTest : public ::testing::Test {
 TEST_F(PrintPreviewTest, GraphPreviewIsOnePageAndThePageThatPrints) {
     QPrinter printer(QPrinter::HighResolution);
     int painted = 0;
-    const GraphData data = graphDataOf(*w);
+    const GraphData data = graphDataOf(w->session());
     auto dialog = makePrintPreview(
         printer,
         [&](QPrinter& p) {
@@ -68,9 +69,9 @@ TEST_F(PrintPreviewTest, GraphPreviewIsOnePageAndThePageThatPrints) {
 }
 
 TEST_F(PrintPreviewTest, ReportPreviewIsThePrintedReportPage) {
-    const QString page = reportPageText(QStringLiteral("Velmor - [x.vlm]"), w->method(), 980,
-                                        QStringLiteral("Peak report here"));
-    const PageSetupData setup = PageSetupData::of(w->settings());
+    const QString page = reportPageText(QStringLiteral("Velmor - [x.vlm]"), w->session().method(),
+                                        980, QStringLiteral("Peak report here"));
+    const PageSetupData setup = PageSetupData::of(w->session().settings());
     QPrinter printer(QPrinter::HighResolution);
     auto dialog = makePrintPreview(
         printer, [&](QPrinter& p) { paintReportPage(p, page, setup); }, nullptr);

@@ -277,10 +277,11 @@ TEST_F(PrinterJobTest, TheWindowsJobsUseThePrintSystemGivenToTheWindow) {
     testing::WindowRig rig;
     auto w = rig.makeWindow();
     auto image = std::make_shared<ImagePrintSystem>();
-    setPrintSystem(*w, image);
-    EXPECT_EQ(&printSystemOf(*w), image.get());
+    PrintSystemChoice& printSystem = rig.programs.back()->printSystem();
+    printSystem.set(image);
+    EXPECT_EQ(&printSystem.get(), image.get());
     image->endPageAnswers = {kPrintUserAbort};
-    PrinterJob job(*w);
+    PrinterJob job(printSystem.get(), w->prompts(), w.get());
     printOnePage(job);
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(rig.prompts.messages[0].owner, w.get());

@@ -165,7 +165,7 @@ TEST_F(Spooler, TheGraphPrintReportsAJobThatFailed) {
     queue("jam:/");
     testing::WindowRig rig;
     auto w = rig.makeWindow();
-    for (int t = 1; t < 50; ++t) w->points().append(DataPoint{double(t), 1e-7});
+    for (int t = 1; t < 50; ++t) w->session().points().append(DataPoint{double(t), 1e-7});
     rig.prompts.printAnswers.push_back({true, {}});  // the default printer, as it is
     w->command(106);
     ASSERT_EQ(rig.prompts.messages.size(), 1u);

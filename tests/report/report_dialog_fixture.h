@@ -47,13 +47,14 @@ class ReportWindow : public ::testing::Test {
         };
     }
     void storeTwoPeaks() {
-        for (int s = 0; s < 40; ++s) w->points().append({double(s), twoPeakCurrent(s)});
+        for (int s = 0; s < 40; ++s) w->session().points().append({double(s), twoPeakCurrent(s)});
     }
     // The report the analysis gives now for these settings, as the box reads it back.
     QString expectedReport(double width, double cutOff, std::int16_t method) const {
         const std::string r =
-            analysePeaks(w->points().points(), w->method().currentShift(),
-                         ReportAxes{w->timeAxis(), w->currentAxis()}, {width, cutOff, method});
+            analysePeaks(w->session().points().points(), w->session().method().currentShift(),
+                         ReportAxes{w->session().timeAxis(), w->session().currentAxis()},
+                         {width, cutOff, method});
         return QString::fromStdString(r);
     }
 

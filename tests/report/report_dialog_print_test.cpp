@@ -186,19 +186,19 @@ class ReportPrint : public ReportWindow {
   protected:
     void SetUp() override {
         ReportWindow::SetUp();
-        FontRecord font = w->settings().printFont();
+        FontRecord font = w->session().settings().printFont();
         font.setFaceName("DejaVu Sans");
-        w->settings().setPrintFont(font);
-        setPrintSystem(*w, printer);
+        w->session().settings().setPrintFont(font);
+        rig.programs.back()->printSystem().set(printer);
     }
     // The page the printout should give for this caption and box text.
     QImage expectedPage(const QString& caption, const QString& box, std::int16_t method) {
         QImage p(printer->pageSize, QImage::Format_RGB32);
         p.fill(Qt::white);
         Canvas canvas(p);
-        const PageSetupData setup = PageSetupData::of(w->settings());
+        const PageSetupData setup = PageSetupData::of(w->session().settings());
         const QFont font = fontFromRecord(printerFont(setup.printFont(), printer->dpi));
-        drawReportPage(canvas, reportPageText(caption, w->method(), method, box),
+        drawReportPage(canvas, reportPageText(caption, w->session().method(), method, box),
                        pageRect(setup, printer->dpi, printer->dpi), font);
         return p.convertToFormat(printer->endedPages.at(0).format());
     }
@@ -211,7 +211,7 @@ class ReportPrint : public ReportWindow {
 
 TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
     storeTwoPeaks();
-    w->method().setDescriptionLine(2, "Nitrite & nitrate");
+    w->session().method().setDescriptionLine(2, "Nitrite & nitrate");
     const QString typed = QStringLiteral("My own words\r\n1\t10.0\t0.500");
     rig.dialogs.then([&](TemplateDialog& d) {
         d.clickItem(kCalculated);
@@ -235,7 +235,7 @@ TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
 TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
     storeTwoPeaks();
     const QString dir = QString::fromStdString(rig.path());
-    ASSERT_TRUE(saveDataFileTo(*w, dir + QStringLiteral("/run.vlm")));
+    ASSERT_TRUE(saveDataFileTo(w->session(), *w, dir + QStringLiteral("/run.vlm")));
     ASSERT_TRUE(QFile::copy(dir + QStringLiteral("/run.vlm"), dir + QStringLiteral("/copy.vlm")));
     QFile bad(dir + QStringLiteral("/bad.vlm"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -250,8 +250,9 @@ TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
         w->command(107);
         EXPECT_EQ(printer->endedPages.size(), 1u);
         for (const char* caption : {"", "Velmor - [run.vlm]", "Velmor - [copy.vlm]"}) {
-            const QString box = w->points().empty() ? QStringLiteral("No data for analysis")
-                                                    : expectedReport(10.0, 10.0, 980);
+            const QString box = w->session().points().empty()
+                                    ? QStringLiteral("No data for analysis")
+                                    : expectedReport(10.0, 10.0, 980);
             if (!printer->endedPages.empty() &&
                 printer->endedPages[0] == expectedPage(QString::fromUtf8(caption), box, 980))
                 return std::string(caption);
@@ -259,7 +260,7 @@ TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
         return std::string("(another page)");
     };
     w->command(101);  // New: an empty store, an untitled window
-    ASSERT_TRUE(w->points().empty());
+    ASSERT_TRUE(w->session().points().empty());
     EXPECT_EQ(printedCaption(), "Velmor - [run.vlm]");
     rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(dir + QStringLiteral("/bad.vlm")));
     w->command(102);
@@ -267,19 +268,19 @@ TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
     EXPECT_EQ(printedCaption(), "Velmor - [run.vlm]");
     rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(dir + QStringLiteral("/copy.vlm")));
     w->command(102);
-    ASSERT_FALSE(w->points().empty());
+    ASSERT_FALSE(w->session().points().empty());
     EXPECT_EQ(printedCaption(), "Velmor - [copy.vlm]");
 }
 
 TEST_F(ReportPrint, ThePageFrameAndFontFollowThePageSetup) {
     storeTwoPeaks();
-    w->settings().setLeftMargin(1.0);
-    w->settings().setTopMargin(3.0);
-    w->settings().setFrameWidth(10.0);
-    w->settings().setFrameHeight(5.0);
-    FontRecord font = w->settings().printFont();
+    w->session().settings().setLeftMargin(1.0);
+    w->session().settings().setTopMargin(3.0);
+    w->session().settings().setFrameWidth(10.0);
+    w->session().settings().setFrameHeight(5.0);
+    FontRecord font = w->session().settings().printFont();
     font.setHeight(20);
-    w->settings().setPrintFont(font);
+    w->session().settings().setPrintFont(font);
     rig.dialogs.then([](TemplateDialog& d) {
         d.clickItem(kPrint);
         d.clickItem(kClose);
@@ -338,7 +339,7 @@ TEST_F(ReportPrint, AFailedPrintIsReportedAndTheNextOnePrints) {
     };
     for (const FailedPrint& c : cases) {
         printer = std::make_shared<ImagePrintSystem>();
-        setPrintSystem(*w, printer);
+        rig.programs.back()->printSystem().set(printer);
         rig.prompts.messages.clear();
         c.arrange(*printer, *w);
         rig.dialogs.then([&](TemplateDialog& d) {
@@ -369,7 +370,7 @@ namespace {
 
 TEST_F(ReportPrint, SaveAsPdfWritesThePrintedPageWithItsText) {
     storeTwoPeaks();
-    w->method().setDescriptionLine(2, "Nitrite & nitrate");
+    w->session().method().setDescriptionLine(2, "Nitrite & nitrate");
     const QString typed = QStringLiteral("My own words\r\n1\t10.0\t0.500");
     const QString path = QString::fromStdString(rig.path()) + QStringLiteral("/report.pdf");
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(path));

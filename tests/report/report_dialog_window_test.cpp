@@ -77,15 +77,15 @@ TEST_F(ReportWindow, OnlyPositiveNumbersAreTakenWhileTyping) {
         {kCutOff, {"0000000000000000012x"}, 12.0},
     };
     for (const TypedNumbers& c : cases) {
-        w->settings().setPeakWidth(10.0);
-        w->settings().setCutOffLevel(10.0);
+        w->session().settings().setPeakWidth(10.0);
+        w->session().settings().setCutOffLevel(10.0);
         rig.dialogs.then([&](TemplateDialog& d) {
             for (const char* text : c.typed) d.setItemText(c.edit, text);
             d.clickItem(kClose);
         });
         w->command(107);
-        const double stored =
-            c.edit == kPeakWidth ? w->settings().peakWidth() : w->settings().cutOffLevel();
+        const double stored = c.edit == kPeakWidth ? w->session().settings().peakWidth()
+                                                   : w->session().settings().cutOffLevel();
         EXPECT_EQ(stored, roundReal6(c.stored)) << c.edit << " " << c.typed.back();
     }
 }
@@ -100,7 +100,7 @@ TEST_F(ReportWindow, KeyboardTypingIsTakenToo) {
         d.clickItem(kClose);
     });
     w->command(107);
-    EXPECT_EQ(w->settings().peakWidth(), roundReal6(4.5));
+    EXPECT_EQ(w->session().settings().peakWidth(), roundReal6(4.5));
 }
 
 // The height method: the buttons set the marks, Close stores, Esc does not.
@@ -130,7 +130,7 @@ TEST_F(ReportWindow, HeightMethodIsStoredOnlyByClose) {
     };
     for (bool accessible : {false, true}) {
         for (const HeightCase& c : cases) {
-            w->settings().setPeakHeightMethod(980);
+            w->session().settings().setPeakHeightMethod(980);
             rig.dialogs.then([&](TemplateDialog& d) {
                 for (int id : c.clicks) press(d, id, accessible);
                 EXPECT_EQ(d.isItemChecked(kCalculated), c.clicks.back() == kCalculated)
@@ -139,13 +139,13 @@ TEST_F(ReportWindow, HeightMethodIsStoredOnlyByClose) {
                 d.clickItem(c.closeWith);
             });
             w->command(107);
-            EXPECT_EQ(w->settings().peakHeightMethod(), c.stored) << accessible;
+            EXPECT_EQ(w->session().settings().peakHeightMethod(), c.stored) << accessible;
         }
     }
 }
 
 TEST_F(ReportWindow, EscapeStoresNothing) {
-    const GlobalSettings before = w->settings();
+    const GlobalSettings before = w->session().settings();
     rig.dialogs.then([](TemplateDialog& d) {
         d.setItemText(kPeakWidth, "3");
         d.setItemText(kCutOff, "30");
@@ -155,19 +155,19 @@ TEST_F(ReportWindow, EscapeStoresNothing) {
     });
     repaints = 0;
     w->command(107);
-    EXPECT_EQ(w->settings(), before);
+    EXPECT_EQ(w->session().settings(), before);
     EXPECT_EQ(repaints, 1);
 }
 
 TEST_F(ReportWindow, AnUnknownHeightMethodMarksNeitherButtonAndStaysAsItWas) {
-    w->settings().setPeakHeightMethod(0);  // a damaged velmor.ini
+    w->session().settings().setPeakHeightMethod(0);  // a damaged velmor.ini
     rig.dialogs.then([](TemplateDialog& d) {
         EXPECT_FALSE(d.isItemChecked(kMaximum));
         EXPECT_FALSE(d.isItemChecked(kCalculated));
         d.clickItem(kClose);
     });
     w->command(107);
-    EXPECT_EQ(w->settings().peakHeightMethod(), 0);
+    EXPECT_EQ(w->session().settings().peakHeightMethod(), 0);
 }
 
 TEST_F(ReportWindow, SettingsChangeTheReportOnlyOnRemake) {
@@ -190,16 +190,17 @@ TEST_F(ReportWindow, RemakeTakesNewSamplesButKeepsTheAxesOfTheOpening) {
     storeTwoPeaks();
     const QString atOpening = expectedReport(10.0, 10.0, 980);
     for (int s = 40; s < 60; ++s)  // the run goes on: a third peak
-        w->points().append({double(s), twoPeakCurrent(s - 30)});
+        w->session().points().append({double(s), twoPeakCurrent(s - 30)});
     const QString withThird = expectedReport(10.0, 10.0, 980);
-    w->points().clear();
+    w->session().points().clear();
     storeTwoPeaks();
     rig.dialogs.then([&](TemplateDialog& d) {
         EXPECT_EQ(d.itemText(kReportBox), atOpening);
-        for (int s = 40; s < 60; ++s) w->points().append({double(s), twoPeakCurrent(s - 30)});
+        for (int s = 40; s < 60; ++s)
+            w->session().points().append({double(s), twoPeakCurrent(s - 30)});
         // Axes changed in the window while the dialog is open are not used.
-        w->currentAxis() = *parseRange("-500", "500 nA", currentUnits());
-        w->timeAxis() = *parseRange("0", "2 min", timeUnits());
+        w->session().currentAxis() = *parseRange("-500", "500 nA", currentUnits());
+        w->session().timeAxis() = *parseRange("0", "2 min", timeUnits());
         d.clickItem(kRemake);
         EXPECT_EQ(d.itemText(kReportBox), withThird);
         EXPECT_TRUE(d.itemText(kReportBox).contains(QStringLiteral("[uA]")));
@@ -213,8 +214,8 @@ TEST_F(ReportWindow, RemakeTakesNewSamplesButKeepsTheAxesOfTheOpening) {
 // typing the shown text back does too.
 TEST_F(ReportWindow, UntouchedNumbersKeepTheirStoredValues) {
     for (bool retype : {false, true}) {
-        w->settings().setPeakWidth(2.24);
-        w->settings().setCutOffLevel(7.4);
+        w->session().settings().setPeakWidth(2.24);
+        w->session().settings().setCutOffLevel(7.4);
         rig.dialogs.then([&](TemplateDialog& d) {
             EXPECT_EQ(d.itemText(kPeakWidth), "2.2");
             EXPECT_EQ(d.itemText(kCutOff), "7");
@@ -228,8 +229,8 @@ TEST_F(ReportWindow, UntouchedNumbersKeepTheirStoredValues) {
             d.clickItem(kClose);
         });
         w->command(107);
-        EXPECT_EQ(w->settings().peakWidth(), roundReal6(2.24)) << retype;
-        EXPECT_EQ(w->settings().cutOffLevel(), roundReal6(7.4)) << retype;
+        EXPECT_EQ(w->session().settings().peakWidth(), roundReal6(2.24)) << retype;
+        EXPECT_EQ(w->session().settings().cutOffLevel(), roundReal6(7.4)) << retype;
     }
 }
 
@@ -301,7 +302,7 @@ TEST_F(ReportWindow, EscapeClosesTheHelpViewer) {
     QApplication::sendEvent(&viewer->browser(), &esc);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
-    EXPECT_EQ(w->runState(), RunState::Idle);
+    EXPECT_EQ(w->session().runState(), RunState::Idle);
 }
 
 // Every page of both help files has a title and a body that shows no

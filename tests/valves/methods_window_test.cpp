@@ -49,13 +49,13 @@ class MethodsMenu : public ::testing::Test {
 TEST_F(MethodsMenu, InsertAddsTheNewestMethodAtTheBottomAndMakesItCurrent) {
     EXPECT_EQ(menu(), (Menu{"0 - Standard *"}));
     EXPECT_EQ(w->methodMenuIds(), std::vector<int>{519});
-    w->method().setDamping(20);  // the new method copies the parameters in effect
+    w->session().method().setDamping(20);  // the new method copies the parameters in effect
     insert("A");
     EXPECT_EQ(rig.dialogs.ran, std::vector<std::string>{"METHOD_INSERT"});
     EXPECT_EQ(w->methodMenuIds(), (std::vector<int>{518, 519}));
     EXPECT_EQ(menu(), (Menu{"0 - Standard", "1 - A *"}));
-    EXPECT_EQ(w->method().damping(), 20);
-    EXPECT_EQ(w->configuration().image.methodSlot(0), w->method());
+    EXPECT_EQ(w->session().method().damping(), 20);
+    EXPECT_EQ(w->session().configuration().image.methodSlot(0), w->session().method());
 
     // Cancel ends the command.
     rig.dialogs.then(ScriptedDialogRunner::press(kIdCancel));
@@ -69,10 +69,10 @@ TEST_F(MethodsMenu, InsertAddsTheNewestMethodAtTheBottomAndMakesItCurrent) {
     EXPECT_EQ(menu().back(), "9 - I *");
     // An eleventh insert does nothing, not even the dialog.
     const std::size_t dialogsRun = rig.dialogs.ran.size();
-    const ConfigRecord image = w->configuration().image;
+    const ConfigRecord image = w->session().configuration().image;
     w->command(501);
     EXPECT_EQ(rig.dialogs.ran.size(), dialogsRun);
-    EXPECT_EQ(w->configuration().image, image);
+    EXPECT_EQ(w->session().configuration().image, image);
     EXPECT_EQ(w->methodMenuIds().size(), 10u);
 }
 
@@ -83,11 +83,11 @@ TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
     EXPECT_EQ(menu(), (Menu{"0 - Standard", "1 - A *", "2 - B"}));
 
     // Numbers that are no method number change nothing.
-    const ConfigRecord image = w->configuration().image;
+    const ConfigRecord image = w->session().configuration().image;
     for (const char* text : {"3", "-1", "256", "x", ""}) {
         rig.dialogs.then(typeAndOk(text));
         w->command(502);
-        EXPECT_EQ(w->configuration().image, image) << text;
+        EXPECT_EQ(w->session().configuration().image, image) << text;
         EXPECT_EQ(menu(), (Menu{"0 - Standard", "1 - A *", "2 - B"})) << text;
     }
 
@@ -96,7 +96,8 @@ TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
     w->command(502);
     EXPECT_EQ(w->methodMenuIds(), (std::vector<int>{518, 519}));
     EXPECT_EQ(menu(), (Menu{"0 - Standard *", "1 - A"}));
-    EXPECT_EQ(w->configuration().image.methodName(w->configuration().image.currentSlot()),
+    EXPECT_EQ(w->session().configuration().image.methodName(
+                  w->session().configuration().image.currentSlot()),
               "Standard");
 
     // Deleting the current oldest method makes the new oldest one current.
@@ -115,33 +116,33 @@ TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
 TEST_F(MethodsMenu, SelectingFollowsTheMethodAndDropsUnstoredChanges) {
     // Method A: another voltage, damping and valve program, stored in its slot.
     insert("A");
-    w->method().setVoltageText("250 mV");
-    w->method().setDamping(50);
+    w->session().method().setVoltageText("250 mV");
+    w->session().method().setDamping(50);
     ValveSetup valves = ValveSetup::defaults();
     valves.setCycleText("8");
-    w->method().setValveSetup(valves);
-    w->configuration().storeCurrentMethod();
+    w->session().method().setValveSetup(valves);
+    w->session().configuration().storeCurrentMethod();
     w->command(519);  // reselecting A applies what was stored
-    auto* engine = w->attachment<AcquisitionEngine>();
+    auto* engine = &w->session().engine();
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(w->statusFieldText(902), "250 mV");
-    EXPECT_EQ(w->outputVoltage(), parseVoltage("250 mV"));
+    EXPECT_EQ(w->session().outputVoltage(), parseVoltage("250 mV"));
     EXPECT_DOUBLE_EQ(engine->weights().a, 0.5);
-    EXPECT_EQ(w->valveProgram().cycleLength, 8.0);
+    EXPECT_EQ(w->session().valveProgram().cycleLength, 8.0);
 
     w->command(518);  // Standard
     EXPECT_EQ(menu(), (Menu{"0 - Standard *", "1 - A"}));
     EXPECT_EQ(w->statusFieldText(902), "1000 V");
-    EXPECT_EQ(w->outputVoltage(), 1000.0);
+    EXPECT_EQ(w->session().outputVoltage(), 1000.0);
     EXPECT_EQ(engine->weights().a, 0.0);
-    EXPECT_EQ(w->valveProgram().cycleLength, 20.0);
+    EXPECT_EQ(w->session().valveProgram().cycleLength, 20.0);
 
     // A working change not stored into the slot is dropped by selecting again.
-    w->method().setVoltageText("2 V");
-    w->method().setDamping(90);
+    w->session().method().setVoltageText("2 V");
+    w->session().method().setDamping(90);
     w->command(518);
-    EXPECT_EQ(w->method().voltageText(), "1000 V");
-    EXPECT_EQ(w->method().damping(), 0);
+    EXPECT_EQ(w->session().method().voltageText(), "1000 V");
+    EXPECT_EQ(w->session().method().damping(), 0);
     EXPECT_EQ(w->statusFieldText(902), "1000 V");
 
     // A slot that is not in use cannot be selected.
@@ -151,7 +152,7 @@ TEST_F(MethodsMenu, SelectingFollowsTheMethodAndDropsUnstoredChanges) {
 
 TEST_F(MethodsMenu, SelectingADamagedSlotKeepsVoltageAndProgramAndUsesDefaultAxes) {
     insert("A");
-    MethodParams damaged = w->method();
+    MethodParams damaged = w->session().method();
     damaged.setTimeMaxText("100");  // no unit
     damaged.setCurrentMinText("1 uA");
     damaged.setCurrentMaxText("1 uA");  // min = max
@@ -159,22 +160,22 @@ TEST_F(MethodsMenu, SelectingADamagedSlotKeepsVoltageAndProgramAndUsesDefaultAxe
     ValveSetup valves = damaged.valveSetup();
     valves.setCyclesText("40000");
     damaged.setValveSetup(valves);
-    w->configuration().image.setMethodSlot(0, damaged);
+    w->session().configuration().image.setMethodSlot(0, damaged);
 
-    w->method().setTimeMaxText("30 s");
-    w->method().setVoltageText("2 V");
-    w->configuration().image.setMethodSlot(1, w->method());
+    w->session().method().setTimeMaxText("30 s");
+    w->session().method().setVoltageText("2 V");
+    w->session().configuration().image.setMethodSlot(1, w->session().method());
     w->command(518);  // Standard, now with 30 s and 2 V
-    ASSERT_EQ(w->timeAxis().max, 30.0);
-    ASSERT_EQ(w->outputVoltage(), 2.0);
-    const ValveProgram program = w->valveProgram();
+    ASSERT_EQ(w->session().timeAxis().max, 30.0);
+    ASSERT_EQ(w->session().outputVoltage(), 2.0);
+    const ValveProgram program = w->session().valveProgram();
 
     w->command(519);  // the damaged A
-    EXPECT_EQ(w->method(), damaged);
-    EXPECT_EQ(w->timeAxis(), AxisRange::defaultTime());
-    EXPECT_EQ(w->currentAxis(), AxisRange::defaultCurrent());
-    EXPECT_EQ(w->outputVoltage(), 2.0);
-    EXPECT_EQ(w->valveProgram(), program);
+    EXPECT_EQ(w->session().method(), damaged);
+    EXPECT_EQ(w->session().timeAxis(), AxisRange::defaultTime());
+    EXPECT_EQ(w->session().currentAxis(), AxisRange::defaultCurrent());
+    EXPECT_EQ(w->session().outputVoltage(), 2.0);
+    EXPECT_EQ(w->session().valveProgram(), program);
     EXPECT_EQ(w->statusFieldText(902), "5");
 }
 

@@ -52,9 +52,9 @@ class ValveCommand : public ::testing::Test {
     // A run that has gone past 5 s: valve 2 is open.
     void runPastFiveSeconds() {
         w->command(201);
-        ASSERT_EQ(w->runState(), RunState::Measuring);
+        ASSERT_EQ(w->session().runState(), RunState::Measuring);
         ticks(6);
-        ASSERT_EQ(w->valvePattern(), 0x02);
+        ASSERT_EQ(w->session().valvePattern(), 0x02);
     }
     // One tick per second: the reading loop takes 800 ms of the 1 s period.
     void ticks(int n) {
@@ -71,15 +71,15 @@ class ValveCommand : public ::testing::Test {
 
 TEST_F(ValveCommand, OkTakesTheNewProgramStopsTheRunAndStoresTheMethod) {
     runPastFiveSeconds();
-    const ValveProgram before = w->valveProgram();
+    const ValveProgram before = w->session().valveProgram();
     rig.dialogs.then([&](TemplateDialog& d) {
         EXPECT_EQ(d.name(), "VALVES");
         EXPECT_EQ(d.itemText(117), "0,5,5,10");
         // The run goes on with the program in force while the dialog is open.
         ticks(6);
-        EXPECT_EQ(w->runState(), RunState::Measuring);
-        EXPECT_EQ(w->valvePattern(), 0x01);  // past 10 s: valve 1 again
-        EXPECT_EQ(w->valveProgram(), before);
+        EXPECT_EQ(w->session().runState(), RunState::Measuring);
+        EXPECT_EQ(w->session().valvePattern(), 0x01);  // past 10 s: valve 1 again
+        EXPECT_EQ(w->session().valveProgram(), before);
         enterChangedSetup(d);
         repaints = 0;
     });
@@ -88,20 +88,20 @@ TEST_F(ValveCommand, OkTakesTheNewProgramStopsTheRunAndStoresTheMethod) {
 
     EXPECT_EQ(rig.dialogs.ran, std::vector<std::string>{"VALVES"});
     EXPECT_TRUE(rig.prompts.messages.empty());
-    EXPECT_EQ(w->valveProgram(), buildValveProgram(changedSetup()));
-    EXPECT_EQ(w->method().valveSetup(), changedSetup());
-    EXPECT_EQ(w->runState(), RunState::Idle);
+    EXPECT_EQ(w->session().valveProgram(), buildValveProgram(changedSetup()));
+    EXPECT_EQ(w->session().method().valveSetup(), changedSetup());
+    EXPECT_EQ(w->session().runState(), RunState::Idle);
     EXPECT_EQ(rig.instrument.bytesTo(kValves).back(), 0x04);  // the new stop pattern
     EXPECT_TRUE(w->valveBoxChecked(803));
     EXPECT_FALSE(w->valveBoxChecked(801));
-    const auto& image = w->configuration().image;
-    EXPECT_EQ(image.methodSlot(image.currentSlot()), w->method());
+    const auto& image = w->session().configuration().image;
+    EXPECT_EQ(image.methodSlot(image.currentSlot()), w->session().method());
 }
 
 TEST_F(ValveCommand, BadSetupShowsProgramDataErrorAndChangesNothing) {
     runPastFiveSeconds();
-    const ValveProgram before = w->valveProgram();
-    const MethodParams method = w->method();
+    const ValveProgram before = w->session().valveProgram();
+    const MethodParams method = w->session().method();
     const auto bytes = rig.instrument.bytesTo(kValves);
     rig.dialogs.then([](TemplateDialog& d) {
         d.setItemText(126, "40000");
@@ -113,15 +113,15 @@ TEST_F(ValveCommand, BadSetupShowsProgramDataErrorAndChangesNothing) {
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(rig.prompts.messages[0].text, "Program data error");
     EXPECT_EQ(rig.prompts.messages[0].caption, "Valve program");
-    EXPECT_EQ(w->valveProgram(), before);
-    EXPECT_EQ(w->method(), method);
-    EXPECT_EQ(w->runState(), RunState::Measuring);
+    EXPECT_EQ(w->session().valveProgram(), before);
+    EXPECT_EQ(w->session().method(), method);
+    EXPECT_EQ(w->session().runState(), RunState::Measuring);
     EXPECT_EQ(rig.instrument.bytesTo(kValves), bytes);
 }
 
 TEST_F(ValveCommand, CancelChangesNothingButStoresTheWorkingMethod) {
-    w->method().setDamping(33);  // a working change not yet in the slot
-    const ValveProgram before = w->valveProgram();
+    w->session().method().setDamping(33);  // a working change not yet in the slot
+    const ValveProgram before = w->session().valveProgram();
     const auto bytes = rig.instrument.bytesTo(kValves);
     rig.dialogs.then([](TemplateDialog& d) {
         d.setItemText(117, "1");
@@ -131,15 +131,15 @@ TEST_F(ValveCommand, CancelChangesNothingButStoresTheWorkingMethod) {
     w->command(205);
     EXPECT_EQ(repaints, 1);
 
-    EXPECT_EQ(w->valveProgram(), before);
-    EXPECT_EQ(w->method().valveSetup(), ValveSetup::defaults());
+    EXPECT_EQ(w->session().valveProgram(), before);
+    EXPECT_EQ(w->session().method().valveSetup(), ValveSetup::defaults());
     EXPECT_EQ(rig.instrument.bytesTo(kValves), bytes);
-    const auto& image = w->configuration().image;
+    const auto& image = w->session().configuration().image;
     EXPECT_EQ(image.methodSlot(image.currentSlot()).damping(), 33);
 }
 
 TEST_F(ValveCommand, ManualBoxesInvertOneBitAndWriteTheWholeByte) {
-    ASSERT_EQ(w->valvePattern(), 0x01);  // the stop pattern sent at start-up
+    ASSERT_EQ(w->session().valvePattern(), 0x01);  // the stop pattern sent at start-up
     struct Step {
         int box;
         int byte;
@@ -156,18 +156,18 @@ TEST_F(ValveCommand, ManualBoxesInvertOneBitAndWriteTheWholeByte) {
 
     // The option "Using solenoid valves" off: the boxes still switch.
     w->command(403);
-    ASSERT_FALSE(w->settings().usingValves());
+    ASSERT_FALSE(w->session().settings().usingValves());
     click({{802, 0x0A}, {804, 0x02}});
 
     // During a run (the option on again), and the program overrides the
     // manual state at its next switching point.
     w->command(403);
     w->command(201);
-    ASSERT_EQ(w->runState(), RunState::Measuring);
-    ASSERT_EQ(w->valvePattern(), 0x01);
+    ASSERT_EQ(w->session().runState(), RunState::Measuring);
+    ASSERT_EQ(w->session().valvePattern(), 0x01);
     click({{804, 0x09}, {802, 0x0B}});
     ticks(6);
-    EXPECT_EQ(w->valvePattern(), 0x02);
+    EXPECT_EQ(w->session().valvePattern(), 0x02);
     click({{801, 0x03}});
 }
 

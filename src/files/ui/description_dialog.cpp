@@ -2,16 +2,17 @@
 
 #include "description_dialogs.h"
 #include "files/measurement_description.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "platform/template_dialog.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
 
-void runDescriptionDialog(MeasurementWindow& w) {
+void runDescriptionDialog(Session& s, WindowServices& w) {
     constexpr int kFirstEdit = 101;
-    MeasurementDescription buffer = MeasurementDescription::fromParams(w.method());
-    TemplateDialog dialog(descriptionDialogResource(), &w);
+    MeasurementDescription buffer = MeasurementDescription::fromParams(s.method());
+    TemplateDialog dialog(descriptionDialogResource(), w.widget());
     dialog.setSetupHandler([&] {
         for (int i = 0; i < MeasurementDescription::kFields; ++i)
             dialog.setItemText(kFirstEdit + i, std::string_view(buffer.field(i)));
@@ -23,8 +24,8 @@ void runDescriptionDialog(MeasurementWindow& w) {
         dialog.endDialog(kIdOk);
     });
     // Cancel leaves the buffer, and so the working parameters, as they were.
-    if (w.dialogs().run(dialog) == kIdOk) buffer.storeInto(w.method());
-    w.configuration().storeCurrentMethod();
+    if (w.dialogs().run(dialog) == kIdOk) buffer.storeInto(s.method());
+    s.configuration().storeCurrentMethod();
     w.repaintGraph();
 }
 

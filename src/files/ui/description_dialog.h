@@ -4,12 +4,13 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
 inline constexpr int kDescriptionCommand = 206;
 
 // Edits the description of the working parameters; after OK and after
 // Cancel the working parameters go to the current method's slot.
-void runDescriptionDialog(MeasurementWindow& window);
+void runDescriptionDialog(Session& session, WindowServices& window);
 
 }  // namespace velmor

@@ -4,31 +4,16 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
-void installFileCommands(MeasurementWindow& window);
-
-// The data file: the measuring-data file last loaded or saved (empty at
-// start-up), kept with the window.
-struct DataFileState {
-    QString path;          // directory and name
-    QString name() const;  // without the directory, as the caption shows it
-    // The caption the last successful load or save composed ("Velmor - [name]";
-    // empty until then); the report printout heads its page with it.
-    QString caption;
-    // Called with the path after every successful load or save of a
-    // measuring-data file (the recent files).
-    std::vector<std::function<void(const QString& path)>> onFileUsed;
-};
-DataFileState& dataFileState(MeasurementWindow& window);
+// Installs the command handlers of this subsystem (the composition calls it
+// once). The data file (path and caption) is the session's.
+void installFileCommands(Session& session, WindowServices& window);
 
 // Dialog filters, as the dialogs show them.
 inline constexpr const char* kDataFilter = "Measuring data   (*.vlm)";
@@ -37,16 +22,16 @@ inline constexpr const char* kTextFilter = "Text file data      (*.txt)";
 // The steps the commands are made of, for the commands of other subsystems.
 // SaveDataFile to `path` (which becomes the data file only when the save
 // succeeded); false when nothing was saved (a message was shown).
-bool saveDataFileTo(MeasurementWindow& window, const QString& path);
+bool saveDataFileTo(Session& session, WindowServices& window, const QString& path);
 // LoadDataFile of `path` after Open has emptied the store.
-bool loadDataFileFrom(MeasurementWindow& window, const QString& path);
+bool loadDataFileFrom(Session& session, WindowServices& window, const QString& path);
 // Open of a file chosen outside the Open dialog (the command line, a drop,
 // the recent files): the steps of Open with `path` as the dialog's answer.
 // False when nothing was loaded (the user kept the data, or a message said
 // why the file could not be read).
-bool openDataFile(MeasurementWindow& window, const QString& path);
+bool openDataFile(Session& session, WindowServices& window, const QString& path);
 // ExportText to `path`; false when nothing was written (a message was shown).
-bool exportTextTo(MeasurementWindow& window, const QString& path);
+bool exportTextTo(Session& session, WindowServices& window, const QString& path);
 
 // The name a confirmed Save as writes: a name without a suffix gets the one
 // of the chosen filter (".vlm" for 1, ".txt" for 2).

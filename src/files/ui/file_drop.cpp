@@ -10,7 +10,8 @@
 #include <QUrl>
 
 #include "files/ui/file_commands.h"
-#include "measure/ui/measurement_window.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -20,11 +21,14 @@ namespace {
 // children pass them up to it).
 class DropFilter final : public QObject {
   public:
-    explicit DropFilter(MeasurementWindow& window) : QObject(&window), window_(window) {}
+    DropFilter(Session& session, WindowServices& window)
+        : QObject(window.widget()), session_(session), window_(window), widget_(window.widget()) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != &window_) return false;
+        // The widget is kept: while the window is destroyed its events still
+        // come here, when it can no longer be asked.
+        if (watched != widget_) return false;
         switch (event->type()) {
             case QEvent::DragEnter:
             case QEvent::DragMove: {
@@ -46,7 +50,9 @@ class DropFilter final : public QObject {
                 drop->acceptProposedAction();
                 // The drag source waits for the drop to end: the question about
                 // unsaved data and the messages come after it.
-                QTimer::singleShot(0, &window_, [w = &window_, path] { openDataFile(*w, path); });
+                QTimer::singleShot(0, widget_, [s = &session_, w = &window_, path] {
+                    openDataFile(*s, *w, path);
+                });
                 return true;
             }
             default:
@@ -55,7 +61,9 @@ class DropFilter final : public QObject {
     }
 
   private:
-    MeasurementWindow& window_;
+    Session& session_;
+    WindowServices& window_;
+    QObject* widget_;
 };
 
 }  // namespace
@@ -69,13 +77,13 @@ QString droppedDataFile(const QMimeData& data) {
     return {};
 }
 
-void installFileDrop(MeasurementWindow& window) {
-    window.setAcceptDrops(true);
-    window.installEventFilter(new DropFilter(window));
+void installFileDrop(Session& session, WindowServices& window) {
+    window.widget()->setAcceptDrops(true);
+    window.widget()->installEventFilter(new DropFilter(session, window));
 }
 
-void installStandardFileKeys(MeasurementWindow& window) {
-    constexpr int kOpen = 102, kSave = 103, kSaveAs = 104, kPrint = 106;
+void installStandardFileKeys(WindowServices& window) {
+    constexpr int kOpen = 102, kSave = 103, kSaveAs = 104, kPrint = 106, kExit = 109;
     const struct {
         QKeySequence keys;
         int command;
@@ -84,12 +92,12 @@ void installStandardFileKeys(MeasurementWindow& window) {
         {QKeySequence(Qt::CTRL | Qt::Key_S), kSave},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), kSaveAs},
         {QKeySequence(Qt::CTRL | Qt::Key_P), kPrint},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), MeasurementWindow::kExitCommand},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), kExit},
     };
     for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.keys, &window);
+        auto* shortcut = new QShortcut(k.keys, window.widget());
         const int command = k.command;
-        QObject::connect(shortcut, &QShortcut::activated, &window,
+        QObject::connect(shortcut, &QShortcut::activated, window.widget(),
                          [w = &window, command] { w->command(command); });
     }
 }

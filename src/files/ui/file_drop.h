@@ -12,13 +12,14 @@ class QMimeData;
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
 // The measuring-data file a drop carries: the first local file whose name
 // ends in ".vlm" (any case); empty when there is none.
 QString droppedDataFile(const QMimeData& data);
 
-void installFileDrop(MeasurementWindow& window);
-void installStandardFileKeys(MeasurementWindow& window);
+void installFileDrop(Session& session, WindowServices& window);
+void installStandardFileKeys(WindowServices& window);
 
 }  // namespace velmor

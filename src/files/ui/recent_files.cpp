@@ -6,19 +6,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QStandardPaths>
 #include <iostream>
 
 #include "core/safe_file.h"
 #include "files/recent_file_list.h"
 #include "files/ui/file_commands.h"
-#include "measure/ui/measurement_window.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
 
 namespace {
 
 constexpr int kFilePopup = 0;
+constexpr int kExitCommand = 109;
 
 RecentFileList readList(const QString& listPath) {
     QFile file(listPath);
@@ -32,7 +35,7 @@ void writeList(const QString& listPath, const RecentFileList& list) {
         std::cerr << "velmor: cannot keep the recent files: " << err->message() << "\n";
 }
 
-void fillMenu(QMenu& menu, MeasurementWindow& window, const RecentFileList& list) {
+void fillMenu(QMenu& menu, Session& session, WindowServices& window, const RecentFileList& list) {
     menu.clear();
     int number = 0;
     for (const std::string& file : list.files()) {
@@ -40,8 +43,8 @@ void fillMenu(QMenu& menu, MeasurementWindow& window, const RecentFileList& list
         QString text = path;
         text.replace(u'&', QStringLiteral("&&"));
         QAction* a = menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(text));
-        QObject::connect(a, &QAction::triggered, &window,
-                         [&window, path] { openDataFile(window, path); });
+        QObject::connect(a, &QAction::triggered, window.widget(),
+                         [&session, &window, path] { openDataFile(session, window, path); });
     }
     menu.setEnabled(number > 0);
 }
@@ -53,21 +56,24 @@ QString defaultRecentFilesPath() {
            QStringLiteral("/velmor/recent-files");
 }
 
-void installRecentFiles(MeasurementWindow& window, const QString& listPath) {
+void installRecentFiles(Session& session, WindowServices& window, const QString& listPath) {
     QMenu* file = window.popup(kFilePopup);
-    QAction* exit = window.menuAction(MeasurementWindow::kExitCommand);
+    QAction* exit = window.menuAction(kExitCommand);
     if (!file || !exit) return;
     auto* menu = new QMenu(QStringLiteral("&Recent files"), file);
     file->insertMenu(exit, menu);
     file->insertSeparator(exit);
-    fillMenu(*menu, window, readList(listPath));
-    QObject::connect(file, &QMenu::aboutToShow, menu,
-                     [menu, &window, listPath] { fillMenu(*menu, window, readList(listPath)); });
-    dataFileState(window).onFileUsed.push_back([menu, &window, listPath](const QString& path) {
+    fillMenu(*menu, session, window, readList(listPath));
+    QObject::connect(file, &QMenu::aboutToShow, menu, [menu, &session, &window, listPath] {
+        fillMenu(*menu, session, window, readList(listPath));
+    });
+    QPointer<QMenu> alive(menu);
+    session.addFileUsedListener([alive, &session, &window, listPath](const std::string& used) {
+        const QString path = QString::fromStdString(used);
         RecentFileList list = readList(listPath);
         list.add(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
         writeList(listPath, list);
-        fillMenu(*menu, window, list);
+        if (alive) fillMenu(*alive, session, window, list);
     });
 }
 

@@ -9,12 +9,13 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
 // $XDG_CONFIG_HOME/velmor/recent-files (~/.config/velmor/recent-files).
 QString defaultRecentFilesPath();
 
 // Adds the submenu to `window` and keeps the list in `listPath`.
-void installRecentFiles(MeasurementWindow& window, const QString& listPath);
+void installRecentFiles(Session& session, WindowServices& window, const QString& listPath);
 
 }  // namespace velmor

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -10,11 +11,10 @@
 #include "graph/ui/axis_dialogs.h"
 #include "graph/ui/graph_setup_dialog.h"
 #include "graph/ui/graph_view.h"
-#include "measure/ui/measurement_window.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
-
-namespace {
 
 constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupCommand = 601;
 
@@ -26,7 +26,7 @@ constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupComm
 // activation message did before the click's button-down message.
 class ActivationRepaint : public QObject {
   public:
-    explicit ActivationRepaint(MeasurementWindow& window) : window_(window) {
+    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.widget()) {
         clock_.start();
         qApp->installEventFilter(this);
     }
@@ -49,7 +49,9 @@ class ActivationRepaint : public QObject {
         const auto type = event->type();
         if (type != QEvent::MouseButtonPress && type != QEvent::KeyPress) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != &window_) return false;
+        // The window's widget is kept: it may be going (or gone) while other
+        // widgets still have events, and then it cannot be asked.
+        if (!widget || !widget_ || widget->window() != widget_) return false;
         if (type == QEvent::KeyPress) {
             click_.keyPressed();
         } else if (click_.mousePressed(clock_.elapsed())) {
@@ -59,32 +61,39 @@ class ActivationRepaint : public QObject {
     }
 
   private:
-    MeasurementWindow& window_;
+    WindowServices& window_;
+    QPointer<QWidget> widget_;
     ActivationClick click_;
     QElapsedTimer clock_;
 };
 
-}  // namespace
-
-bool editTimeAxis(MeasurementWindow& w) {
-    return editTimeAxis(w.dialogs(), w.prompts(), &w, w.method(), w.timeAxis());
+const MethodParams& SessionGraphHost::graphMethod() const { return session_.method(); }
+const GlobalSettings& SessionGraphHost::graphSettings() const { return session_.settings(); }
+const AxisRange& SessionGraphHost::graphTimeAxis() const { return session_.timeAxis(); }
+const AxisRange& SessionGraphHost::graphCurrentAxis() const { return session_.currentAxis(); }
+const PointCollection& SessionGraphHost::graphPoints() const { return session_.points(); }
+QImage& SessionGraphHost::graphSurface() { return window_.surfaceImage(); }
+void SessionGraphHost::setGraphStatusField(int id, const std::string& text) {
+    window_.setStatusField(id, text);
+}
+void SessionGraphHost::forgetGraphCursors() {
+    if (window_.hooks().resetGraphCursors) window_.hooks().resetGraphCursors();
+}
+void SessionGraphHost::showGraphSurface(const Rect& changed, bool immediately) {
+    window_.showSurface(changed, immediately);
 }
 
-bool editCurrentAxis(MeasurementWindow& w) {
-    return editCurrentAxis(w.dialogs(), w.prompts(), &w, w.method(), w.currentAxis());
-}
-
-void installGraphCommands(MeasurementWindow& w) {
-    GraphView& view = w.attach(std::make_shared<GraphView>(w));
-    auto activation = std::make_shared<ActivationRepaint>(w);
-    w.attach(activation);
-
-    WindowHooks& hooks = w.hooks();
+GraphCommands::GraphCommands(Session& session, WindowServices& window)
+    : host_(session, window),
+      view_(host_),
+      activation_(std::make_unique<ActivationRepaint>(window)) {
+    WindowHooks& hooks = window.hooks();
+    GraphView& view = view_;
     hooks.resize = [&view](int width, int height) { view.resize(width, height); };
     hooks.repaintGraph = [&view] { view.repaintGraph(); };
     hooks.drawGraphFrame = [&view] { view.drawGraphFrame(); };
     hooks.createCurvePen = [&view] { view.recreateCurvePen(); };
-    hooks.activate = [a = activation.get()](bool active, bool byMouse) {
+    hooks.activate = [a = activation_.get()](bool active, bool byMouse) {
         a->activationChanged(active, byMouse);
     };
     // The run surface: at run start StartNewLine, the empty frame and a
@@ -93,26 +102,43 @@ void installGraphCommands(MeasurementWindow& w) {
     hooks.plotPoint = [&view](double t, double i) { view.runPlotPoint(t, i); };
     hooks.endRunDrawing = [&view] { view.endRunDrawing(); };
     hooks.onClose.push_back([&view] { view.endRunDrawing(); });
+}
 
+GraphCommands::~GraphCommands() = default;
+
+bool editTimeAxis(Session& s, WindowServices& w) {
+    return editTimeAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.timeAxis());
+}
+
+bool editCurrentAxis(Session& s, WindowServices& w) {
+    return editCurrentAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.currentAxis());
+}
+
+std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServices& window) {
+    auto graph = std::make_unique<GraphCommands>(session, window);
+    Session* s = &session;
+    WindowServices* w = &window;
+    GraphView* view = &graph->view();
     // The axis commands store the method whether the dialog ended with OK
     // or Cancel, then repaint.
-    w.setCommandHandler(kTimeAxisCommand, [&w] {
-        editTimeAxis(w);
-        w.configuration().storeCurrentMethod();
-        w.repaintGraph();
+    window.setCommandHandler(kTimeAxisCommand, [s, w] {
+        editTimeAxis(*s, *w);
+        s->configuration().storeCurrentMethod();
+        w->repaintGraph();
     });
-    w.setCommandHandler(kCurrentAxisCommand, [&w] {
-        editCurrentAxis(w);
-        w.configuration().storeCurrentMethod();
-        w.repaintGraph();
+    window.setCommandHandler(kCurrentAxisCommand, [s, w] {
+        editCurrentAxis(*s, *w);
+        s->configuration().storeCurrentMethod();
+        w->repaintGraph();
     });
     // Graph setup: the curve pen is made again and the graph repainted
     // whatever the dialog's result.
-    w.setCommandHandler(kGraphSetupCommand, [&w, &view] {
-        runGraphSetup(w.dialogs(), w.prompts(), &w, w.settings());
-        view.recreateCurvePen();
-        w.repaintGraph();
+    window.setCommandHandler(kGraphSetupCommand, [s, w, view] {
+        runGraphSetup(w->dialogs(), w->prompts(), w->widget(), s->settings());
+        view->recreateCurvePen();
+        w->repaintGraph();
     });
+    return graph;
 }
 
 }  // namespace velmor

@@ -1,19 +1,58 @@
 // The graph of the main window: painting, the axis dialogs and the graph
-// set-up, plugged into the MeasurementWindow's command table and hooks.
+// set-up, plugged into the window's command table and graph area.
 #pragma once
+
+#include <memory>
+
+#include "graph/ui/graph_host.h"
+#include "graph/ui/graph_view.h"
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
+class ActivationRepaint;
 
-// Installs the command handlers (301, 302, 601) and window hooks of this
-// subsystem; called once by the MeasurementWindow constructor after its own
-// set-up. Keeps a GraphView with the window (w.attachment<GraphView>()).
-void installGraphCommands(MeasurementWindow& window);
+// What the graph draws, from the session, on the window's surface.
+class SessionGraphHost final : public GraphHost {
+  public:
+    SessionGraphHost(Session& session, WindowServices& window)
+        : session_(session), window_(window) {}
+    const MethodParams& graphMethod() const override;
+    const GlobalSettings& graphSettings() const override;
+    const AxisRange& graphTimeAxis() const override;
+    const AxisRange& graphCurrentAxis() const override;
+    const PointCollection& graphPoints() const override;
+    QImage& graphSurface() override;
+    void setGraphStatusField(int id, const std::string& text) override;
+    void forgetGraphCursors() override;
+    void showGraphSurface(const Rect& changed, bool immediately) override;
 
-// EditTimeAxis and EditCurrentAxis on the window's working method and axes:
-// the dialog only (the callers store the method and repaint).
-bool editTimeAxis(MeasurementWindow& window);
-bool editCurrentAxis(MeasurementWindow& window);
+  private:
+    Session& session_;
+    WindowServices& window_;
+};
+
+// The graph module: the view, and the repaint on an activating click.
+class GraphCommands {
+  public:
+    GraphCommands(Session& session, WindowServices& window);
+    ~GraphCommands();
+    GraphView& view() { return view_; }
+
+  private:
+    SessionGraphHost host_;
+    GraphView view_;
+    std::unique_ptr<ActivationRepaint> activation_;
+};
+
+// Installs the command handlers (301, 302, 601) and fills the window's graph
+// area; the composition keeps what it returns.
+std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServices& window);
+
+// EditTimeAxis and EditCurrentAxis on the session's working method and
+// axes: the dialog only (the callers store the method and repaint).
+bool editTimeAxis(Session& session, WindowServices& window);
+bool editCurrentAxis(Session& session, WindowServices& window);
 
 }  // namespace velmor

@@ -1,5 +1,6 @@
-// GraphHost: what the graph reads from its window and asks of it. The
-// MeasurementWindow implements it; tests use a small fake on a QImage.
+// GraphHost: what the graph reads and asks of the window it draws in.
+// SessionGraphHost (the session's data on the window's surface) implements
+// it; tests use a small fake on a QImage.
 #pragma once
 
 #include <string>

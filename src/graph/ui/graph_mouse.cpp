@@ -4,7 +4,8 @@
 
 #include "graph/ui/graph_commands.h"
 #include "graph/ui/graph_view.h"
-#include "measure/ui/measurement_window.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -24,14 +25,14 @@ bool ctrlHeld(const SurfaceMouse& m) { return m.modifiers.testFlag(Qt::ControlMo
 // The changed plot is shown when the gesture is done.
 class InvertingCanvas {
   public:
-    InvertingCanvas(MeasurementWindow& w, const Rect& plot)
-        : w_(w), plot_(plot), canvas_(w.windowCanvas()) {
+    InvertingCanvas(WindowServices& w, const Rect& plot)
+        : w_(w), plot_(plot), canvas_(std::make_unique<Canvas>(w.surfaceImage())) {
         canvas_->setRasterOp(RasterOp::Not);
         canvas_->intersectClipRect(plot);
     }
     ~InvertingCanvas() {
         canvas_.reset();
-        if (drawn_) w_.flushSurface(plot_, false);
+        if (drawn_) w_.showSurface(plot_, false);
     }
     InvertingCanvas(const InvertingCanvas&) = delete;
     InvertingCanvas& operator=(const InvertingCanvas&) = delete;
@@ -51,7 +52,7 @@ class InvertingCanvas {
     }
 
   private:
-    MeasurementWindow& w_;
+    WindowServices& w_;
     Rect plot_;
     std::unique_ptr<Canvas> canvas_;
     bool drawn_ = false;
@@ -59,11 +60,12 @@ class InvertingCanvas {
 
 }  // namespace
 
-GraphMouse::GraphMouse(MeasurementWindow& window) : w_(window) {}
+GraphMouse::GraphMouse(Session& session, WindowServices& window, GraphView& view)
+    : s_(session), w_(window), view_(view) {}
 
-GraphView* GraphMouse::view() const { return w_.attachment<GraphView>(); }
+GraphView* GraphMouse::view() const { return &view_; }
 
-bool GraphMouse::idle() const { return w_.runState() == RunState::Idle; }
+bool GraphMouse::idle() const { return s_.runState() == RunState::Idle; }
 
 void GraphMouse::handle(const SurfaceMouse& m) {
     if (!view()) return;
@@ -100,29 +102,29 @@ void GraphMouse::endZoomForRun(MethodParams& method) { zoom_.endForRun(method); 
 void GraphMouse::leftDoubleClick(int x, int y) {
     const Rect plot = view()->plotRect();
     if (x < plot.left && y >= plot.top && y <= plot.bottom) {
-        editCurrentAxis(w_);
-        w_.configuration().storeCurrentMethod();
+        editCurrentAxis(s_, w_);
+        s_.configuration().storeCurrentMethod();
     }
     if (x >= plot.left && x <= plot.right && y >= plot.bottom) {
-        editTimeAxis(w_);
-        w_.configuration().storeCurrentMethod();
+        editTimeAxis(s_, w_);
+        s_.configuration().storeCurrentMethod();
     }
     if (x >= kVoltageLeft && x <= kVoltageRight && y <= kVoltageBottom) {
         w_.command(kOutputVoltageCommand);
-        w_.configuration().storeCurrentMethod();
+        s_.configuration().storeCurrentMethod();
         return;
     }
     if (x > plot.right || y < plot.top) return;
     // The end of a zoom; after an axis dialog too, so while zoomed the
     // dialog's values reach the method slot but the graph returns to the
     // axes of before the zoom.
-    zoom_.restore(w_.method(), w_.timeAxis(), w_.currentAxis());
+    zoom_.restore(s_.method(), s_.timeAxis(), s_.currentAxis());
     w_.repaintGraph();
 }
 
 void GraphMouse::leftPress(const SurfaceMouse& m) {
     const Rect plot = view()->plotRect();
-    if (!idle() || w_.points().empty()) return;
+    if (!idle() || s_.points().empty()) return;
     if (!(plot.left < m.x && m.x < plot.right && plot.top < m.y && m.y < plot.bottom)) return;
 
     if (shiftHeld(m)) {
@@ -135,14 +137,14 @@ void GraphMouse::leftPress(const SurfaceMouse& m) {
         return;
     }
     // The second cursor needs a first one on a point that still exists.
-    if (ctrlHeld(m) && first_.shown && first_.index < w_.points().size())
+    if (ctrlHeld(m) && first_.shown && first_.index < s_.points().size())
         placeSecondCursor(m.x);
     else
         placeFirstCursor(m.x);
 }
 
 void GraphMouse::placeFirstCursor(int x) {
-    const std::span<const DataPoint> points = w_.points().points();
+    const std::span<const DataPoint> points = s_.points().points();
     const GraphMapping mapping = view()->mapping();
     const std::size_t k = findNearestPoint(points, mapping, x);
     {
@@ -161,7 +163,7 @@ void GraphMouse::placeFirstCursor(int x) {
 }
 
 void GraphMouse::placeSecondCursor(int x) {
-    const std::span<const DataPoint> points = w_.points().points();
+    const std::span<const DataPoint> points = s_.points().points();
     const GraphMapping mapping = view()->mapping();
     const std::size_t k = findNearestPoint(points, mapping, x);
     second_.index = k;
@@ -173,13 +175,13 @@ void GraphMouse::placeSecondCursor(int x) {
     }
     showReadout(k);
     second_.shown = true;
-    const double q = chargeBetween(points, first_.index, second_.index, w_.method().currentShift());
+    const double q = chargeBetween(points, first_.index, second_.index, s_.method().currentShift());
     w_.setStatusField(906, chargeText(q));
 }
 
 void GraphMouse::showReadout(std::size_t index) {
-    const CursorTexts texts = cursorTexts(w_.points()[index], index, w_.timeAxis(),
-                                          w_.currentAxis(), w_.method().currentShift());
+    const CursorTexts texts = cursorTexts(s_.points()[index], index, s_.timeAxis(),
+                                          s_.currentAxis(), s_.method().currentShift());
     w_.setStatusField(903, texts.time);
     w_.setStatusField(904, texts.current);
     w_.setStatusField(905, texts.index);
@@ -189,8 +191,8 @@ void GraphMouse::leftRelease(const SurfaceMouse& m) {
     if (!shiftHeld(m)) return;
     const Rect plot = view()->plotRect();
     if (m.x > plot.left && m.x < plot.right) {
-        MethodParams& method = w_.method();
-        if (auto shift = shiftForRow(plot, w_.currentAxis(), method.currentShift(), m.y))
+        MethodParams& method = s_.method();
+        if (auto shift = shiftForRow(plot, s_.currentAxis(), method.currentShift(), m.y))
             method.setCurrentShift(*shift);
     }
     w_.repaintGraph();
@@ -234,7 +236,7 @@ void GraphMouse::rightRelease() {
         // Nothing to zoom into; the press left no visible rectangle.
         return;
     }
-    zoomGraph(zoom_, plot, zoomRect_, w_.method(), w_.timeAxis(), w_.currentAxis());
+    zoomGraph(zoom_, plot, zoomRect_, s_.method(), s_.timeAxis(), s_.currentAxis());
     // The repaint also removes the inverted rectangle.
     w_.repaintGraph();
 }

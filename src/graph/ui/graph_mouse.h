@@ -15,13 +15,14 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 class GraphView;
 class MethodParams;
 
 class GraphMouse {
   public:
-    explicit GraphMouse(MeasurementWindow& window);
+    GraphMouse(Session& session, WindowServices& window, GraphView& view);
 
     // One mouse message of the client area. Shift and Ctrl are those the
     // message carries (the state of the keys when it was sent).
@@ -67,7 +68,9 @@ class GraphMouse {
     bool idle() const;
     GraphView* view() const;
 
-    MeasurementWindow& w_;
+    Session& s_;
+    WindowServices& w_;
+    GraphView& view_;
     Cursor first_, second_;
     // The guide row of the shift line and the zoom rectangle; each is
     // inverted on the screen while its flag says so, and erased by

@@ -3,18 +3,21 @@
 #include <memory>
 
 #include "graph/ui/graph_mouse.h"
-#include "measure/ui/measurement_window.h"
+#include "platform/window_services.h"
 
 namespace velmor {
 
-void installMouseCommands(MeasurementWindow& w) {
-    GraphMouse& mouse = w.attach(std::make_shared<GraphMouse>(w));
-    WindowHooks& hooks = w.hooks();
+std::unique_ptr<GraphMouse> installMouseCommands(Session& session, WindowServices& window,
+                                                 GraphView& view) {
+    auto owned = std::make_unique<GraphMouse>(session, window, view);
+    GraphMouse& mouse = *owned;
+    WindowHooks& hooks = window.hooks();
     hooks.mouse = [&mouse](const SurfaceMouse& m) { mouse.handle(m); };
     // Every frame drawing (and the window's set-up) forgets the cursors.
     hooks.resetGraphCursors = [&mouse] { mouse.forgetCursors(); };
     // A fresh run ends the zoom before it parses the time axis again.
     hooks.endZoomForRun = [&mouse](MethodParams& method) { mouse.endZoomForRun(method); };
+    return owned;
 }
 
 }  // namespace velmor

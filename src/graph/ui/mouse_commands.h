@@ -2,12 +2,19 @@
 // between two points, the shift of the current zero and the zoom.
 #pragma once
 
+#include <memory>
+
+#include "graph/ui/graph_mouse.h"
+
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
+class GraphView;
 
-// Keeps a GraphMouse with the window and fills the mouse, resetGraphCursors
-// and endZoomForRun hooks; called once by the MeasurementWindow constructor.
-void installMouseCommands(MeasurementWindow& window);
+// A GraphMouse on `view`, filling the window's mouse, resetGraphCursors and
+// endZoomForRun hooks; the composition keeps what it returns.
+std::unique_ptr<GraphMouse> installMouseCommands(Session& session, WindowServices& window,
+                                                 GraphView& view);
 
 }  // namespace velmor

@@ -15,18 +15,10 @@
 #include <QTimer>
 #include <chrono>
 
-#include "files/ui/file_commands.h"
-#include "graph/ui/graph_commands.h"
-#include "graph/ui/mouse_commands.h"
 #include "icons.h"
 #include "main_menu.h"
-#include "measure/ui/parameter_commands.h"
-#include "measure/ui/run_commands.h"
 #include "platform/prompts.h"
-#include "print/ui/print_commands.h"
-#include "report/ui/report_commands.h"
 #include "valves/methods.h"
-#include "valves/ui/valve_commands.h"
 
 namespace velmor {
 
@@ -106,8 +98,8 @@ QFont controlFont() {
 
 }  // namespace
 
-MeasurementWindow::MeasurementWindow(const WindowSeams& seams, QWidget* parent)
-    : QMainWindow(parent), seams_(seams) {
+MeasurementWindow::MeasurementWindow(Session& session, const WindowSeams& seams, QWidget* parent)
+    : QMainWindow(parent), session_(session), seams_(seams) {
     constructedAtMs_ = steadyMs();
     // 1. A frame window with the title "Velmor" and the menu "MENU_1".
     QMainWindow::setWindowTitle(QStringLiteral("Velmor"));
@@ -125,42 +117,32 @@ MeasurementWindow::MeasurementWindow(const WindowSeams& seams, QWidget* parent)
     resize(kInitialClientWidth, kInitialClientHeight + menuBar()->sizeHint().height());
     samplingTimer_ = new QTimer(this);
     samplingTimer_->setTimerType(Qt::PreciseTimer);
-    connect(samplingTimer_, &QTimer::timeout, this, [this] { tick(); });
+    samplingTimer_->setSingleShot(true);
+    connect(samplingTimer_, &QTimer::timeout, this, [this] { session_.timerFired(); });
     surface_->onResize = [this](int w, int h) {
         if (hooks_.resize) hooks_.resize(w, h);
         repaintGraph();
     };
     surface_->onMouse = [this](const SurfaceMouse& m) {
-        if (hooks_.mouse) hooks_.mouse(m);
+        session_.deliver([this, m] {
+            if (hooks_.mouse) hooks_.mouse(m);
+        });
     };
     surface_->onFirstPaint = [this] {
         firstPaintMs_ = steadyMs() - constructedAtMs_;
         if (onFirstPaint) onFirstPaint();
     };
     installDefaultCommands();
-    // 5. The configuration; 6. the state that follows from the working method.
-    loadConfiguration();
-    deriveMethodState(false);
-    // 7. The stream types of the data file are the file commands' affair.
-    // 8. StartupDirectory comes with the seams and never changes.
-    if (configError_) return;  // main reports it and ends the program
-
-    installFileCommands(*this);
-    installRunCommands(*this);
-    installGraphCommands(*this);
-    installValveCommands(*this);
-    installParameterCommands(*this);
-    installMouseCommands(*this);
-    installReportCommands(*this);
-    installPrintCommands(*this);
-
-    // The accelerators ("MAIN_ACCEL") are seen before any child control.
-    qApp->installEventFilter(this);
-    setupWindow();
+    // 5. The configuration and 6. the state that follows from the working
+    // method are the session's; 7. the stream types of the data file are the
+    // file commands' affair; 8. StartupDirectory comes with the session.
+    session_.setView(this);
 }
 
 MeasurementWindow::~MeasurementWindow() {
     if (qApp) qApp->removeEventFilter(this);
+    session_.settle();
+    session_.setView(nullptr);
 }
 
 void MeasurementWindow::createMenu() {
@@ -243,86 +225,51 @@ void MeasurementWindow::createControls() {
     }
 }
 
-void MeasurementWindow::loadConfiguration() {
-    ConfigLoad load = velmor::loadConfiguration(seams_.startupDirectory);
-    if (auto* err = std::get_if<ConfigLoadError>(&load)) {
-        configError_ = *err;
-        config_ = Configuration::defaults();
-        return;
-    }
-    config_ = std::get<Configuration>(std::move(load));
-}
-
-void MeasurementWindow::deriveMethodState(bool showVoltage) {
-    // An axis text that does not parse keeps the axis in force; where none
-    // is in force yet (start-up) the default axis stands in, so the graph
-    // never divides by a zero range.
-    if (auto t = parseTimeRange(config_.method))
-        timeAxis_ = *t;
-    else if (timeAxis_.max == timeAxis_.min)
-        timeAxis_ = AxisRange::defaultTime();
-    if (auto c = parseCurrentRange(config_.method))
-        currentAxis_ = *c;
-    else if (currentAxis_.max == currentAxis_.min)
-        currentAxis_ = AxisRange::defaultCurrent();
-    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
-    if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
-    for (auto& step : hooks_.applyMethodSteps)
-        if (step) step();
-    if (showVoltage) setStatusField(902, config_.method.voltageText());
-}
-
-void MeasurementWindow::applyMethodParams() { deriveMethodState(true); }
-
 void MeasurementWindow::setupWindow() {
+    // The accelerators ("MAIN_ACCEL") are seen before any child control.
+    qApp->installEventFilter(this);
     // 1. The child windows exist; the first size message sets the plot.
     if (hooks_.resize) hooks_.resize(surface_->width(), surface_->height());
-    // 2.
-    runState_ = RunState::Idle;
-    dataModified_ = false;
-    untitled_ = true;
+    // 2. The run state is Idle (a new session's).
+    session_.dataModified() = false;
+    session_.untitled() = true;
     openFilterIndex_ = 1;
     saveFilterIndex_ = 1;
     // 3. The curve pen.
     if (hooks_.createCurvePen) hooks_.createCurvePen();
     // 4. Option check marks.
-    setMenuChecked(401, config_.settings.voltageOnIfPause());
-    setMenuChecked(402, config_.settings.stopIfMaxTime());
-    setMenuChecked(403, config_.settings.usingValves());
+    setMenuChecked(401, session_.settings().voltageOnIfPause());
+    setMenuChecked(402, session_.settings().stopIfMaxTime());
+    setMenuChecked(403, session_.settings().usingValves());
     // 5. The print dialog's data belong to the printout.
     // 6. One Methods item per further slot.
     buildMethodsMenu();
     // 7. The current method.
     selectMethod();
     // 8. No graph cursors.
-    forgetGraphCursors();
+    if (hooks_.resetGraphCursors) hooks_.resetGraphCursors();
     // 9. The voltage field.
-    setStatusField(902, config_.method.voltageText());
+    setStatusField(902, session_.method().voltageText());
     // 10. The stop pattern.
-    setValves(valveProgram_.stopPattern);
+    session_.setValves(session_.valveProgram().stopPattern);
 }
 
 void MeasurementWindow::buildMethodsMenu() {
-    const int h = std::min<int>(config_.image.highestSlot(), ConfigRecord::kSlots - 1);
+    const int h =
+        std::min<int>(session_.configuration().image.highestSlot(), ConfigRecord::kSlots - 1);
     for (int i = 1; i <= h; ++i) insertMenuItem(519 - i, QStringLiteral(" "), 520 - i);
 }
 
 void MeasurementWindow::selectMethod() {
-    if (hooks_.selectMethod)
-        hooks_.selectMethod();
-    else
-        builtinSelectMethod();
-}
-
-void MeasurementWindow::builtinSelectMethod() {
-    const int h = std::min<int>(config_.image.highestSlot(), ConfigRecord::kSlots - 1);
+    Configuration& config = session_.configuration();
+    const int h = std::min<int>(config.image.highestSlot(), ConfigRecord::kSlots - 1);
     for (int i = 0; i <= h; ++i) {
-        setMenuText(methodCommandOfSlot(i), methodMenuText(config_.image, i));
+        setMenuText(methodCommandOfSlot(i), methodMenuText(config.image, i));
         setMenuChecked(methodCommandOfSlot(i), false);
     }
-    setMenuChecked(methodCommandOfSlot(config_.image.currentSlot()), true);
-    loadCurrentMethod(config_);
-    applyMethodParams();
+    setMenuChecked(methodCommandOfSlot(config.image.currentSlot()), true);
+    loadCurrentMethod(config);
+    session_.applyMethodParams();
     repaintGraph();
 }
 
@@ -333,16 +280,16 @@ void MeasurementWindow::installDefaultCommands() {
     setCommandHandler(kExitCommand, [this] { close(); });
     for (int id = 510; id <= 519; ++id) {
         setCommandHandler(id, [this, id] {
-            if (selectMethodCommand(config_, id)) selectMethod();
+            if (selectMethodCommand(session_.configuration(), id)) selectMethod();
         });
     }
 }
 
-RunState MeasurementWindow::runState() const {
-    return hooks_.runState ? hooks_.runState() : runState_;
+void MeasurementWindow::command(int id) {
+    session_.deliver([this, id] { dispatch(id); });
 }
 
-void MeasurementWindow::command(int id) {
+void MeasurementWindow::dispatch(int id) {
     auto it = commands_.find(id);
     if (it != commands_.end() && it->second) it->second();
 }
@@ -468,15 +415,38 @@ void MeasurementWindow::flushSurface(const Rect& changed, bool immediately) {
         surface_->flush(changed);
 }
 
-void MeasurementWindow::startSamplingTimer(int intervalMs) {
-    samplingTimer_->start(std::max(1, intervalMs));
+void MeasurementWindow::startSamplingTimer(int delayMs) {
+    samplingTimer_->start(std::max(0, delayMs));
 }
 void MeasurementWindow::stopSamplingTimer() { samplingTimer_->stop(); }
-bool MeasurementWindow::samplingTimerActive() const { return samplingTimer_->isActive(); }
-int MeasurementWindow::samplingTimerInterval() const { return samplingTimer_->interval(); }
 
-void MeasurementWindow::tick() {
-    if (hooks_.timer) hooks_.timer();
+namespace {
+
+// A job from the acquisition thread, run by the window's event loop.
+class SessionJobEvent final : public QEvent {
+  public:
+    static QEvent::Type type() {
+        static const auto t = QEvent::Type(QEvent::registerEventType());
+        return t;
+    }
+    explicit SessionJobEvent(std::function<void()> job) : QEvent(type()), job(std::move(job)) {}
+    std::function<void()> job;
+};
+
+}  // namespace
+
+void MeasurementWindow::postToSession(std::function<void()> job) {
+    // Ahead of the other posted events (layout, update requests): the next
+    // reading waits for this tick's finish.
+    QCoreApplication::postEvent(this, new SessionJobEvent(std::move(job)), Qt::HighEventPriority);
+}
+
+bool MeasurementWindow::event(QEvent* e) {
+    if (e->type() == SessionJobEvent::type()) {
+        static_cast<SessionJobEvent*>(e)->job();
+        return true;
+    }
+    return QMainWindow::event(e);
 }
 
 int MeasurementWindow::showMessageCode(int code) {
@@ -488,66 +458,12 @@ int MeasurementWindow::showMessageCode(int code) {
     return 0;  // a code without a row shows nothing
 }
 
-bool MeasurementWindow::askSaveChanges() {
-    if (!dataModified_) return true;
-    switch (showMessageCode(3)) {
-        case kAnswerYes:
-            command(103);
-            // Only data that really reached a file may be given up: a save
-            // cancelled in its file dialog or failing keeps everything.
-            return !dataModified_;
-        case kAnswerNo:
-            return true;
-        default:
-            return false;
-    }
-}
-
-void MeasurementWindow::setValves(std::uint8_t pattern) {
-    if (hooks_.setValves)
-        hooks_.setValves(pattern);
-    else
-        builtinSetValves(pattern);
-}
-
-void MeasurementWindow::builtinSetValves(std::uint8_t pattern) {
-    if (!config_.settings.usingValves()) return;
-    valvePattern_ = pattern;
-    instrument().writeModuleByte(module::kValves, pattern);
-    setValveBoxes(pattern);
-}
-
-void MeasurementWindow::stopRun() {
-    if (hooks_.stopRun) hooks_.stopRun();
-}
-
-void MeasurementWindow::resetMeasurement() {
-    stopRun();
-    config_.method.setTimeMinText("0");
-    if (auto t = parseTimeRange(config_.method)) timeAxis_ = *t;
-    points_.clear();
-    setStatusField(903, "");
-    setStatusField(904, "");
-    setStatusField(905, "");
-    dataModified_ = false;
-    untitled_ = true;
-    QMainWindow::setWindowTitle(QStringLiteral("Velmor"));
-}
-
 void MeasurementWindow::repaintGraph() {
     if (hooks_.repaintGraph) hooks_.repaintGraph();
 }
 
 void MeasurementWindow::drawGraphFrame() {
     if (hooks_.drawGraphFrame) hooks_.drawGraphFrame();
-}
-
-void MeasurementWindow::forgetGraphCursors() {
-    if (hooks_.resetGraphCursors) hooks_.resetGraphCursors();
-}
-
-void MeasurementWindow::showGraphSurface(const Rect& changed, bool immediately) {
-    flushSurface(changed, immediately);
 }
 
 void MeasurementWindow::beginRunDrawing() {
@@ -569,7 +485,7 @@ void MeasurementWindow::setWindowTitle(const std::string& title) {
 void MeasurementWindow::writeConfigurationCommand() {
     const std::string previous = statusFieldText(kStatusField);
     setStatusField(kStatusField, "  Writting");
-    std::optional<FileError> err = writeConfiguration(config_, seams_.startupDirectory);
+    std::optional<FileError> err = session_.writeConfiguration();
     setStatusField(kStatusField, previous);
     if (err) {
         // The program goes on; the old velmor.ini (if any) is untouched.
@@ -587,14 +503,13 @@ bool MeasurementWindow::closeSequence() {
     if (inClose_) return false;
     inClose_ = true;
     ++closeRuns_;
-    // 1. The save question; false keeps the program running unchanged.
-    if (!askSaveChanges()) {
+    // 1. The save question (false keeps the program running unchanged);
+    // 2. Stop; 3. free the samples: the session's part.
+    if (!session_.closeDocument()) {
         inClose_ = false;
         return false;
     }
-    // 2. Stop; 3. free the samples; 4. the curve pen and the like; 5. the timer.
-    stopRun();
-    points_.clear();
+    // 4. The curve pen and the like; 5. the timer.
     for (auto& step : hooks_.onClose)
         if (step) step();
     stopSamplingTimer();
@@ -604,6 +519,8 @@ bool MeasurementWindow::closeSequence() {
 }
 
 void MeasurementWindow::closeEvent(QCloseEvent* event) {
+    // A tick whose reading is in flight finishes first.
+    session_.settle();
     if (closeSequence())
         event->accept();
     else
@@ -627,10 +544,10 @@ void MeasurementWindow::sessionEnding(QSessionManager& manager) {
 bool MeasurementWindow::endSession(bool interactionAllowed) {
     if (closed_) return true;
     if (interactionAllowed) return closeSequence();
-    const bool modified = dataModified_;
-    dataModified_ = false;
+    const bool modified = session_.dataModified();
+    session_.dataModified() = false;
     closeSequence();
-    dataModified_ = modified;
+    session_.dataModified() = modified;
     return true;
 }
 

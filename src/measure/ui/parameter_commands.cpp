@@ -7,12 +7,12 @@
 #include "core/units.h"
 #include "measure/acquisition_engine.h"
 #include "measure/parameter_values.h"
-#include "measure/ui/measurement_window.h"
-#include "measure/ui/run_commands.h"
 #include "parameter_dialogs.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
 #include "platform/template_dialog.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -29,42 +29,33 @@ std::string editText(const TemplateDialog& dialog, int id) {
 }
 
 // The message box of a dialog that refuses its OK and stays open.
-void refuse(MeasurementWindow& w, TemplateDialog& dialog, const char* text, const char* caption) {
+void refuse(WindowServices& w, TemplateDialog& dialog, const char* text, const char* caption) {
     w.prompts().messageBox(&dialog, QString::fromUtf8(text), QString::fromUtf8(caption),
                            MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 // The output voltage reaches the DAC unless the run state is Idle (the
 // engine divides by the amplifier gain, a gain of 0 giving 0 V).
-void applyOutputVoltage(MeasurementWindow& w) {
-    if (AcquisitionEngine* e = acquisitionEngine(w)) e->applyOutputVoltage();
-}
+void applyOutputVoltage(Session& s) { s.applyOutputVoltage(); }
 
 // A changed period restarts the sampling timer when Measuring. A period
 // that gives the interval the timer already has leaves it running, so that
 // looking at the period does not put off the next sample.
-void applyPeriod(MeasurementWindow& w) {
-    AcquisitionEngine* e = acquisitionEngine(w);
-    if (!e || e->state() != RunState::Measuring) return;
-    if (w.samplingTimerActive() && w.samplingTimerInterval() == e->samplingInterval()) return;
-    e->applyPeriod();
-}
+void applyPeriod(Session& s) { s.applyPeriod(); }
 
-void computeDampingWeights(MeasurementWindow& w) {
-    if (AcquisitionEngine* e = acquisitionEngine(w)) e->computeDampingWeights();
-}
+void computeDampingWeights(Session& s) { s.computeDampingWeights(); }
 
-void setOption(MeasurementWindow& w, int command, bool on) {
-    GlobalSettings& s = w.settings();
+void setOption(Session& s, WindowServices& w, int command, bool on) {
+    GlobalSettings& settings = s.settings();
     switch (command) {
         case kCommandVoltageOnIfPause:
-            s.setVoltageOnIfPause(on);
+            settings.setVoltageOnIfPause(on);
             break;
         case kCommandStopIfMaxTime:
-            s.setStopIfMaxTime(on);
+            settings.setStopIfMaxTime(on);
             break;
         case kCommandUsingValves:
-            s.setUsingValves(on);
+            settings.setUsingValves(on);
             break;
         default:
             return;
@@ -74,10 +65,10 @@ void setOption(MeasurementWindow& w, int command, bool on) {
 
 }  // namespace
 
-void measurementParametersCommand(MeasurementWindow& w) {
-    MethodParams& m = w.method();
-    const GlobalSettings& s = w.settings();
-    TemplateDialog dialog(parametersDialogResource(), &w);
+void measurementParametersCommand(Session& s, WindowServices& w) {
+    MethodParams& m = s.method();
+    const GlobalSettings& settings = s.settings();
+    TemplateDialog dialog(parametersDialogResource(), w.widget());
     dialog.setSetupHandler([&] {
         dialog.setItemText(kParamTimeMin, std::string_view(m.timeMinText()));
         dialog.setItemText(kParamTimeMax, std::string_view(m.timeMaxText()));
@@ -85,12 +76,12 @@ void measurementParametersCommand(MeasurementWindow& w) {
         dialog.setItemText(kParamCurrentMax, std::string_view(m.currentMaxText()));
         dialog.setItemText(kParamVoltage, std::string_view(m.voltageText()));
         dialog.setItemText(kParamShift,
-                           std::string_view(shiftText(m.currentShift(), w.currentAxis())));
+                           std::string_view(shiftText(m.currentShift(), s.currentAxis())));
         dialog.setItemText(kParamDamping, std::string_view(dampingText(m.damping())));
         dialog.setItemText(kParamPeriod, std::string_view(periodText(m.period())));
-        dialog.setItemText(kParamVoltageOnIfPause, optionText(s.voltageOnIfPause()));
-        dialog.setItemText(kParamStopIfMaxTime, optionText(s.stopIfMaxTime()));
-        dialog.setItemText(kParamUsingValves, optionText(s.usingValves()));
+        dialog.setItemText(kParamVoltageOnIfPause, optionText(settings.voltageOnIfPause()));
+        dialog.setItemText(kParamStopIfMaxTime, optionText(settings.stopIfMaxTime()));
+        dialog.setItemText(kParamUsingValves, optionText(settings.usingValves()));
     });
     if (w.dialogs().run(dialog) != kIdOk) return;  // Cancel: nothing changes
 
@@ -101,7 +92,7 @@ void measurementParametersCommand(MeasurementWindow& w) {
     if (auto axis = parseRange(timeMin, timeMax, timeUnits())) {
         m.setTimeMinText(timeMin);
         m.setTimeMaxText(timeMax);
-        w.timeAxis() = *axis;
+        s.timeAxis() = *axis;
     } else {
         w.showMessageCode(kMessageInvalidTime);
     }
@@ -112,15 +103,15 @@ void measurementParametersCommand(MeasurementWindow& w) {
     if (auto axis = parseRange(currentMin, currentMax, currentUnits())) {
         m.setCurrentMinText(currentMin);
         m.setCurrentMaxText(currentMax);
-        w.currentAxis() = *axis;
+        s.currentAxis() = *axis;
     }
 
     const std::string voltage = editText(dialog, kParamVoltage);
     if (auto volts = parseVoltage(voltage)) {
         m.setVoltageText(voltage);
-        w.outputVoltage() = *volts;
+        s.outputVoltage() = *volts;
         w.setStatusField(status_field::kVoltage, m.voltageText());
-        applyOutputVoltage(w);
+        applyOutputVoltage(s);
     } else {
         w.showMessageCode(kMessageInvalidVoltage);
     }
@@ -135,7 +126,7 @@ void measurementParametersCommand(MeasurementWindow& w) {
             editedValue(dialog, kParamDamping, parseDampingNumber(editText(dialog, kParamDamping)),
                         m.damping())) {
         m.setDamping(*damping);
-        computeDampingWeights(w);
+        computeDampingWeights(s);
     } else {
         w.showMessageCode(kMessageInvalidDamping);
     }
@@ -143,23 +134,23 @@ void measurementParametersCommand(MeasurementWindow& w) {
     if (auto period = editedValue(dialog, kParamPeriod, parsePeriod(editText(dialog, kParamPeriod)),
                                   m.period())) {
         m.setPeriod(raisePeriod(*period));
-        applyPeriod(w);
+        applyPeriod(s);
     } else {
         w.showMessageCode(kMessageInvalidPeriod);
     }
 
-    setOption(w, kCommandVoltageOnIfPause,
+    setOption(s, w, kCommandVoltageOnIfPause,
               optionFromText(editText(dialog, kParamVoltageOnIfPause)));
-    setOption(w, kCommandStopIfMaxTime, optionFromText(editText(dialog, kParamStopIfMaxTime)));
-    setOption(w, kCommandUsingValves, optionFromText(editText(dialog, kParamUsingValves)));
+    setOption(s, w, kCommandStopIfMaxTime, optionFromText(editText(dialog, kParamStopIfMaxTime)));
+    setOption(s, w, kCommandUsingValves, optionFromText(editText(dialog, kParamUsingValves)));
 
-    w.configuration().storeCurrentMethod();
+    s.configuration().storeCurrentMethod();
     w.repaintGraph();
 }
 
-void outputVoltageCommand(MeasurementWindow& w) {
-    MethodParams& m = w.method();
-    TemplateDialog dialog(voltageDialogResource(), &w);
+void outputVoltageCommand(Session& s, WindowServices& w) {
+    MethodParams& m = s.method();
+    TemplateDialog dialog(voltageDialogResource(), w.widget());
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(m.voltageText())); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -167,21 +158,21 @@ void outputVoltageCommand(MeasurementWindow& w) {
         const auto volts = parseVoltage(text);
         if (!volts) return refuse(w, dialog, "Invalid value of voltage", "Voltage");
         m.setVoltageText(text);
-        w.outputVoltage() = *volts;
+        s.outputVoltage() = *volts;
         dialog.endDialog(kIdOk);
     });
     w.dialogs().run(dialog);
     // OK or Cancel: the field and the DAC show the voltage in force.
     w.setStatusField(status_field::kVoltage, m.voltageText());
-    applyOutputVoltage(w);
-    w.configuration().storeCurrentMethod();
+    applyOutputVoltage(s);
+    s.configuration().storeCurrentMethod();
     w.repaintGraph();
 }
 
-void currentShiftCommand(MeasurementWindow& w) {
-    MethodParams& m = w.method();
-    const AxisRange& axis = w.currentAxis();
-    TemplateDialog dialog(shiftDialogResource(), &w);
+void currentShiftCommand(Session& s, WindowServices& w) {
+    MethodParams& m = s.method();
+    const AxisRange& axis = s.currentAxis();
+    TemplateDialog dialog(shiftDialogResource(), w.widget());
     dialog.setSetupHandler([&] {
         dialog.setItemText(kShiftUnit, std::string_view("[" + axis.unitText + "]"));
         dialog.setItemText(kShiftEdit, std::string_view(shiftNumberText(m.currentShift(), axis)));
@@ -196,13 +187,13 @@ void currentShiftCommand(MeasurementWindow& w) {
         return;
     }
     m.setCurrentShift(*shift);
-    w.configuration().storeCurrentMethod();
+    s.configuration().storeCurrentMethod();
     w.repaintGraph();
 }
 
-void dampingCommand(MeasurementWindow& w) {
-    MethodParams& m = w.method();
-    TemplateDialog dialog(dampingDialogResource(), &w);
+void dampingCommand(Session& s, WindowServices& w) {
+    MethodParams& m = s.method();
+    TemplateDialog dialog(dampingDialogResource(), w.widget());
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(dampingText(m.damping()))); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -213,14 +204,14 @@ void dampingCommand(MeasurementWindow& w) {
         dialog.endDialog(kIdOk);
     });
     w.dialogs().run(dialog);
-    computeDampingWeights(w);
-    w.configuration().storeCurrentMethod();
+    computeDampingWeights(s);
+    s.configuration().storeCurrentMethod();
     w.repaintGraph();
 }
 
-void periodCommand(MeasurementWindow& w) {
-    MethodParams& m = w.method();
-    TemplateDialog dialog(periodDialogResource(), &w);
+void periodCommand(Session& s, WindowServices& w) {
+    MethodParams& m = s.method();
+    TemplateDialog dialog(periodDialogResource(), w.widget());
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(periodText(m.period()))); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -234,18 +225,18 @@ void periodCommand(MeasurementWindow& w) {
     // OK or Cancel: the period in force is at least 0.055 s (also one from
     // a damaged file).
     m.setPeriod(raisePeriod(m.period()));
-    applyPeriod(w);
-    w.configuration().storeCurrentMethod();
+    applyPeriod(s);
+    s.configuration().storeCurrentMethod();
     w.repaintGraph();
 }
 
-void voltageSetupCommand(MeasurementWindow& w) {
-    GlobalSettings& s = w.settings();
-    TemplateDialog dialog(voltageSetupDialogResource(), &w);
+void voltageSetupCommand(Session& s, WindowServices& w) {
+    GlobalSettings& settings = s.settings();
+    TemplateDialog dialog(voltageSetupDialogResource(), w.widget());
     dialog.setSetupHandler([&] {
         dialog.setItemText(kSetupMaxVoltage,
-                           std::string_view(fittedNumber(s.maxOutputVoltage(), 1)));
-        dialog.setItemText(kSetupGain, std::string_view(fittedNumber(s.amplifierGain(), 2)));
+                           std::string_view(fittedNumber(settings.maxOutputVoltage(), 1)));
+        dialog.setItemText(kSetupGain, std::string_view(fittedNumber(settings.amplifierGain(), 2)));
     });
     if (w.dialogs().run(dialog) != kIdOk) {
         w.repaintGraph();
@@ -256,31 +247,33 @@ void voltageSetupCommand(MeasurementWindow& w) {
     // is kept, and every DAC write then sends 0 V instead of dividing by it.
     const auto maximum =
         editedValue(dialog, kSetupMaxVoltage, parseNumber(editText(dialog, kSetupMaxVoltage)),
-                    s.maxOutputVoltage());
+                    settings.maxOutputVoltage());
     if (!maximum) {
         w.showMessageCode(kMessageInvalidCurrent);
         w.repaintGraph();
         return;
     }
-    s.setMaxOutputVoltage(*maximum);
+    settings.setMaxOutputVoltage(*maximum);
     const auto gain = editedValue(dialog, kSetupGain, parseNumber(editText(dialog, kSetupGain)),
-                                  s.amplifierGain());
+                                  settings.amplifierGain());
     if (!gain) {
         w.showMessageCode(kMessageInvalidCurrent);
         w.repaintGraph();
         return;
     }
-    s.setAmplifierGain(*gain);
+    settings.setAmplifierGain(*gain);
     w.repaintGraph();
 }
 
-void installParameterCommands(MeasurementWindow& w) {
-    w.setCommandHandler(kParametersCommand, [&w] { measurementParametersCommand(w); });
-    w.setCommandHandler(kVoltageCommand, [&w] { outputVoltageCommand(w); });
-    w.setCommandHandler(kShiftCommand, [&w] { currentShiftCommand(w); });
-    w.setCommandHandler(kDampingCommand, [&w] { dampingCommand(w); });
-    w.setCommandHandler(kPeriodCommand, [&w] { periodCommand(w); });
-    w.setCommandHandler(kVoltageSetupCommand, [&w] { voltageSetupCommand(w); });
+void installParameterCommands(Session& session, WindowServices& window) {
+    Session* s = &session;
+    WindowServices* w = &window;
+    window.setCommandHandler(kParametersCommand, [s, w] { measurementParametersCommand(*s, *w); });
+    window.setCommandHandler(kVoltageCommand, [s, w] { outputVoltageCommand(*s, *w); });
+    window.setCommandHandler(kShiftCommand, [s, w] { currentShiftCommand(*s, *w); });
+    window.setCommandHandler(kDampingCommand, [s, w] { dampingCommand(*s, *w); });
+    window.setCommandHandler(kPeriodCommand, [s, w] { periodCommand(*s, *w); });
+    window.setCommandHandler(kVoltageSetupCommand, [s, w] { voltageSetupCommand(*s, *w); });
 }
 
 }  // namespace velmor

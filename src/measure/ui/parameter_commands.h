@@ -2,23 +2,23 @@
 // (204), output voltage, current shift, damping, period (303..306) and the
 // voltage set-up (602). Each works on the working MethodParams or
 // GlobalSettings, hands a change to a running acquisition through the
-// window's AcquisitionEngine and repaints.
+// session and repaints.
 #pragma once
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
-void installParameterCommands(MeasurementWindow& window);
+// Installs the command handlers of this subsystem (the composition calls it once).
+void installParameterCommands(Session& session, WindowServices& window);
 
 // The commands on their own (tests, other menus).
-void measurementParametersCommand(MeasurementWindow& window);  // 204
-void outputVoltageCommand(MeasurementWindow& window);          // 303
-void currentShiftCommand(MeasurementWindow& window);           // 304
-void dampingCommand(MeasurementWindow& window);                // 305
-void periodCommand(MeasurementWindow& window);                 // 306
-void voltageSetupCommand(MeasurementWindow& window);           // 602
+void measurementParametersCommand(Session& session, WindowServices& window);  // 204
+void outputVoltageCommand(Session& session, WindowServices& window);          // 303
+void currentShiftCommand(Session& session, WindowServices& window);           // 304
+void dampingCommand(Session& session, WindowServices& window);                // 305
+void periodCommand(Session& session, WindowServices& window);                 // 306
+void voltageSetupCommand(Session& session, WindowServices& window);           // 602
 
 }  // namespace velmor

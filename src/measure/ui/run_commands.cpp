@@ -8,10 +8,11 @@
 #include "measure/acquisition_engine.h"
 #include "measure/calibration_text.h"
 #include "measure/hardware_setup.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
 #include "platform/template_dialog.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -22,8 +23,8 @@ constexpr int kCalibrationCommand = 603, kModuleInfoCommand = 702;
 constexpr int kMessageDoNotChange = 100;
 const char* const kCalibrationCaption = "Hardware calibration";
 
-void calibrationMessage(MeasurementWindow& w, const QString& text) {
-    w.prompts().messageBox(&w, text, QString::fromUtf8(kCalibrationCaption),
+void calibrationMessage(WindowServices& w, const QString& text) {
+    w.prompts().messageBox(w.widget(), text, QString::fromUtf8(kCalibrationCaption),
                            MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
@@ -55,11 +56,7 @@ void limitCalibrationEdit(TemplateDialog& dialog) {
 
 }  // namespace
 
-AcquisitionEngine* acquisitionEngine(MeasurementWindow& window) {
-    return window.attachment<AcquisitionEngine>();
-}
-
-void calibrationEditorCommand(MeasurementWindow& w) {
+void calibrationEditorCommand(Session& s, WindowServices& w) {
     if (w.showMessageCode(kMessageDoNotChange) != kAnswerOk) {
         w.repaintGraph();
         return;
@@ -78,7 +75,7 @@ void calibrationEditorCommand(MeasurementWindow& w) {
                               "characters were loaded; the rest is not shown.")
                    .arg(kCalibrationTextLimit));
 
-    TemplateDialog dialog(calibrationDialogResource(), &w);
+    TemplateDialog dialog(calibrationDialogResource(), w.widget());
     dialog.setSetupHandler([&] {
         // The edit shows line breaks; it gives them back as CR LF.
         QString text = QString::fromStdString(cp1252ToUtf8(loaded.text));
@@ -89,7 +86,7 @@ void calibrationEditorCommand(MeasurementWindow& w) {
     dialog.setCommandHandler(kIdOk, [&] {
         if (loaded.truncated &&
             w.prompts().messageBox(
-                &w,
+                w.widget(),
                 QStringLiteral("nivral.ini holds more than the editor loaded. Saving "
                                "writes only the text shown; the rest of the file is lost."),
                 QString::fromUtf8(kCalibrationCaption), MessageIcon::Exclamation,
@@ -97,7 +94,7 @@ void calibrationEditorCommand(MeasurementWindow& w) {
             return;
         const std::string text = calibrationTextForFile(
             utf8ToCp1252Lossy(dialog.itemText(kCalibrationEdit).toStdString()));
-        if (auto error = saveCalibrationFile(w.startupDirectory(), text, w.instrument())) {
+        if (auto error = saveCalibrationFile(s.startupDirectory(), text, s.instrument())) {
             // The dialog stays open: nothing typed is lost, and a run goes on.
             calibrationMessage(w, fileErrorText("Cannot write", *error));
             return;
@@ -108,9 +105,9 @@ void calibrationEditorCommand(MeasurementWindow& w) {
     w.repaintGraph();
 }
 
-void moduleInfoCommand(MeasurementWindow& w) {
-    const auto rows = readModuleInfo(w.instrument());
-    TemplateDialog dialog(modulesDialogResource(), &w);
+void moduleInfoCommand(Session& s, WindowServices& w) {
+    const auto rows = readModuleInfo(s.instrument());
+    TemplateDialog dialog(modulesDialogResource(), w.widget());
     dialog.setSetupHandler([&] {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             dialog.setItemText(kModulesFirstField + 2 * int(i), std::string_view(rows[i].name));
@@ -122,32 +119,21 @@ void moduleInfoCommand(MeasurementWindow& w) {
     w.repaintGraph();
 }
 
-void installRunCommands(MeasurementWindow& w) {
-    AcquisitionEngine& engine = w.attach(std::make_shared<AcquisitionEngine>(
-        RunData{w.configuration(), w.timeAxis(), w.currentAxis(), w.points(), w.valveProgram(),
-                w.dataModified(), w.untitled(), &w.outputVoltage(), &w.valvePattern()},
-        w.instrument(), w.clock(), w.wallClock(), w));
-    AcquisitionEngine* e = &engine;
-
-    w.setCommandHandler(kRunCommand, [e] { e->run(); });
-    w.setCommandHandler(kPauseCommand, [e] { e->pause(); });
-    w.setCommandHandler(kStopCommand, [e] { e->stop(); });
-
-    WindowHooks& hooks = w.hooks();
-    hooks.timer = [e] { e->tick(); };
-    hooks.stopRun = [e] { e->stop(); };
-    hooks.runState = [e] { return e->state(); };
-    hooks.setValves = [e](std::uint8_t pattern) { e->setValves(pattern); };
-    hooks.applyMethodSteps.push_back([e] { e->computeDampingWeights(); });
+void installRunCommands(Session& session, WindowServices& window) {
+    Session* s = &session;
+    WindowServices* w = &window;
+    window.setCommandHandler(kRunCommand, [s] { s->run(); });
+    window.setCommandHandler(kPauseCommand, [s] { s->pause(); });
+    window.setCommandHandler(kStopCommand, [s] { s->stop(); });
 
     for (int command : {kCommandVoltageOnIfPause, kCommandStopIfMaxTime, kCommandUsingValves}) {
-        w.setCommandHandler(command, [&w, command] {
-            if (auto on = toggleRunOption(w.settings(), command)) w.setMenuChecked(command, *on);
-            w.repaintGraph();
+        window.setCommandHandler(command, [s, w, command] {
+            if (auto on = toggleRunOption(s->settings(), command)) w->setMenuChecked(command, *on);
+            w->repaintGraph();
         });
     }
-    w.setCommandHandler(kCalibrationCommand, [&w] { calibrationEditorCommand(w); });
-    w.setCommandHandler(kModuleInfoCommand, [&w] { moduleInfoCommand(w); });
+    window.setCommandHandler(kCalibrationCommand, [s, w] { calibrationEditorCommand(*s, *w); });
+    window.setCommandHandler(kModuleInfoCommand, [s, w] { moduleInfoCommand(*s, *w); });
 }
 
 }  // namespace velmor

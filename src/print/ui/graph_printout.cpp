@@ -1,12 +1,14 @@
 #include "print/ui/graph_printout.h"
 
+#include <QFileInfo>
+
 #include "files/point_collection.h"
 #include "files/ui/file_commands.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "print/page_geometry.h"
 #include "print/page_layout.h"
 #include "print/page_setup_data.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -58,14 +60,14 @@ void drawPageCurve(Canvas& canvas, const Rect& page, const AxisRange& time,
     canvas.setPen(oldPen);
 }
 
-GraphData graphDataOf(MeasurementWindow& w) {
-    return GraphData{w.points(),
-                     w.method(),
-                     w.settings(),
-                     w.timeAxis(),
-                     w.currentAxis(),
-                     w.untitled(),
-                     toAnsi(dataFileState(w).name())};
+GraphData graphDataOf(Session& s) {
+    return GraphData{s.points(),
+                     s.method(),
+                     s.settings(),
+                     s.timeAxis(),
+                     s.currentAxis(),
+                     s.untitled(),
+                     toAnsi(QFileInfo(QString::fromStdString(s.dataFile().path)).fileName())};
 }
 
 std::array<std::string, kPageHeaderLines> pageHeaderLines(const GraphData& d) {
@@ -75,7 +77,7 @@ std::array<std::string, kPageHeaderLines> pageHeaderLines(const GraphData& d) {
     return lines;
 }
 
-std::array<std::string, kPageHeaderLines> pageHeaderLines(MeasurementWindow& w) {
+std::array<std::string, kPageHeaderLines> pageHeaderLines(Session& w) {
     return pageHeaderLines(graphDataOf(w));
 }
 
@@ -92,7 +94,7 @@ void drawGraphPage(Canvas& canvas, const GraphData& d, int dpiX, int dpiY, bool 
                   toQColor(setup.printLineColor()), d.points, penWidth);
 }
 
-void drawGraphPage(Canvas& canvas, MeasurementWindow& w, int dpiX, int dpiY, bool curveOnly) {
+void drawGraphPage(Canvas& canvas, Session& w, int dpiX, int dpiY, bool curveOnly) {
     drawGraphPage(canvas, graphDataOf(w), dpiX, dpiY, curveOnly);
 }
 

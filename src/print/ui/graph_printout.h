@@ -17,8 +17,8 @@
 namespace velmor {
 
 class Canvas;
-class MeasurementWindow;
 class PointCollection;
+class Session;
 
 // Frame, rules, zero lines and ticks with a solid black pen `penWidth`
 // pixels wide (pagePenWidth of the printer's resolution).
@@ -48,18 +48,18 @@ struct GraphData {
     std::string fileName;
 };
 
-// The window's data as the print and export commands use it.
-GraphData graphDataOf(MeasurementWindow& window);
+// The session's data as the print and export commands use it.
+GraphData graphDataOf(Session& session);
 
 // The header lines of the data: file, description, parameters.
 std::array<std::string, kPageHeaderLines> pageHeaderLines(const GraphData& data);
-std::array<std::string, kPageHeaderLines> pageHeaderLines(MeasurementWindow& window);
+std::array<std::string, kPageHeaderLines> pageHeaderLines(Session& session);
 
 // The whole page at the given pixels per inch, with the page set-up of the
 // settings and lines of pagePenWidth; `curveOnly` (the selection print
 // range) leaves out frame, title and header and puts the curve where it
 // would stand on a full page.
 void drawGraphPage(Canvas& canvas, const GraphData& data, int dpiX, int dpiY, bool curveOnly);
-void drawGraphPage(Canvas& canvas, MeasurementWindow& window, int dpiX, int dpiY, bool curveOnly);
+void drawGraphPage(Canvas& canvas, Session& session, int dpiX, int dpiY, bool curveOnly);
 
 }  // namespace velmor

@@ -5,13 +5,14 @@
 
 #include "core/global_settings.h"
 #include "core/number_text.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
 #include "platform/template_dialog.h"
+#include "platform/window_services.h"
 #include "print/page_setup_data.h"
 #include "print_dialogs.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -93,8 +94,8 @@ bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
     return true;
 }
 
-void pageSetupCommand(MeasurementWindow& w) {
-    editPageSetup(w.dialogs(), w.prompts(), &w, w.settings());
+void pageSetupCommand(Session& s, WindowServices& w) {
+    editPageSetup(w.dialogs(), w.prompts(), w.widget(), s.settings());
 }
 
 }  // namespace velmor

@@ -8,14 +8,15 @@ namespace velmor {
 
 class DialogRunner;
 class GlobalSettings;
-class MeasurementWindow;
 class Prompts;
+class Session;
+class WindowServices;
 
 // Runs the dialog on a copy of the page set-up of `settings`; OK puts the
 // edited copy back, Cancel changes nothing. True when OK was pressed.
 bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
                    GlobalSettings& settings);
 // Command 105: the dialog on the window's working settings.
-void pageSetupCommand(MeasurementWindow& window);
+void pageSetupCommand(Session& session, WindowServices& window);
 
 }  // namespace velmor

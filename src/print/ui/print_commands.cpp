@@ -5,12 +5,13 @@
 #include <ctime>
 #include <memory>
 
-#include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
+#include "platform/window_services.h"
 #include "print/ui/graph_printout.h"
 #include "print/ui/page_setup_dialog.h"
 #include "print/ui/printer_job.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr int kPageSetupCommand = 105, kPrintCommand = 106;
 constexpr int kStatusField = 901;
-
-// The print dialog's record: the printer chosen and its settings, kept from
-// one print to the next while the program runs. Made at the first print,
-// since asking the system for its printers can take a moment.
-struct GraphPrintSettings {
-    std::unique_ptr<QPrinter> printer;
-};
 
 class WaitCursor {
   public:
@@ -36,25 +30,28 @@ class WaitCursor {
 
 // Sent is not printed: a job the spooler refused, or that failed once it
 // was accepted, is reported with the spooler's reason.
-void reportSentJobFailure(MeasurementWindow& w, QPrinter& printer, std::time_t sentAt) {
-    const auto failure = printSystemOf(w).sentJobFailure(printer, sentAt);
+void reportSentJobFailure(WindowServices& w, PrintSystem& system, QPrinter& printer,
+                          std::time_t sentAt) {
+    const auto failure = system.sentJobFailure(printer, sentAt);
     if (!failure) return;
     QString text = printingErrorText(failure->status);
     if (!failure->reason.isEmpty()) text += QStringLiteral("\n\n") + failure->reason;
-    w.prompts().messageBox(&w, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+    w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
                            MessageButtons::Ok);
 }
 
 }  // namespace
 
-void printGraphCommand(MeasurementWindow& w) {
-    auto* settings = w.attachment<GraphPrintSettings>();
-    if (!settings) settings = &w.attach(std::make_shared<GraphPrintSettings>());
+GraphPrintSettings::GraphPrintSettings() = default;
+GraphPrintSettings::~GraphPrintSettings() = default;
+
+void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) {
+    GraphPrintSettings* settings = &kept;
     if (!settings->printer)
         settings->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& printer = *settings->printer;
 
-    if (!w.prompts().choosePrinter(&w, printer)) return;
+    if (!w.prompts().choosePrinter(w.widget(), printer)) return;
 
     bool printed = false;
     std::time_t sentAt = 0;
@@ -72,7 +69,7 @@ void printGraphCommand(MeasurementWindow& w) {
             // A printer that cannot begin (none installed) still reports
             // itself active; only the painter tells.
             if (canvas.isPainting() && printer.printerState() == QPrinter::Active) {
-                drawGraphPage(canvas, w, printer.logicalDpiX(), printer.logicalDpiY(),
+                drawGraphPage(canvas, s, printer.logicalDpiX(), printer.logicalDpiY(),
                               printer.printRange() == QPrinter::Selection);
                 printed = true;
             }
@@ -80,7 +77,7 @@ void printGraphCommand(MeasurementWindow& w) {
         printed = printed && printer.printerState() != QPrinter::Error;
         w.setStatusField(kStatusField, previousStatus);
     }
-    if (printed) reportSentJobFailure(w, printer, sentAt);
+    if (printed) reportSentJobFailure(w, kept.printSystem->get(), printer, sentAt);
     if (!printed) {
         // The document could not even be started (no printer, an output file
         // that cannot be written): say so rather than pretend it printed.
@@ -90,14 +87,21 @@ void printGraphCommand(MeasurementWindow& w) {
         // A printer that failed to begin stays stuck in its state; the next
         // print starts from a fresh one.
         settings->printer.reset();
-        w.prompts().messageBox(&w, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+        w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
                                MessageButtons::Ok);
     }
 }
 
-void installPrintCommands(MeasurementWindow& w) {
-    w.setCommandHandler(kPageSetupCommand, [&w] { pageSetupCommand(w); });
-    w.setCommandHandler(kPrintCommand, [&w] { printGraphCommand(w); });
+std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window,
+                                                         PrintSystemChoice& printSystem) {
+    auto settings = std::make_unique<GraphPrintSettings>();
+    settings->printSystem = &printSystem;
+    Session* s = &session;
+    WindowServices* w = &window;
+    GraphPrintSettings* kept = settings.get();
+    window.setCommandHandler(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
+    window.setCommandHandler(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
+    return settings;
 }
 
 }  // namespace velmor

@@ -1,16 +1,34 @@
 // The graph printout (106) and the page set-up (105).
 #pragma once
 
+#include <memory>
+
+class QPrinter;
+
 namespace velmor {
 
-class MeasurementWindow;
+class PrintSystemChoice;
+class Session;
+class WindowServices;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
-void installPrintCommands(MeasurementWindow& window);
+// The print dialog's record: the printer chosen and its settings, kept from
+// one print to the next while the program runs. Made at the first print,
+// since asking the system for its printers can take a moment.
+struct GraphPrintSettings {
+    GraphPrintSettings();
+    ~GraphPrintSettings();
+    std::unique_ptr<QPrinter> printer;
+    // Asked how a job that was sent fared.
+    PrintSystemChoice* printSystem = nullptr;
+};
 
-// Command 106: the print dialog on the window's printer settings, then the
+// Installs the command handlers of this subsystem; the composition keeps
+// what it returns.
+std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window,
+                                                         PrintSystemChoice& printSystem);
+
+// Command 106: the print dialog on the kept printer settings, then the
 // graph page on the chosen printer (only the curve for the selection range).
-void printGraphCommand(MeasurementWindow& window);
+void printGraphCommand(Session& session, WindowServices& window, GraphPrintSettings& settings);
 
 }  // namespace velmor

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
 #include "platform/template_dialog.h"
@@ -19,11 +18,6 @@ namespace {
 // One job runs at a time, so the abort state is the program's.
 bool g_userAbort = false;
 QPointer<TemplateDialog> g_abortWindow;
-
-// The window's print system, kept with the window.
-struct PrintSystemSlot {
-    std::shared_ptr<PrintSystem> system;
-};
 
 }  // namespace
 
@@ -42,21 +36,10 @@ QString printingErrorText(int status) {
     }
 }
 
-PrintSystem& printSystemOf(MeasurementWindow& window) {
-    auto* slot = window.attachment<PrintSystemSlot>();
-    if (!slot) slot = &window.attach(std::make_shared<PrintSystemSlot>());
-    if (!slot->system) slot->system = std::make_shared<QtPrintSystem>();
-    return *slot->system;
+PrintSystem& PrintSystemChoice::get() {
+    if (!system_) system_ = std::make_shared<QtPrintSystem>();
+    return *system_;
 }
-
-void setPrintSystem(MeasurementWindow& window, std::shared_ptr<PrintSystem> system) {
-    auto* slot = window.attachment<PrintSystemSlot>();
-    if (!slot) slot = &window.attach(std::make_shared<PrintSystemSlot>());
-    slot->system = std::move(system);
-}
-
-PrinterJob::PrinterJob(MeasurementWindow& window)
-    : PrinterJob(printSystemOf(window), window.prompts(), &window) {}
 
 PrinterJob::PrinterJob(PrintSystem& system, Prompts& prompts, QWidget* owner)
     : system_(system), prompts_(prompts), owner_(owner) {

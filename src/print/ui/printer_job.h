@@ -23,23 +23,27 @@ class QWidget;
 namespace velmor {
 
 class Canvas;
-class MeasurementWindow;
 class Prompts;
 class TemplateDialog;
 
 // The message of a negative status code (empty for 0 or more).
 QString printingErrorText(int status);
 
-// The print system the jobs and the graph printout of `window` use:
-// QtPrintSystem unless setPrintSystem gave another (tests).
-PrintSystem& printSystemOf(MeasurementWindow& window);
-void setPrintSystem(MeasurementWindow& window, std::shared_ptr<PrintSystem> system);
+// The print system the report jobs use: QtPrintSystem (made when first
+// asked for) unless another was set (tests). The composition keeps one.
+class PrintSystemChoice {
+  public:
+    PrintSystem& get();
+    void set(std::shared_ptr<PrintSystem> system) { system_ = std::move(system); }
+
+  private:
+    std::shared_ptr<PrintSystem> system_;
+};
 
 class PrinterJob {
   public:
-    // A job on the default printer of the window's print system; messages
-    // go through the window's Prompts, owned by the window.
-    explicit PrinterJob(MeasurementWindow& window);
+    // A job on the default printer of `system`; messages go through
+    // `prompts`, owned by `owner`.
     PrinterJob(PrintSystem& system, Prompts& prompts, QWidget* owner);
     // Releases the printer context (an unfinished document is dropped) and
     // closes the abort box.

@@ -1,8 +1,9 @@
 #include "report/ui/report_commands.h"
 
-#include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
 #include "platform/template_dialog.h"
+#include "platform/window_services.h"
+#include "print/ui/printer_job.h"
 #include "report/ui/help_viewer.h"
 #include "report/ui/report_dialog.h"
 #include "report_dialogs.h"
@@ -15,14 +16,14 @@ constexpr int kReportCommand = 107;
 constexpr int kHelpIndexCommand = 701;
 constexpr int kAboutCommand = 703;
 
-void helpIndexCommand(MeasurementWindow& w) {
-    openHelpIndex(&w, QString::fromLatin1(kProgramHelpFile));
+void helpIndexCommand(WindowServices& w) {
+    openHelpIndex(w.widget(), QString::fromLatin1(kProgramHelpFile));
     w.repaintGraph();
 }
 
-void aboutCommand(MeasurementWindow& w) {
+void aboutCommand(WindowServices& w) {
     {
-        TemplateDialog about(aboutTemplate(), &w);
+        TemplateDialog about(aboutTemplate(), w.widget());
         w.dialogs().run(about);
     }
     w.repaintGraph();
@@ -30,10 +31,14 @@ void aboutCommand(MeasurementWindow& w) {
 
 }  // namespace
 
-void installReportCommands(MeasurementWindow& w) {
-    w.setCommandHandler(kReportCommand, [&w] { reportCommand(w); });
-    w.setCommandHandler(kHelpIndexCommand, [&w] { helpIndexCommand(w); });
-    w.setCommandHandler(kAboutCommand, [&w] { aboutCommand(w); });
+void installReportCommands(Session& session, WindowServices& window,
+                           PrintSystemChoice& printSystem) {
+    Session* s = &session;
+    WindowServices* w = &window;
+    PrintSystemChoice* p = &printSystem;
+    window.setCommandHandler(kReportCommand, [s, w, p] { reportCommand(*s, *w, p->get()); });
+    window.setCommandHandler(kHelpIndexCommand, [w] { helpIndexCommand(*w); });
+    window.setCommandHandler(kAboutCommand, [w] { aboutCommand(*w); });
 }
 
 }  // namespace velmor

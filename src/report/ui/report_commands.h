@@ -3,10 +3,13 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class PrintSystemChoice;
+class Session;
+class WindowServices;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
-void installReportCommands(MeasurementWindow& window);
+// Installs the command handlers of this subsystem (the composition calls it
+// once); the report prints on `printSystem`.
+void installReportCommands(Session& session, WindowServices& window,
+                           PrintSystemChoice& printSystem);
 
 }  // namespace velmor

@@ -6,16 +6,17 @@
 
 #include "core/number_text.h"
 #include "files/ui/file_commands.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
+#include "platform/window_services.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
 #include "print/ui/printer_job.h"
 #include "report/ui/help_viewer.h"
 #include "report/ui/report_page.h"
 #include "report_dialogs.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -38,12 +39,14 @@ class WaitCursor {
 
 }  // namespace
 
-ReportDialog::ReportDialog(MeasurementWindow& window)
-    : w_(window),
-      stored_(PeakSettings::fromGlobal(window.settings())),
+ReportDialog::ReportDialog(Session& session, WindowServices& window, PrintSystem& printSystem)
+    : s_(session),
+      w_(window),
+      printSystem_(printSystem),
+      stored_(PeakSettings::fromGlobal(session.settings())),
       working_(stored_),
-      axes_{window.timeAxis(), window.currentAxis()},
-      dialog_(reportTemplate(), &window) {
+      axes_{session.timeAxis(), session.currentAxis()},
+      dialog_(reportTemplate(), window.widget()) {
     // Every change of the two number edits is a command of the edit, also
     // while the user types and when the set-up fills them.
     for (int id : {kPeakWidth, kCutOff}) {
@@ -104,13 +107,13 @@ void ReportDialog::setHeightMethod(std::int16_t method) {
 void ReportDialog::analysePeaks() {
     WaitCursor wait;
     const std::string report =
-        velmor::analysePeaks(w_.points().points(), w_.method().currentShift(), axes_, working_);
+        velmor::analysePeaks(s_.points().points(), s_.method().currentShift(), axes_, working_);
     dialog_.setItemText(kReportBox, std::string_view(report));
 }
 
 QString ReportDialog::pageText() const {
-    return reportPageText(dataFileState(w_).caption, w_.method(), working_.heightMethod,
-                          dialog_.itemText(kReportBox));
+    return reportPageText(QString::fromStdString(s_.dataFile().caption), s_.method(),
+                          working_.heightMethod, dialog_.itemText(kReportBox));
 }
 
 void ReportDialog::printReport() {
@@ -118,9 +121,9 @@ void ReportDialog::printReport() {
     // second Print meanwhile is ignored rather than starting a job inside it.
     if (printing_) return;
     printing_ = true;
-    PrinterJob job(w_);
+    PrinterJob job(printSystem_, w_.prompts(), w_.widget());
     job.startJob("Velmor report");
-    drawReportPrintout(job.canvas(), pageText(), PageSetupData::of(w_.settings()), job.dpiX(),
+    drawReportPrintout(job.canvas(), pageText(), PageSetupData::of(s_.settings()), job.dpiX(),
                        job.dpiY());
     job.endPage();
     job.endJob();
@@ -135,23 +138,23 @@ void ReportDialog::saveReportPdf() {
     request.defaultSuffix = QStringLiteral("pdf");
     const FileAnswer answer = w_.prompts().saveFile(request);
     if (!answer.accepted) return;
-    const auto error = exportReportPdf(answer.path, pageText(), PageSetupData::of(w_.settings()));
+    const auto error = exportReportPdf(answer.path, pageText(), PageSetupData::of(s_.settings()));
     if (error)
         w_.prompts().messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
                                 QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void ReportDialog::close() {
-    GlobalSettings& s = w_.settings();
+    GlobalSettings& s = s_.settings();
     s.setPeakWidth(working_.peakWidth);
     s.setCutOffLevel(working_.cutOffLevel);
     s.setPeakHeightMethod(working_.heightMethod);
     dialog_.endDialog(kClose);
 }
 
-void reportCommand(MeasurementWindow& w) {
+void reportCommand(Session& s, WindowServices& w, PrintSystem& printSystem) {
     {
-        ReportDialog report(w);
+        ReportDialog report(s, w, printSystem);
         w.dialogs().run(report.dialog());
     }
     w.repaintGraph();

@@ -13,11 +13,13 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class PrintSystem;
+class Session;
+class WindowServices;
 
 class ReportDialog {
   public:
-    explicit ReportDialog(MeasurementWindow& window);
+    ReportDialog(Session& session, WindowServices& window, PrintSystem& printSystem);
 
     TemplateDialog& dialog() { return dialog_; }
 
@@ -41,7 +43,9 @@ class ReportDialog {
     void setHeightMethod(std::int16_t method);
     void close();
 
-    MeasurementWindow& w_;
+    Session& s_;
+    WindowServices& w_;
+    PrintSystem& printSystem_;
     PeakSettings stored_;  // as the dialog found them
     PeakSettings working_;
     ReportAxes axes_;
@@ -51,6 +55,6 @@ class ReportDialog {
 };
 
 // Command 107: the dialog, run modally, then the repaint of the graph.
-void reportCommand(MeasurementWindow& window);
+void reportCommand(Session& session, WindowServices& window, PrintSystem& printSystem);
 
 }  // namespace velmor

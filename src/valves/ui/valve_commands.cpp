@@ -1,8 +1,8 @@
 #include "valves/ui/valve_commands.h"
 
-#include "measure/acquisition_engine.h"
-#include "measure/ui/measurement_window.h"
 #include "platform/dialog_runner.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 #include "valves/methods.h"
 #include "valves/ui/method_dialogs.h"
 #include "valves/ui/valve_dialog.h"
@@ -16,69 +16,53 @@ constexpr int kFirstValveBox = 801;
 
 // Command 205. The run keeps stepping through the program in force while
 // the dialog is open; the new one takes over only after OK, followed by Stop.
-void valveDialogCommand(MeasurementWindow& w) {
-    ValveDialog dialog(w.method().valveSetup(), w.prompts(), &w);
+void valveDialogCommand(Session& s, WindowServices& w) {
+    ValveDialog dialog(s.method().valveSetup(), w.prompts(), w.widget());
     const int result = w.dialogs().run(dialog.dialog());
     if (result == kIdOk && dialog.result()) {
-        w.valveProgram() = *dialog.result();
-        w.method().setValveSetup(dialog.setup());
-        w.stopRun();
+        s.valveProgram() = *dialog.result();
+        s.method().setValveSetup(dialog.setup());
+        s.stop();
     }
-    w.configuration().storeCurrentMethod();
+    s.configuration().storeCurrentMethod();
     w.repaintGraph();
 }
 
 // Command 501.
-void insertMethodCommand(MeasurementWindow& w) {
-    if (!canInsertMethod(w.configuration().image)) return;
-    const auto name = askNewMethodName(w.dialogs(), &w);
+void insertMethodCommand(Session& s, WindowServices& w) {
+    if (!canInsertMethod(s.configuration().image)) return;
+    const auto name = askNewMethodName(w.dialogs(), w.widget());
     if (!name) return;
-    const auto added = insertMethod(w.configuration(), *name);
+    const auto added = insertMethod(s.configuration(), *name);
     if (!added) return;
     w.insertMenuItem(*added, QStringLiteral(" "), *added + 1);
     w.selectMethod();
 }
 
 // Command 502.
-void deleteMethodCommand(MeasurementWindow& w) {
-    if (!canDeleteMethod(w.configuration().image)) return;
-    const auto text = askMethodNumberToDelete(w.dialogs(), &w);
+void deleteMethodCommand(Session& s, WindowServices& w) {
+    if (!canDeleteMethod(s.configuration().image)) return;
+    const auto text = askMethodNumberToDelete(w.dialogs(), w.widget());
     if (!text) return;
-    const auto removed = deleteMethod(w.configuration(), std::string_view(*text));
+    const auto removed = deleteMethod(s.configuration(), std::string_view(*text));
     if (!removed) return;
     w.removeMenuItem(*removed);
     w.selectMethod();
 }
 
-// Check box 800 + valve: inverts that valve's bit of the byte last sent and
-// writes the whole byte, whatever the option and the run state say.
-void switchValveByHand(MeasurementWindow& w, int valve) {
-    if (auto* engine = w.attachment<AcquisitionEngine>()) {
-        engine->switchValveByHand(valve);
-        return;
-    }
-    std::uint8_t& pattern = w.valvePattern();
-    pattern = std::uint8_t(pattern ^ (1u << (valve - 1)));
-    w.instrument().writeModuleByte(module::kValves, pattern);
-    w.setValveBoxes(pattern);
-}
-
 }  // namespace
 
-void installValveCommands(MeasurementWindow& w) {
-    w.setCommandHandler(kValvesCommand, [&w] { valveDialogCommand(w); });
-    w.setCommandHandler(kInsertMethodCommand, [&w] { insertMethodCommand(w); });
-    w.setCommandHandler(kDeleteMethodCommand, [&w] { deleteMethodCommand(w); });
-    for (int valve = 1; valve <= 4; ++valve) {
-        w.setCommandHandler(kFirstValveBox + valve - 1,
-                            [&w, valve] { switchValveByHand(w, valve); });
-    }
-    // ApplyMethodParams: an axis text that does not parse (a damaged file or
-    // slot) gives the default axis rather than keeping another method's.
-    w.hooks().applyMethodSteps.push_back([&w] {
-        w.timeAxis() = timeAxisOrDefault(w.method());
-        w.currentAxis() = currentAxisOrDefault(w.method());
-    });
+void installValveCommands(Session& session, WindowServices& window) {
+    Session* s = &session;
+    WindowServices* w = &window;
+    window.setCommandHandler(kValvesCommand, [s, w] { valveDialogCommand(*s, *w); });
+    window.setCommandHandler(kInsertMethodCommand, [s, w] { insertMethodCommand(*s, *w); });
+    window.setCommandHandler(kDeleteMethodCommand, [s, w] { deleteMethodCommand(*s, *w); });
+    // Check box 800 + valve: inverts that valve's bit of the byte last sent
+    // and writes the whole byte, whatever the option and the run state say.
+    for (int valve = 1; valve <= 4; ++valve)
+        window.setCommandHandler(kFirstValveBox + valve - 1,
+                                 [s, valve] { s->switchValveByHand(valve); });
 }
 
 }  // namespace velmor

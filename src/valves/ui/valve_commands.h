@@ -3,10 +3,10 @@
 
 namespace velmor {
 
-class MeasurementWindow;
+class Session;
+class WindowServices;
 
-// Installs the command handlers and window hooks of this subsystem; called
-// once by the MeasurementWindow constructor after its own set-up.
-void installValveCommands(MeasurementWindow& window);
+// Installs the command handlers of this subsystem (the composition calls it once).
+void installValveCommands(Session& session, WindowServices& window);
 
 }  // namespace velmor

@@ -1,8 +1,10 @@
-// The headless run loop: precise-timer ticks on a virtual clock, the ends a
-// run can come to, and Stop carried out at the end.
-#include "measure/headless_run.h"
+// The session without a window: ticks on the fixed schedule of a virtual
+// clock, the ends a run can come to, and Stop carried out at the end.
+#include "session/headless_view.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "fake_instrument.h"
 
@@ -10,26 +12,24 @@ namespace velmor {
 namespace {
 
 struct Headless {
-    Configuration config = Configuration::defaults();
-    AxisRange timeAxis = AxisRange::defaultTime();
-    AxisRange currentAxis = AxisRange::defaultCurrent();
-    PointCollection points;
-    ValveProgram valves = *buildValveProgram(ValveSetup::defaults());
-    bool dataModified = false, untitled = true;
     VirtualClock clock{5000};
     testing::FakeInstrument instrument{clock};
     testing::FixedWallClock wall;
-    HeadlessHost host{clock};
-    AcquisitionEngine engine{
-        RunData{config, timeAxis, currentAxis, points, valves, dataModified, untitled}, instrument,
-        clock, wall, host};
-    Headless() { instrument.recordConversions = false; }
+    Session session{SessionSeams{instrument, clock, wall, std::filesystem::temp_directory_path()}};
+    HeadlessView host{session};
+    Configuration& config = session.configuration();
+    PointCollection& points = session.points();
+    Headless() {
+        instrument.recordConversions = false;
+        session.applyMethodParams();
+    }
+    HeadlessEnd run(std::optional<double> seconds) { return host.measure(seconds); }
 };
 
 TEST(HeadlessRun, DefaultMethodPausesAfterThreeCyclesThenStops) {
     Headless h;
-    EXPECT_EQ(runHeadless(h.engine, h.host, h.clock, std::nullopt), HeadlessEnd::PausedByCycles);
-    EXPECT_EQ(h.engine.state(), RunState::Idle);
+    EXPECT_EQ(h.run(std::nullopt), HeadlessEnd::PausedByCycles);
+    EXPECT_EQ(h.session.runState(), RunState::Idle);
     EXPECT_EQ(h.instrument.owner, "");
     // Ticks one second apart from 1 s (the run start is taken before the
     // starting reading): the tick at 60 s begins cycle 4 and pauses the run.
@@ -44,20 +44,20 @@ TEST(HeadlessRun, EndsAfterTheGivenSecondsOrAtTheTimeAxis) {
         Headless h;
         h.config.settings.setUsingValves(false);
         h.config.settings.setStopIfMaxTime(false);
-        EXPECT_EQ(runHeadless(h.engine, h.host, h.clock, 10.0), HeadlessEnd::TimeUp);
+        EXPECT_EQ(h.run(10.0), HeadlessEnd::TimeUp);
         EXPECT_EQ(h.points.size(), 10u);
-        EXPECT_EQ(h.engine.state(), RunState::Idle);
+        EXPECT_EQ(h.session.runState(), RunState::Idle);
     }
     {
         Headless h;
         h.config.settings.setUsingValves(false);
-        EXPECT_EQ(runHeadless(h.engine, h.host, h.clock, std::nullopt), HeadlessEnd::TimeLimit);
+        EXPECT_EQ(h.run(std::nullopt), HeadlessEnd::TimeLimit);
         EXPECT_EQ(h.points.size(), 100u);
     }
     {
         Headless h;
         h.instrument.absent.insert(24);
-        EXPECT_EQ(runHeadless(h.engine, h.host, h.clock, 10.0), HeadlessEnd::NotStarted);
+        EXPECT_EQ(h.run(10.0), HeadlessEnd::NotStarted);
         EXPECT_EQ(h.host.messages, (std::vector<int>{1}));
         EXPECT_TRUE(h.points.empty());
     }
@@ -71,7 +71,7 @@ TEST(HeadlessRun, LateTickIsNotQueuedTwice) {
     h.config.settings.setUsingValves(false);
     h.config.settings.setStopIfMaxTime(false);
     h.instrument.conversionMs = 30;
-    runHeadless(h.engine, h.host, h.clock, 5.5);
+    h.run(5.5);
     ASSERT_GT(h.points.size(), 10u);
     for (std::size_t i = 1; i < h.points.size(); ++i)
         EXPECT_NEAR(h.points[i].time - h.points[i - 1].time, 0.060, 1e-6) << i;

@@ -1,0 +1,60 @@
+// Program: the composition of velmor, the one place that says which parts
+// exist. It makes the Session, the window that shows it, the dialogs and
+// message boxes the commands use, and installs every subsystem's commands.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/settling_seams.h"
+#include "graph/ui/graph_commands.h"
+#include "graph/ui/graph_mouse.h"
+#include "measure/clock.h"
+#include "measure/instrument.h"
+#include "measure/ui/measurement_window.h"
+#include "print/ui/print_commands.h"
+#include "print/ui/printer_job.h"
+#include "session/session.h"
+
+namespace velmor {
+
+struct ProgramSeams {
+    Instrument& instrument;
+    Clock& clock;
+    WallClock& wallClock;
+    Prompts& prompts;
+    DialogRunner& dialogs;
+    std::string startupDirectory;  // velmor.ini is read from and written to here
+    // The list of File > Recent files; empty: no such submenu.
+    QString recentFilesPath = {};
+};
+
+class Program {
+  public:
+    explicit Program(const ProgramSeams& seams);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    Session& session() { return session_; }
+    MeasurementWindow& window() { return *window_; }
+    // Hands the window to a caller that destroys it before the program.
+    std::unique_ptr<MeasurementWindow> releaseWindow() { return std::move(window_); }
+
+    // The parts the modules keep (null when velmor.ini could not be read).
+    GraphView* graphView() { return graph_ ? &graph_->view() : nullptr; }
+    GraphMouse* graphMouse() { return mouse_.get(); }
+    PrintSystemChoice& printSystem() { return printSystem_; }
+
+  private:
+    Session session_;
+    SettlingPrompts prompts_;
+    SettlingDialogRunner dialogs_;
+    PrintSystemChoice printSystem_;
+    std::unique_ptr<MeasurementWindow> window_;
+    std::unique_ptr<GraphCommands> graph_;
+    std::unique_ptr<GraphMouse> mouse_;
+    std::unique_ptr<GraphPrintSettings> graphPrint_;
+};
+
+}  // namespace velmor

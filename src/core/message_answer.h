@@ -1,0 +1,9 @@
+// The buttons a message box returns, as the program's message table and the
+// model's questions use them.
+#pragma once
+
+namespace velmor {
+
+inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
+
+}  // namespace velmor

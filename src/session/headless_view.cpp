@@ -1,0 +1,86 @@
+#include "session/headless_view.h"
+
+#include "files/point_collection.h"
+
+namespace velmor {
+
+const char* headlessEndText(HeadlessEnd end) {
+    switch (end) {
+        case HeadlessEnd::NotStarted:
+            return "not started";
+        case HeadlessEnd::PausedByCycles:
+            return "paused by the cycle limit";
+        case HeadlessEnd::PointLimit:
+            return "stopped at the point limit";
+        case HeadlessEnd::TimeLimit:
+            return "stopped at the end of the time axis";
+        case HeadlessEnd::TimeUp:
+            return "ended after the given time";
+    }
+    return "";
+}
+
+HeadlessView::HeadlessView(Session& session) : session_(session) { session_.setView(this); }
+
+HeadlessView::~HeadlessView() {
+    session_.settle();
+    session_.setView(nullptr);
+}
+
+int HeadlessView::showMessageCode(int code) {
+    messages.push_back(code);
+    return 1;
+}
+
+void HeadlessView::startSamplingTimer(int delayMs) {
+    armed_ = true;
+    fireAtMs_ = session_.clock().milliseconds() + delayMs;
+}
+
+void HeadlessView::postToSession(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    posted_.notify_all();
+}
+
+void HeadlessView::runPosted(bool wait) {
+    std::deque<std::function<void()>> jobs;
+    {
+        std::unique_lock lock(mutex_);
+        if (wait) posted_.wait(lock, [this] { return !jobs_.empty(); });
+        jobs.swap(jobs_);
+    }
+    for (auto& job : jobs) job();
+}
+
+HeadlessEnd HeadlessView::measure(std::optional<double> seconds) {
+    session_.run();
+    if (session_.runState() != RunState::Measuring) return HeadlessEnd::NotStarted;
+
+    const double runStartMs = session_.engine().runStart() * 1000.0;
+    HeadlessEnd end = HeadlessEnd::TimeUp;
+    while (true) {
+        // While a reading is in flight the clock belongs to it.
+        runPosted(session_.readInFlight());
+        if (session_.readInFlight()) continue;
+        if (!armed_) {
+            if (session_.runState() == RunState::Paused)
+                end = HeadlessEnd::PausedByCycles;
+            else
+                end = session_.points().size() >= kPointLimit ? HeadlessEnd::PointLimit
+                                                              : HeadlessEnd::TimeLimit;
+            break;
+        }
+        const double dueMs = double(session_.schedule().dueMs());
+        if (seconds && dueMs - runStartMs > *seconds * 1000.0 + 1e-6) break;
+        session_.clock().waitUntil(fireAtMs_);
+        armed_ = false;
+        session_.timerFired();
+    }
+    session_.stop();
+    return end;
+}
+
+}  // namespace velmor

@@ -1,0 +1,69 @@
+// HeadlessView: the session without a window (velmor-tool measure). It
+// shows nothing, keeps the message codes the session shows, and is the
+// event loop a window would be: it waits for the sampling timer (or, on a
+// virtual clock, moves the clock there) and for the finish of each reading,
+// and hands both to the session. measure() carries out one fresh run.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "session/session.h"
+
+namespace velmor {
+
+enum class HeadlessEnd {
+    NotStarted,      // the claim failed (see messages)
+    PausedByCycles,  // the valve cycle limit paused the run
+    PointLimit,      // the store reached kPointLimit
+    TimeLimit,       // "Stop if max time" ended the run
+    TimeUp,          // the seconds given have passed
+};
+
+// Text for one-line summaries: "paused by the cycle limit" ...
+const char* headlessEndText(HeadlessEnd end);
+
+class HeadlessView final : public SessionView {
+  public:
+    // Becomes the session's view until destroyed.
+    explicit HeadlessView(Session& session);
+    ~HeadlessView() override;
+
+    // Run on the session until the run ends by itself or, with `seconds`,
+    // until the next tick would come later than that many seconds after the
+    // run start; then Stop.
+    HeadlessEnd measure(std::optional<double> seconds);
+
+    std::vector<int> messages;  // message codes shown, in order
+
+    // SessionView
+    void showStatusField(int, const std::string&) override {}
+    std::string statusFieldText(int) const override { return {}; }
+    void showValveBoxes(std::uint8_t) override {}
+    void showCaption(const std::string&) override {}
+    void repaintGraph() override {}
+    // No window, no unsaved data to ask about: the run's file is written at
+    // the end; every message box gets its first button.
+    int showMessageCode(int code) override;
+    void startSamplingTimer(int delayMs) override;
+    void stopSamplingTimer() override { armed_ = false; }
+    void postToSession(std::function<void()> job) override;
+
+  private:
+    // Runs the jobs posted so far; with `wait`, waits for one first.
+    void runPosted(bool wait);
+
+    Session& session_;
+    bool armed_ = false;
+    std::int64_t fireAtMs_ = 0;
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+}  // namespace velmor

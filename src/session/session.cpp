@@ -1,0 +1,326 @@
+#include "session/session.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/message_answer.h"
+#include "files/text_export.h"
+#include "valves/methods.h"
+
+namespace velmor {
+
+namespace {
+
+constexpr int kMessageSaveChanges = 3;
+// How long before its due time a tick is prepared (at most half the period).
+constexpr int kPrepareLeadMs = 20;
+
+// Shows nothing and answers every question with 0.
+class NullView final : public SessionView {
+  public:
+    void showStatusField(int, const std::string&) override {}
+    std::string statusFieldText(int) const override { return {}; }
+    void showValveBoxes(std::uint8_t) override {}
+    void showCaption(const std::string&) override {}
+    void repaintGraph() override {}
+    int showMessageCode(int) override { return 0; }
+    void startSamplingTimer(int) override {}
+    void stopSamplingTimer() override {}
+    void postToSession(std::function<void()>) override {}
+};
+
+}  // namespace
+
+std::string DataFileName::name() const { return std::filesystem::path(path).filename().string(); }
+
+Session::Session(const SessionSeams& seams)
+    : clock_(seams.clock),
+      wallClock_(seams.wallClock),
+      gate_(seams.instrument),
+      startupDirectory_(seams.startupDirectory),
+      nullView_(std::make_unique<NullView>()),
+      view_(nullView_.get()),
+      config_(Configuration::defaults()),
+      engine_(RunData{config_, timeAxis_, currentAxis_, points_, valveProgram_, dataModified_,
+                      untitled_, &outputVoltage_, &valvePattern_},
+              gate_, clock_, wallClock_, *this) {}
+
+Session::~Session() {
+    // A reading in flight ends before the state it belongs to goes.
+    if (thread_) thread_->drain();
+}
+
+void Session::setView(SessionView* view) {
+    // The acquisition thread may still be handing its last job to the view
+    // in force: it ends first, as the old view may go next.
+    if (thread_) thread_->drain();
+    view_ = view ? view : nullView_.get();
+}
+
+const std::optional<ConfigLoadError>& Session::loadConfiguration() {
+    ConfigLoad load = velmor::loadConfiguration(startupDirectory_);
+    if (auto* err = std::get_if<ConfigLoadError>(&load)) {
+        configError_ = *err;
+        config_ = Configuration::defaults();
+    } else {
+        configError_.reset();
+        config_ = std::get<Configuration>(std::move(load));
+    }
+    deriveStartState();
+    return configError_;
+}
+
+void Session::useConfiguration(Configuration config) {
+    configError_.reset();
+    config_ = std::move(config);
+    deriveStartState();
+}
+
+void Session::deriveStartState() {
+    // The state that follows from the working method; the voltage field is
+    // the window set-up's affair.
+    timeAxis_ = timeAxisOrDefault(config_.method);
+    currentAxis_ = currentAxisOrDefault(config_.method);
+    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
+    if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
+    engine_.computeDampingWeights();
+}
+
+void Session::applyMethodParams() {
+    timeAxis_ = timeAxisOrDefault(config_.method);
+    currentAxis_ = currentAxisOrDefault(config_.method);
+    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
+    if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
+    engine_.computeDampingWeights();
+    view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
+}
+
+std::optional<SaveError> Session::saveDataFile(const std::string& localPath, DataFileName file) {
+    if (auto err = writeDataFile(localPath, points_, config_.method)) return err;
+    dataFile_ = std::move(file);
+    dataModified_ = false;
+    untitled_ = false;
+    return std::nullopt;
+}
+
+void Session::takeDataFile(DataFileContents contents, const std::string& caption) {
+    stop();
+    points_ = std::move(contents.points);
+    config_.method = contents.method.params;
+    dataFile_.caption = caption;
+    applyMethodParams();
+    dataModified_ = false;
+    untitled_ = false;
+    config_.storeCurrentMethod();
+}
+
+std::optional<SaveError> Session::exportText(const std::string& localPath) {
+    return velmor::exportText(localPath, points_, config_.method, timeAxis_, currentAxis_);
+}
+
+bool Session::askSaveChanges() {
+    if (!dataModified_) return true;
+    switch (view_->showMessageCode(kMessageSaveChanges)) {
+        case kAnswerYes:
+            view_->saveForQuestion();
+            // Only data that really reached a file may be given up: a save
+            // cancelled in its file dialog or failing keeps everything.
+            return !dataModified_;
+        case kAnswerNo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Session::resetMeasurement() {
+    settle();
+    stop();
+    config_.method.setTimeMinText("0");
+    if (auto t = parseTimeRange(config_.method)) timeAxis_ = *t;
+    points_.clear();
+    view_->showStatusField(status_field::kTime, "");
+    view_->showStatusField(status_field::kCurrent, "");
+    view_->showStatusField(status_field::kPoints, "");
+    dataModified_ = false;
+    untitled_ = true;
+    view_->showCaption("Velmor");
+}
+
+std::optional<FileError> Session::writeConfiguration() {
+    return velmor::writeConfiguration(config_, startupDirectory_);
+}
+
+bool Session::closeDocument() {
+    settle();
+    if (!askSaveChanges()) return false;
+    stop();
+    points_.clear();
+    return true;
+}
+
+void Session::applyPeriod() {
+    settle();
+    if (engine_.state() != RunState::Measuring) return;
+    if (timerActive_ && schedule_.intervalMs() == engine_.samplingInterval()) return;
+    engine_.applyPeriod();
+}
+
+// --- RunHost
+
+int Session::showMessageCode(int code) { return view_->showMessageCode(code); }
+void Session::setStatusField(int id, const std::string& text) { view_->showStatusField(id, text); }
+void Session::setValveBoxes(std::uint8_t pattern) { view_->showValveBoxes(pattern); }
+void Session::beginRunDrawing() { view_->beginRunDrawing(); }
+void Session::endRunDrawing() { view_->endRunDrawing(); }
+void Session::plotPoint(double time, double current) { view_->plotPoint(time, current); }
+void Session::setWindowTitle(const std::string& title) { view_->showCaption(title); }
+void Session::endZoomForRun(MethodParams& method) { view_->endZoomForRun(method); }
+
+void Session::startSamplingTimer(int intervalMs) {
+    schedule_.start(clock_.milliseconds(), intervalMs);
+    timerActive_ = true;
+    overdue_ = false;
+    view_->startSamplingTimer(intervalMs);
+}
+
+void Session::stopSamplingTimer() {
+    timerActive_ = false;
+    overdue_ = false;
+    view_->stopSamplingTimer();
+}
+
+// --- the tick
+
+int Session::leadMs() const {
+    // The GUI thread prepares a tick a little before it is due, and the
+    // acquisition thread starts the reading on time, so that a busy window
+    // does not delay the sample. A virtual clock has no busy window.
+    return clock_.isVirtual() ? 0 : std::min(schedule_.intervalMs() / 2, kPrepareLeadMs);
+}
+
+void Session::timerFired() {
+    if (!timerActive_) return;
+    if (inFlight_) {
+        // The reading takes longer than the period: the next tick follows
+        // its finish at once, and only once.
+        overdue_ = true;
+        return;
+    }
+    const int lead = leadMs();
+    std::int64_t now = clock_.milliseconds();
+    const std::int64_t fireAt = schedule_.dueMs() - lead;
+    if (now < fireAt) {
+        if (!clock_.isVirtual()) {
+            // Woken a little early: the tick keeps its due time.
+            view_->startSamplingTimer(int(fireAt - now));
+            return;
+        }
+        // A virtual clock moves only when told: the timer's message says
+        // the time has come.
+        clock_.advance(fireAt - now);
+        now = clock_.milliseconds();
+    }
+    const std::int64_t due = schedule_.take(now + lead);
+    view_->startSamplingTimer(int(std::max<std::int64_t>(0, schedule_.dueMs() - lead - now)));
+    startTick(due);
+}
+
+void Session::startTick(std::int64_t dueMs) {
+    const auto plan = engine_.prepareTick(dueMs);
+    if (!plan) return;
+    if (!thread_) thread_ = std::make_unique<AcquisitionThread>();
+    plan_ = *plan;
+    inFlight_ = true;
+    const std::uint64_t ticket = ++ticket_;
+    {
+        std::lock_guard lock(readMutex_);
+        readReady_ = false;
+    }
+    SessionView* view = view_;
+    thread_->submit([this, ticket, view, dueMs, plan = *plan]() mutable {
+        clock_.waitUntil(dueMs);
+        engine_.stampReadStart(plan);
+        double mean;
+        {
+            auto held = gate_.hold();
+            mean = engine_.readMeter(plan);
+        }
+        {
+            std::lock_guard lock(readMutex_);
+            readPlan_ = plan;
+            readMean_ = mean;
+            readReady_ = true;
+        }
+        readDone_.notify_all();
+        view->postToSession([this, ticket] { finishTick(ticket); });
+    });
+}
+
+void Session::settle() {
+    if (!inFlight_) return;
+    finishTick(ticket_);
+    // The job has posted its finish (now a no-op) before it ends: after
+    // this the view may go.
+    thread_->drain();
+}
+
+void Session::finishTick(std::uint64_t ticket) {
+    if (!inFlight_ || ticket != ticket_) return;  // finished already (settle)
+    double mean;
+    {
+        std::unique_lock lock(readMutex_);
+        readDone_.wait(lock, [this] { return readReady_; });
+        mean = readMean_;
+        plan_ = readPlan_;
+    }
+    inFlight_ = false;
+    engine_.finishTick(plan_, mean);
+    const bool overdue = overdue_ && timerActive_;
+    overdue_ = false;
+    if (overdue && deferred_.empty() && !draining_) {
+        // A tick that fell due during the reading starts straight away.
+        timerFired();
+        return;
+    }
+    // With commands waiting it comes from the event loop, so it also comes
+    // while one of them runs a dialog.
+    if (overdue) view_->startSamplingTimer(0);
+    // What arrived during the reading takes effect now, in order.
+    runDeferred();
+}
+
+void Session::runDeferred() {
+    if (draining_) return;
+    draining_ = true;
+    while (!inFlight_ && !deferred_.empty()) {
+        auto command = std::move(deferred_.front());
+        deferred_.pop_front();
+        command();
+    }
+    draining_ = false;
+}
+
+void Session::deliver(std::function<void()> command) {
+    // A command that a running one gives (Save for the unsaved-data
+    // question) is part of it and runs at once.
+    if (inFlight_) {
+        deferred_.push_back(std::move(command));
+        return;
+    }
+    command();
+}
+
+void Session::tick() {
+    settle();
+    const auto plan = engine_.prepareTick();
+    if (!plan) return;
+    double mean;
+    {
+        auto held = gate_.hold();
+        mean = engine_.readMeter(*plan);
+    }
+    engine_.finishTick(*plan, mean);
+}
+
+}  // namespace velmor

@@ -1,0 +1,50 @@
+// SessionView: what the session shows and asks, and the event loop it runs
+// on. The main window implements it, velmor-tool measure has a headless
+// one, tests use a recorder. Every call comes on the session's own thread
+// except postToSession, which the acquisition thread calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/method_params.h"
+
+namespace velmor {
+
+class SessionView {
+  public:
+    virtual ~SessionView() = default;
+
+    // Status fields 901..906; the text is single-byte (Windows-1252).
+    virtual void showStatusField(int id, const std::string& text) = 0;
+    virtual std::string statusFieldText(int id) const = 0;
+    // Check boxes 801..804 follow bits 0..3 of the valve byte just sent.
+    virtual void showValveBoxes(std::uint8_t pattern) = 0;
+    // The caption ("Velmor", "Velmor - [RUN1.VLM]"), single-byte text.
+    virtual void showCaption(const std::string& caption) = 0;
+    // The immediate full redraw of the graph.
+    virtual void repaintGraph() = 0;
+    // The live graph of a run: a fresh run's empty frame and run surface,
+    // one new sample, the end of the run (Stop).
+    virtual void beginRunDrawing() {}
+    virtual void plotPoint(double /*time*/, double /*current*/) {}
+    virtual void endRunDrawing() {}
+    // A fresh run ends a graph zoom: when zoomed, the saved time-max text
+    // goes back into `method` before the time axis is parsed again.
+    virtual void endZoomForRun(MethodParams& /*method*/) {}
+    // Message box `code` of the program's message table; returns the button.
+    virtual int showMessageCode(int code) = 0;
+    // "Yes" to the unsaved-data question: the Save command (which may ask
+    // for a name). The session then looks whether the data reached a file.
+    virtual void saveForQuestion() {}
+
+    // The event loop. The sampling timer fires once, `delayMs` from now,
+    // by calling Session::timerFired (a later start replaces an earlier one).
+    virtual void startSamplingTimer(int delayMs) = 0;
+    virtual void stopSamplingTimer() = 0;
+    // Runs `job` on the session's thread soon (from any thread).
+    virtual void postToSession(std::function<void()> job) = 0;
+};
+
+}  // namespace velmor
