@@ -8,7 +8,7 @@
 namespace velmor {
 
 QuantitationCommand::QuantitationCommand(Session& session, WindowServices& window)
-    : s_(session), w_(window), source_(session) {
+    : w_(window), source_(session) {
     timer_.setInterval(kFollowMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { follow(); });
 }

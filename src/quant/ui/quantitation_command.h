@@ -60,7 +60,6 @@ class QuantitationCommand {
     };
     Stamp stamp() const;
 
-    Session& s_;
     WindowServices& w_;
     SessionRunSource source_;
     QPointer<QuantitationWindow> window_;
