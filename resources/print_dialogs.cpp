@@ -48,7 +48,29 @@ DialogTemplate makePrintAbort() {
     return t;
 }
 
+DialogTemplate makePngSize() {
+    DialogTemplate t;
+    t.name = "PNG_SIZE";
+    t.caption = "PNG image size";
+    t.x = 40, t.y = 40, t.width = 132, t.height = 56;
+    using K = ControlKind;
+    t.controls = {
+        makeControl(K::StaticText, -1, "Width [pixels]:", 7, 9, 58, 8),
+        makeControl(K::Edit, kPngWidthEdit, "", 67, 7, 30, 12, cs::kEdit | cs::kGroup),
+        makeControl(K::StaticText, -1, "Height [pixels]:", 7, 25, 58, 8),
+        makeControl(K::Edit, kPngHeightEdit, "", 67, 23, 30, 12, cs::kEdit),
+        makeControl(K::DefPushButton, kIdOk, "&OK", 102, 6, 26, 14, cs::kTabStop | cs::kGroup),
+        makeControl(K::PushButton, kIdCancel, "&Cancel", 102, 23, 26, 14, cs::kTabStop),
+    };
+    return t;
+}
+
 }  // namespace
+
+const DialogTemplate& pngSizeDialogResource() {
+    static const DialogTemplate t = makePngSize();
+    return t;
+}
 
 const DialogTemplate& pageSetupDialogResource() {
     static const DialogTemplate t = makePageSetup();

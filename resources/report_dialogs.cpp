@@ -28,10 +28,11 @@ DialogTemplate makeReport() {
         makeControl(K::Edit, kReportBox, "", 6, 41, 136, 117, kReportBoxStyle | cs::kGroup),
         makeControl(K::PushButton, kRemake, "&Remake", 150, 51, 36, 14, cs::kTabStop | cs::kGroup),
         makeControl(K::PushButton, kPrint, "&Print", 150, 68, 36, 14, cs::kTabStop),
-        // Beside Print, in the room above Help; wider than the others, to
-        // the right edge, so its text fits.
-        makeControl(K::PushButton, kSavePdf, "&Save as PDF\u2026", 146, 85, 44, 14, cs::kTabStop),
-        makeControl(K::PushButton, kHelp, "&Help", 150, 103, 36, 14, cs::kTabStop),
+        // Below Print, in the room above Close; Save as PDF is wider than
+        // the others, to the right edge, so its text fits.
+        makeControl(K::PushButton, kPreview, "Pre&view\u2026", 150, 85, 36, 14, cs::kTabStop),
+        makeControl(K::PushButton, kSavePdf, "&Save as PDF\u2026", 146, 102, 44, 14, cs::kTabStop),
+        makeControl(K::PushButton, kHelp, "&Help", 150, 120, 36, 14, cs::kTabStop),
         // Not the default button: Enter in the report box starts a new line.
         makeControl(K::PushButton, kClose, "&Close", 150, 144, 36, 14, cs::kTabStop),
     };

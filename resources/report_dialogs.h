@@ -18,6 +18,7 @@ inline constexpr int kRemake = 110;
 inline constexpr int kPrint = 111;
 inline constexpr int kHelp = 112;
 inline constexpr int kSavePdf = 113;  // the printed page as a PDF file
+inline constexpr int kPreview = 114;  // the print preview of that page
 inline constexpr int kClose = kIdOk;  // "&Close" stores the settings
 }  // namespace report_dialog
 

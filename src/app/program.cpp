@@ -1,12 +1,15 @@
 #include "app/program.h"
 
+#include "files/ui/csv_export_command.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/recent_files.h"
 #include "graph/ui/graph_commands.h"
 #include "graph/ui/mouse_commands.h"
 #include "measure/ui/parameter_commands.h"
 #include "measure/ui/run_commands.h"
+#include "print/ui/graph_export_command.h"
 #include "print/ui/print_commands.h"
+#include "quant/ui/quantitation_command.h"
 #include "report/ui/report_commands.h"
 #include "valves/ui/valve_commands.h"
 
@@ -34,6 +37,9 @@ Program::Program(const ProgramSeams& seams)
     mouse_ = installMouseCommands(s, w, graph_->view());
     installReportCommands(s, w, printSystem_);
     graphPrint_ = installPrintCommands(s, w, printSystem_);
+    installGraphExportCommand(s, w);
+    installCsvExportCommand(s, w);
+    quantitation_ = installQuantitationCommand(s, w);
     window_->setupWindow();
 }
 

@@ -14,6 +14,7 @@
 #include "measure/ui/measurement_window.h"
 #include "print/ui/print_commands.h"
 #include "print/ui/printer_job.h"
+#include "quant/ui/quantitation_command.h"
 #include "session/session.h"
 
 namespace velmor {
@@ -47,6 +48,7 @@ class Program {
     GraphView* graphView() { return graph_ ? &graph_->view() : nullptr; }
     GraphMouse* graphMouse() { return mouse_.get(); }
     PrintSystemChoice& printSystem() { return printSystem_; }
+    QuantitationCommand& quantitation() { return *quantitation_; }
 
   private:
     Session session_;
@@ -57,6 +59,7 @@ class Program {
     std::unique_ptr<GraphCommands> graph_;
     std::unique_ptr<GraphMouse> mouse_;
     std::unique_ptr<GraphPrintSettings> graphPrint_;
+    std::unique_ptr<QuantitationCommand> quantitation_;
 };
 
 }  // namespace velmor

@@ -34,6 +34,9 @@ class SettlingPrompts final : public Prompts {
     bool choosePrinter(QWidget* owner, QPrinter& printer) override {
         return settled(inner_.choosePrinter(owner, printer));
     }
+    bool printPreview(QWidget* owner, QPrinter& printer, const PagePainter& paint) override {
+        return settled(inner_.printPreview(owner, printer, paint));
+    }
 
   private:
     template <class T>

@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 namespace velmor {
@@ -223,6 +225,19 @@ bool QtPrompts::choosePrinter(QWidget* owner, QPrinter& printer) {
     return makePrintDialog(printer, owner)->exec() == QDialog::Accepted;
 }
 
+std::unique_ptr<QPrintPreviewDialog> makePrintPreview(QPrinter& printer, PagePainter paint,
+                                                      QWidget* owner) {
+    auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, owner);
+    dialog->setWindowTitle(QStringLiteral("Print preview"));
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
+                     [paint = std::move(paint)](QPrinter* p) { paint(*p); });
+    return dialog;
+}
+
+bool QtPrompts::printPreview(QWidget* owner, QPrinter& printer, const PagePainter& paint) {
+    return makePrintPreview(printer, paint, owner)->exec() == QDialog::Accepted;
+}
+
 FileAnswer ScriptedPrompts::accept(const QString& path, int filterIndex) {
     FileAnswer a;
     a.accepted = true;
@@ -313,6 +328,29 @@ bool ScriptedPrompts::choosePrinter(QWidget*, QPrinter& printer) {
     }
     if (a.accepted) printer.setPrintRange(a.selection ? QPrinter::Selection : QPrinter::AllPages);
     return a.accepted;
+}
+
+bool ScriptedPrompts::printPreview(QWidget* owner, QPrinter& printer, const PagePainter& paint) {
+    ++previewRequests;
+    {
+        const auto dialog = makePrintPreview(printer, paint, owner);
+        auto* preview = dialog->findChild<QPrintPreviewWidget*>();
+        if (preview) preview->updatePreview();
+        previewPages.push_back(preview ? preview->pageCount() : 0);
+    }
+    if (previewAnswers.empty()) {
+        ++unanswered;
+        return false;
+    }
+    const PrintAnswer a = previewAnswers.front();
+    previewAnswers.pop_front();
+    if (!a.accepted) return false;
+    if (!a.outputFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(a.outputFile);
+    }
+    paint(printer);
+    return true;
 }
 
 }  // namespace velmor

@@ -1,5 +1,5 @@
 // Prompts: the message boxes and the common dialogs (open and save file,
-// colour with 16 custom colours, font, print). QtPrompts shows the real Qt
+// colour with 16 custom colours, font, print, print preview). QtPrompts shows the real Qt
 // dialogs; ScriptedPrompts answers from a script and records every request,
 // so a test never waits for a person.
 #pragma once
@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <array>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@
 class QWidget;
 class QMessageBox;
 class QPrintDialog;
+class QPrintPreviewDialog;
 class QPrinter;
 
 namespace velmor {
@@ -57,6 +59,10 @@ struct FileRequest {
 // dialogs never start in one and nothing is saved into one.
 QString pseudoFileSystemOf(const QString& path);
 
+// Draws one page on `printer` (a print preview's, or the printer the user
+// prints on from the preview).
+using PagePainter = std::function<void(QPrinter& printer)>;
+
 struct FileAnswer {
     bool accepted = false;
     QString path;  // full path when accepted
@@ -87,6 +93,10 @@ class Prompts {
     // The print dialog on `printer` (page numbers and print-to-file hidden,
     // the selection range offered); false = cancelled.
     virtual bool choosePrinter(QWidget* owner, QPrinter& printer) = 0;
+    // The print preview of the page `paint` draws, on `printer`'s settings;
+    // true when the user printed from it (the page then went to `printer`,
+    // as the preview's own print dialog set it up).
+    virtual bool printPreview(QWidget* owner, QPrinter& printer, const PagePainter& paint) = 0;
 };
 
 // What QtPrompts shows, set up but not run (tests look at them shown
@@ -98,6 +108,10 @@ int messageBoxAnswer(const QMessageBox& box, int result, MessageButtons buttons)
 // The print dialog on `printer`: no print-to-file, no page numbers (the
 // printouts are one page), the selection range offered.
 std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter& printer, QWidget* owner);
+// The print preview of `paint` on `printer` (the printer must outlive it):
+// the page is drawn when the dialog shows or updates.
+std::unique_ptr<QPrintPreviewDialog> makePrintPreview(QPrinter& printer, PagePainter paint,
+                                                      QWidget* owner);
 
 class QtPrompts final : public Prompts {
   public:
@@ -110,6 +124,7 @@ class QtPrompts final : public Prompts {
                                       const QString& title = {}) override;
     std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override;
     bool choosePrinter(QWidget* owner, QPrinter& printer) override;
+    bool printPreview(QWidget* owner, QPrinter& printer, const PagePainter& paint) override;
 
   private:
     FileAnswer runFileDialog(const FileRequest& request, bool save);
@@ -138,6 +153,8 @@ class ScriptedPrompts final : public Prompts {
     std::deque<ColorAnswer> colorAnswers;
     std::deque<std::optional<QFont>> fontAnswers;
     std::deque<PrintAnswer> printAnswers;
+    // The preview: accepted = the user printed from it (`selection` unused).
+    std::deque<PrintAnswer> previewAnswers;
 
     std::vector<MessageRequest> messages;
     std::vector<FileRequest> openRequests;
@@ -146,6 +163,8 @@ class ScriptedPrompts final : public Prompts {
     std::vector<QString> colorTitles;  // the caption of each colour request
     std::vector<QFont> fontRequests;
     int printRequests = 0;
+    int previewRequests = 0;
+    std::vector<int> previewPages;  // the pages each preview showed
     int unanswered = 0;
 
     // Convenience: queue an accepted file answer for `path`.
@@ -160,6 +179,10 @@ class ScriptedPrompts final : public Prompts {
                                       const QString& title = {}) override;
     std::optional<QFont> chooseFont(QWidget* owner, const QFont& initial) override;
     bool choosePrinter(QWidget* owner, QPrinter& printer) override;
+    // Makes the preview and lets it draw its pages (counted in previewPages),
+    // then, when the answer says the user printed, draws the page on
+    // `printer` (into the answer's output file when it names one).
+    bool printPreview(QWidget* owner, QPrinter& printer, const PagePainter& paint) override;
 };
 
 }  // namespace velmor

@@ -50,6 +50,9 @@ struct WindowHooks {
     std::function<void(MethodParams& method)> endZoomForRun;
     // The close sequence, after Stop and freeing the samples (delete the curve pen, ...).
     std::vector<std::function<void()>> onClose;
+    // After every command the table carried out (its id), for the views that
+    // follow the document (the Quantitation window).
+    std::vector<std::function<void(int id)>> afterCommand;
 };
 
 class WindowServices {

@@ -117,8 +117,8 @@ TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {
 TEST(WindowCommands, EveryCommandOfTheTableHasItsHandler) {
     WindowRig rig;
     auto w = rig.makeWindow();
-    std::vector<int> ids = {101, 102, 103, 104, 105, 106, 107, 108, 109, 201, 202, 203,
-                            204, 205, 206, 301, 302, 303, 304, 305, 306, 401, 402, 403,
+    std::vector<int> ids = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 201, 202,
+                            203, 204, 205, 206, 207, 301, 302, 303, 304, 305, 306, 401, 402, 403,
                             501, 502, 601, 602, 603, 701, 702, 703, 801, 802, 803, 804};
     for (int id = 510; id <= 519; ++id) ids.push_back(id);
     for (int id : ids) EXPECT_TRUE(w->hasCommandHandler(id)) << id;
@@ -173,7 +173,11 @@ TEST(WindowMenu, EveryPopupTextAndId) {
           {0, ""},
           {105, "Page set&up"},
           {106, "&Print               F5"},
+          {112, "Print pre&view\u2026"},
           {107, "&Report"},
+          {0, ""},
+          {110, "Export &graph\u2026"},
+          {111, "Export &CSV\u2026"},
           {0, ""},
           {108, "&Config write"},
           {0, ""},
@@ -185,7 +189,9 @@ TEST(WindowMenu, EveryPopupTextAndId) {
           {0, ""},
           {204, "&Measurement"},
           {205, "&Valves"},
-          {206, "&Description"}}},
+          {206, "&Description"},
+          {0, ""},
+          {207, "&Quantitation"}}},
         {"&Range",
          {{301, "&X axis               X"},
           {302, "&Y axis               Y"},

@@ -69,7 +69,6 @@ class RunCommands : public ::testing::Test {
 
 TEST_F(RunCommands, RunPauseStopDriveTheSamplingTimer) {
     MeasurementWindow& w = open();
-    AcquisitionEngine* engine = &w.session().engine();
     EXPECT_EQ(instrument.calls.back(), "byte 25 1");  // the stop pattern at set-up
 
     w.command(201);

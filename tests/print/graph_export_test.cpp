@@ -14,8 +14,10 @@
 #include "measure/ui/measurement_window.h"
 #include "pdf_text.h"
 #include "platform/canvas.h"
+#include "platform/template_dialog.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
+#include "print_dialogs.h"
 
 namespace velmor {
 namespace {
@@ -165,8 +167,8 @@ TEST_F(GraphExportTest, CommandWritesTheFormatOfTheChosenFilter) {
     };
     for (const Case& c : cases) {
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file(c.name), c.filter));
-        const auto written =
-            exportGraphCommand(rig.prompts, w.get(), graphDataOf(w->session()), picture);
+        const auto written = exportGraphCommand(rig.prompts, rig.dialogs, w.get(),
+                                                graphDataOf(w->session()), picture);
         ASSERT_TRUE(written) << c.name;
         EXPECT_EQ(*written, file(c.written));
         QFile f(*written);
@@ -181,16 +183,71 @@ TEST_F(GraphExportTest, CommandWritesTheFormatOfTheChosenFilter) {
             EXPECT_EQ(QImage(*written).size(), c.filter == 3 ? picture * 2 : picture);
         }
     }
-    EXPECT_EQ(rig.prompts.saveRequests.back().filters.size(), 4);
+    EXPECT_EQ(rig.prompts.saveRequests.back().filters.size(), 5);
     EXPECT_TRUE(rig.prompts.messages.empty());
 
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel());
-    EXPECT_FALSE(exportGraphCommand(rig.prompts, w.get(), graphDataOf(w->session()), picture));
+    EXPECT_FALSE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("missing/x.png"), 2));
-    EXPECT_FALSE(exportGraphCommand(rig.prompts, w.get(), graphDataOf(w->session()), picture));
+    EXPECT_FALSE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_TRUE(rig.prompts.messages[0].text.startsWith(QStringLiteral("Cannot write the graph.")));
     EXPECT_EQ(rig.prompts.messages[0].icon, MessageIcon::Stop);
+}
+
+TEST_F(GraphExportTest, TypedSizeIsAskedForImagesAndRefusedOutsideItsBounds) {
+    const QSize picture(400, 300);
+    // The dialog opens on the window's size; a size out of bounds is refused
+    // with a message and the dialog stays open for the next one.
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("typed"), 5));
+    rig.dialogs.then([](TemplateDialog& d) {
+        EXPECT_EQ(d.itemText(kPngWidthEdit), QStringLiteral("400"));
+        EXPECT_EQ(d.itemText(kPngHeightEdit), QStringLiteral("300"));
+        for (const char* bad : {"9000", "119", "wide", ""}) {
+            d.setItemText(kPngWidthEdit, bad);
+            d.clickItem(kIdOk);
+            EXPECT_FALSE(d.ended()) << bad;
+        }
+        d.setItemText(kPngWidthEdit, "640");
+        d.setItemText(kPngHeightEdit, " 480");
+        d.clickItem(kIdOk);
+    });
+    auto written =
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, file("typed.png"));
+    EXPECT_EQ(rig.dialogs.ran, (std::vector<std::string>{"PNG_SIZE"}));
+    ASSERT_EQ(rig.prompts.messages.size(), 4u);
+    EXPECT_EQ(rig.prompts.messages[0].caption, QStringLiteral("PNG image size"));
+    EXPECT_EQ(QImage(*written).convertToFormat(QImage::Format_RGB32),
+              renderGraphImage(graphDataOf(w->session()), QSize(640, 480)));
+
+    // An SVG name takes the typed size too; a PDF page has its own, asks none.
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("typed.svg"), 5));
+    rig.dialogs.then([](TemplateDialog& d) {
+        d.setItemText(kPngWidthEdit, "500");
+        d.setItemText(kPngHeightEdit, "200");
+        d.clickItem(kIdOk);
+    });
+    ASSERT_TRUE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
+    QFile svg(file("typed.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(svg.readAll().contains("viewBox=\"0 0 500 200\""));
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("typed.pdf"), 5));
+    ASSERT_TRUE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
+    EXPECT_EQ(rig.dialogs.ran.size(), 2u);
+
+    // Cancel in the size dialog writes nothing.
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("gone"), 5));
+    rig.dialogs.then(ScriptedDialogRunner::press(kIdCancel));
+    EXPECT_FALSE(
+        exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
+    EXPECT_FALSE(QFileInfo::exists(file("gone.png")));
+    EXPECT_EQ(rig.prompts.messages.size(), 4u);
 }
 
 // Black pixels on the row through the middle of the header half, from the

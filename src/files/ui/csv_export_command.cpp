@@ -4,7 +4,10 @@
 #include <QFileInfo>
 
 #include "files/csv_export.h"
+#include "files/ui/file_commands.h"
 #include "platform/prompts.h"
+#include "platform/window_services.h"
+#include "session/session.h"
 
 namespace velmor {
 
@@ -31,6 +34,15 @@ std::optional<QString> exportCsvCommand(Prompts& prompts, QWidget* owner,
     prompts.messageBox(owner, text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
                        MessageButtons::Ok);
     return std::nullopt;
+}
+
+void installCsvExportCommand(Session& session, WindowServices& window) {
+    constexpr int kExportCsvCommand = 111;
+    Session* s = &session;
+    WindowServices* w = &window;
+    window.setCommandHandler(kExportCsvCommand, [s, w] {
+        exportCsvCommand(w->prompts(), w->widget(), s->points(), s->method(), dataDirectory(*s));
+    });
 }
 
 }  // namespace velmor

@@ -42,15 +42,6 @@ void showFileError(WindowServices& w, const QString& what, const FileError& err,
                            MessageButtons::Ok);
 }
 
-// Where the file dialogs start: the data directory, or the start-up
-// directory while there is none (or it lies in a pseudo file system, as an
-// older velmor.ini may have kept).
-QString dataDirectory(Session& s) {
-    const QString dir = QString::fromStdString(cp1252ToUtf8(s.settings().dataDirectory()));
-    if (!dir.isEmpty() && pseudoFileSystemOf(dir).isEmpty()) return dir;
-    return QFile::decodeName(s.startupDirectory().c_str());
-}
-
 // A file in a pseudo file system is refused before anything is written,
 // with the reason; true when it was refused.
 bool refusePseudoFile(WindowServices& w, const QString& what, const QString& path) {
@@ -139,6 +130,12 @@ void saveCommand(Session& s, WindowServices& w) {
 }
 
 }  // namespace
+
+QString dataDirectory(Session& s) {
+    const QString dir = QString::fromStdString(cp1252ToUtf8(s.settings().dataDirectory()));
+    if (!dir.isEmpty() && pseudoFileSystemOf(dir).isEmpty()) return dir;
+    return QFile::decodeName(s.startupDirectory().c_str());
+}
 
 QString withFilterSuffix(const QString& path, int filterIndex) {
     const QString name = QFileInfo(path).fileName();

@@ -19,6 +19,11 @@ void installFileCommands(Session& session, WindowServices& window);
 inline constexpr const char* kDataFilter = "Measuring data   (*.vlm)";
 inline constexpr const char* kTextFilter = "Text file data      (*.txt)";
 
+// Where the file dialogs start: the data directory, or the start-up
+// directory while there is none (or it lies in a pseudo file system, as an
+// older velmor.ini may have kept).
+QString dataDirectory(Session& session);
+
 // The steps the commands are made of, for the commands of other subsystems.
 // SaveDataFile to `path` (which becomes the data file only when the save
 // succeeded); false when nothing was saved (a message was shown).

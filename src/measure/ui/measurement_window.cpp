@@ -291,7 +291,9 @@ void MeasurementWindow::command(int id) {
 
 void MeasurementWindow::dispatch(int id) {
     auto it = commands_.find(id);
-    if (it != commands_.end() && it->second) it->second();
+    if (it == commands_.end() || !it->second) return;
+    it->second();
+    for (const auto& after : hooks_.afterCommand) after(id);
 }
 
 void MeasurementWindow::setCommandHandler(int id, std::function<void()> handler) {

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <iterator>
 
 #include "files/point_collection.h"
 #include "graph/curve_plotter.h"
@@ -14,8 +15,11 @@
 #include "graph/ui/graph_host.h"
 #include "graph/ui/graph_view.h"
 #include "platform/canvas.h"
+#include "platform/dialog_runner.h"
 #include "platform/prompts.h"
+#include "platform/template_dialog.h"
 #include "print/ui/pdf_page.h"
+#include "print_dialogs.h"
 
 namespace velmor {
 
@@ -219,20 +223,57 @@ std::optional<QString> exportGraph(const QString& path, GraphFormat format, cons
     return std::nullopt;
 }
 
-std::optional<QString> exportGraphCommand(Prompts& prompts, QWidget* owner, const GraphData& data,
-                                          QSize windowGraph, const QString& directory) {
+std::optional<QSize> askGraphPictureSize(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
+                                         QSize initial) {
+    TemplateDialog dlg(pngSizeDialogResource(), owner);
+    QSize chosen = initial;
+    dlg.setSetupHandler([&] {
+        dlg.setItemText(kPngWidthEdit, QString::number(initial.width()));
+        dlg.setItemText(kPngHeightEdit, QString::number(initial.height()));
+    });
+    dlg.setCommandHandler(kIdOk, [&] {
+        bool wide = false, high = false;
+        const int width = dlg.itemText(kPngWidthEdit).trimmed().toInt(&wide);
+        const int height = dlg.itemText(kPngHeightEdit).trimmed().toInt(&high);
+        const QSize size(width, height);
+        if (!wide || !high || size.boundedTo(kMinGraphPicture) != kMinGraphPicture ||
+            size.expandedTo(kMaxGraphPicture) != kMaxGraphPicture) {
+            prompts.messageBox(&dlg,
+                               QStringLiteral("The size must be from %1 x %2 to %3 x %4 pixels.")
+                                   .arg(kMinGraphPicture.width())
+                                   .arg(kMinGraphPicture.height())
+                                   .arg(kMaxGraphPicture.width())
+                                   .arg(kMaxGraphPicture.height()),
+                               QStringLiteral("PNG image size"), MessageIcon::Exclamation,
+                               MessageButtons::Ok);
+            return;
+        }
+        chosen = size;
+        dlg.endDialog(kIdOk);
+    });
+    if (dialogs.run(dlg) != kIdOk) return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
+                                          const GraphData& data, QSize windowGraph,
+                                          const QString& directory) {
     struct Choice {
         const char* filter;
         const char* suffix;
         GraphFormat format;
         int scale;
+        bool typedSize;
     };
+    // New choices go at the end: the filter last chosen is kept by number.
     static constexpr Choice kChoices[] = {
-        {"PDF page (*.pdf)", "pdf", GraphFormat::Pdf, 1},
-        {"PNG image (*.png)", "png", GraphFormat::Png, 1},
-        {"PNG image, double size (*.png)", "png", GraphFormat::Png, 2},
-        {"SVG drawing (*.svg)", "svg", GraphFormat::Svg, 1},
+        {"PDF page (*.pdf)", "pdf", GraphFormat::Pdf, 1, false},
+        {"PNG image (*.png)", "png", GraphFormat::Png, 1, false},
+        {"PNG image, double size (*.png)", "png", GraphFormat::Png, 2, false},
+        {"SVG drawing (*.svg)", "svg", GraphFormat::Svg, 1, false},
+        {"PNG image, size typed in (*.png)", "png", GraphFormat::Png, 1, true},
     };
+    constexpr int kChoiceCount = int(std::size(kChoices));
     FileRequest request;
     request.owner = owner;
     request.title = QStringLiteral("Export graph");
@@ -242,12 +283,19 @@ std::optional<QString> exportGraphCommand(Prompts& prompts, QWidget* owner, cons
     const FileAnswer answer = prompts.saveFile(request);
     if (!answer.accepted) return std::nullopt;
 
-    const Choice& choice = kChoices[std::clamp(answer.filterIndex, 1, 4) - 1];
+    const Choice& choice = kChoices[std::clamp(answer.filterIndex, 1, kChoiceCount) - 1];
     QString path = answer.path;
     if (QFileInfo(path).suffix().isEmpty()) path += u'.' + QString::fromLatin1(choice.suffix);
     // A name with one of the three extensions is written in that format.
     const GraphFormat format = graphFormatOf(path).value_or(choice.format);
-    if (const auto error = exportGraph(path, format, data, windowGraph, choice.scale)) {
+    QSize size = windowGraph;
+    // The page of a PDF has its own size; an image or drawing takes the typed one.
+    if (choice.typedSize && format != GraphFormat::Pdf) {
+        const auto typed = askGraphPictureSize(dialogs, prompts, owner, windowGraph);
+        if (!typed) return std::nullopt;
+        size = *typed;
+    }
+    if (const auto error = exportGraph(path, format, data, size, choice.scale)) {
         prompts.messageBox(owner, QStringLiteral("Cannot write the graph.\n\n") + *error,
                            QStringLiteral("Velmor"), MessageIcon::Stop, MessageButtons::Ok);
         return std::nullopt;

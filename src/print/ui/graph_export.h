@@ -16,6 +16,7 @@ class QWidget;
 
 namespace velmor {
 
+class DialogRunner;
 class Prompts;
 
 // The window's graph: the plot with its labels, from 10 pixels above the
@@ -47,12 +48,21 @@ std::optional<GraphFormat> graphFormatOf(const QString& path);
 std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
                                    QSize size, int scale = 1);
 
+// The size dialog of an image exported at a size typed in ("PNG_SIZE"),
+// opened on `initial`; nothing when cancelled. Sizes outside
+// kMinGraphPicture..kMaxGraphPicture are refused with a message box and the
+// dialog stays open.
+std::optional<QSize> askGraphPictureSize(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
+                                         QSize initial);
+
 // The "Export graph" command: the save dialog with the filters "PDF page",
-// "PNG image", "PNG image, double size" and "SVG drawing", then the export;
-// a failure is shown in a message box (caption "Velmor", stop icon).
+// "PNG image", "PNG image, double size", "SVG drawing" and "PNG image, size
+// typed in" (which asks the size, askGraphPictureSize), then the export; a
+// failure is shown in a message box (caption "Velmor", stop icon).
 // `windowGraph` is the window's graph picture size (graphPictureSize of its
 // client area). Answers the file written, or nothing.
-std::optional<QString> exportGraphCommand(Prompts& prompts, QWidget* owner, const GraphData& data,
-                                          QSize windowGraph, const QString& directory = {});
+std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
+                                          const GraphData& data, QSize windowGraph,
+                                          const QString& directory = {});
 
 }  // namespace velmor

@@ -10,6 +10,7 @@
 #include "platform/window_services.h"
 #include "print/ui/graph_printout.h"
 #include "print/ui/page_setup_dialog.h"
+#include "print/ui/print_preview.h"
 #include "print/ui/printer_job.h"
 #include "session/session.h"
 
@@ -17,7 +18,7 @@ namespace velmor {
 
 namespace {
 
-constexpr int kPageSetupCommand = 105, kPrintCommand = 106;
+constexpr int kPageSetupCommand = 105, kPrintCommand = 106, kPreviewCommand = 112;
 constexpr int kStatusField = 901;
 
 class WaitCursor {
@@ -27,18 +28,6 @@ class WaitCursor {
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// Sent is not printed: a job the spooler refused, or that failed once it
-// was accepted, is reported with the spooler's reason.
-void reportSentJobFailure(WindowServices& w, PrintSystem& system, QPrinter& printer,
-                          std::time_t sentAt) {
-    const auto failure = system.sentJobFailure(printer, sentAt);
-    if (!failure) return;
-    QString text = printingErrorText(failure->status);
-    if (!failure->reason.isEmpty()) text += QStringLiteral("\n\n") + failure->reason;
-    w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
-                           MessageButtons::Ok);
-}
 
 }  // namespace
 
@@ -77,19 +66,30 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
         printed = printed && printer.printerState() != QPrinter::Error;
         w.setStatusField(kStatusField, previousStatus);
     }
-    if (printed) reportSentJobFailure(w, kept.printSystem->get(), printer, sentAt);
+    if (printed)
+        reportSentJobFailure(w.prompts(), w.widget(), kept.printSystem->get(), printer, sentAt);
     if (!printed) {
         // The document could not even be started (no printer, an output file
         // that cannot be written): say so rather than pretend it printed.
-        QString text = printingErrorText(kPrintError);
-        if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
-            text += QStringLiteral("\n\nThere is no printer to print on.");
+        const QString text = unstartedPrintText(printer);
         // A printer that failed to begin stays stuck in its state; the next
         // print starts from a fresh one.
         settings->printer.reset();
         w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
                                MessageButtons::Ok);
     }
+}
+
+void previewGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) {
+    if (!kept.printer) kept.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *kept.printer;
+    printer.setDocName(QStringLiteral("Velmor"));
+    const std::time_t sentAt = std::time(nullptr);
+    const PreviewOutcome outcome =
+        previewGraphPage(w.prompts(), printer, graphDataOf(s), w.widget());
+    reportPreviewPrint(w.prompts(), w.widget(), kept.printSystem->get(), printer, outcome, sentAt);
+    // As after a print that could not begin, the next one starts afresh.
+    if (outcome == PreviewOutcome::NotStarted) kept.printer.reset();
 }
 
 std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, WindowServices& window,
@@ -101,6 +101,7 @@ std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, Windo
     GraphPrintSettings* kept = settings.get();
     window.setCommandHandler(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
     window.setCommandHandler(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
+    window.setCommandHandler(kPreviewCommand, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
     return settings;
 }
 

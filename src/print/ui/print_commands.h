@@ -1,4 +1,4 @@
-// The graph printout (106) and the page set-up (105).
+// The graph printout (106), its print preview (112) and the page set-up (105).
 #pragma once
 
 #include <memory>
@@ -30,5 +30,9 @@ std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, Windo
 // Command 106: the print dialog on the kept printer settings, then the
 // graph page on the chosen printer (only the curve for the selection range).
 void printGraphCommand(Session& session, WindowServices& window, GraphPrintSettings& settings);
+
+// Command 112: the print preview of that page on the same kept printer
+// settings; a page printed from it is checked as command 106 checks its own.
+void previewGraphCommand(Session& session, WindowServices& window, GraphPrintSettings& settings);
 
 }  // namespace velmor

@@ -1,37 +1,78 @@
 #include "print/ui/print_preview.h"
 
-#include <QDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include "platform/canvas.h"
+#include "print/ui/print_system.h"
+#include "print/ui/printer_job.h"
 
 namespace velmor {
 
-void paintGraphPage(QPrinter& printer, const GraphData& data) {
+namespace {
+
+void showPrintError(Prompts& prompts, QWidget* owner, const QString& text) {
+    prompts.messageBox(owner, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+                       MessageButtons::Ok);
+}
+
+}  // namespace
+
+bool paintGraphPage(QPrinter& printer, const GraphData& data) {
     Canvas canvas(printer);
-    if (!canvas.isPainting()) return;
+    // A printer that cannot begin (none installed) still reports itself
+    // active; only the painter tells.
+    if (!canvas.isPainting() || printer.printerState() != QPrinter::Active) return false;
     drawGraphPage(canvas, data, printer.logicalDpiX(), printer.logicalDpiY(),
                   printer.printRange() == QPrinter::Selection);
+    return true;
 }
 
-std::unique_ptr<QPrintPreviewDialog> makePrintPreview(QPrinter& printer, PagePainter paint,
-                                                      QWidget* parent) {
-    auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
-    dialog->setWindowTitle(QStringLiteral("Print preview"));
-    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
-                     [paint = std::move(paint)](QPrinter* p) { paint(*p); });
-    return dialog;
+PreviewOutcome runPagePreview(Prompts& prompts, QWidget* owner, QPrinter& printer,
+                              const std::function<bool(QPrinter&)>& paint) {
+    // The preview draws its pages first; printing draws the page last.
+    bool drawn = false;
+    const bool printed =
+        prompts.printPreview(owner, printer, [&](QPrinter& p) { drawn = paint(p); });
+    if (!printed) return PreviewOutcome::Closed;
+    return drawn && printer.printerState() != QPrinter::Error ? PreviewOutcome::Printed
+                                                              : PreviewOutcome::NotStarted;
 }
 
-bool runPrintPreview(QPrinter& printer, PagePainter paint, QWidget* parent) {
-    const auto dialog = makePrintPreview(printer, std::move(paint), parent);
-    return dialog->exec() == QDialog::Accepted;
+PreviewOutcome previewGraphPage(Prompts& prompts, QPrinter& printer, const GraphData& data,
+                                QWidget* parent) {
+    return runPagePreview(prompts, parent, printer,
+                          [&data](QPrinter& p) { return paintGraphPage(p, data); });
 }
 
-bool previewGraphPage(QPrinter& printer, const GraphData& data, QWidget* parent) {
-    return runPrintPreview(
-        printer, [&data](QPrinter& p) { paintGraphPage(p, data); }, parent);
+QString unstartedPrintText(const QPrinter& printer) {
+    QString text = printingErrorText(kPrintError);
+    if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty())
+        text += QStringLiteral("\n\nThere is no printer to print on.");
+    return text;
+}
+
+bool reportSentJobFailure(Prompts& prompts, QWidget* owner, PrintSystem& system, QPrinter& printer,
+                          std::time_t sentAt) {
+    const auto failure = system.sentJobFailure(printer, sentAt);
+    if (!failure) return false;
+    QString text = printingErrorText(failure->status);
+    if (!failure->reason.isEmpty()) text += QStringLiteral("\n\n") + failure->reason;
+    showPrintError(prompts, owner, text);
+    return true;
+}
+
+bool reportPreviewPrint(Prompts& prompts, QWidget* owner, PrintSystem& system, QPrinter& printer,
+                        PreviewOutcome outcome, std::time_t sentAt) {
+    switch (outcome) {
+        case PreviewOutcome::Closed:
+            return true;
+        case PreviewOutcome::NotStarted:
+            showPrintError(prompts, owner, unstartedPrintText(printer));
+            return false;
+        case PreviewOutcome::Printed:
+            break;
+    }
+    return !reportSentJobFailure(prompts, owner, system, printer, sentAt);
 }
 
 }  // namespace velmor

@@ -1,37 +1,58 @@
 // Print preview: the system's preview dialog (QPrintPreviewDialog) showing
 // exactly the page a print command would send, drawn by the same code on
-// the same printer settings. The dialog is made by one function and run by
-// another, so tests look at it without a person to close it.
+// the same printer settings, run through Prompts so that tests answer it.
+// A page printed from the preview is checked as a printed one: a document
+// that could not begin, or a job the spooler refused or let fail, is shown
+// in a message box.
 #pragma once
 
 #include <QString>
+#include <ctime>
 #include <functional>
-#include <memory>
 
+#include "platform/prompts.h"
 #include "print/ui/graph_printout.h"
 
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 
 namespace velmor {
 
-// Draws one page on `printer` (the preview's, or the real one when the user
-// prints from the preview).
-using PagePainter = std::function<void(QPrinter& printer)>;
+class PrintSystem;
 
 // The graph page as command 106 draws it on its printer: the full page, or
-// only the curve when the printer's range is the selection.
-void paintGraphPage(QPrinter& printer, const GraphData& data);
+// only the curve when the printer's range is the selection. False when the
+// printer could not begin the page (nothing was drawn).
+bool paintGraphPage(QPrinter& printer, const GraphData& data);
 
-// A preview dialog of `paint` on `printer` (the printer must outlive it);
-// the page is drawn when the dialog shows or updates.
-std::unique_ptr<QPrintPreviewDialog> makePrintPreview(QPrinter& printer, PagePainter paint,
-                                                      QWidget* parent);
+// What became of a preview.
+enum class PreviewOutcome {
+    Closed,      // closed without printing
+    Printed,     // the page went to the printer
+    NotStarted,  // the user printed, but the printer could not begin the document
+};
 
-// Makes and runs the preview modally; true when the user printed from it.
-// The graph's preview runs on the printer settings the print command keeps.
-bool runPrintPreview(QPrinter& printer, PagePainter paint, QWidget* parent);
-bool previewGraphPage(QPrinter& printer, const GraphData& data, QWidget* parent);
+// The preview of the page `paint` draws (answering false when the printer
+// could not begin it), run through `prompts` on `printer`.
+PreviewOutcome runPagePreview(Prompts& prompts, QWidget* owner, QPrinter& printer,
+                              const std::function<bool(QPrinter&)>& paint);
+// The graph page's preview, on the printer settings the print command keeps.
+PreviewOutcome previewGraphPage(Prompts& prompts, QPrinter& printer, const GraphData& data,
+                                QWidget* parent);
+
+// The message of a document the printer could not begin: the general printer
+// error, and that there is no printer when the printer names none.
+QString unstartedPrintText(const QPrinter& printer);
+// Sent is not printed: a job the spooler refused, or that failed once it was
+// accepted (asked of `system` for documents sent at or after `sentAt`), is
+// shown with the spooler's reason (caption "Velmor", stop icon); true when
+// it was.
+bool reportSentJobFailure(Prompts& prompts, QWidget* owner, PrintSystem& system, QPrinter& printer,
+                          std::time_t sentAt);
+// After a preview: a print that could not begin, or the sent job's failure,
+// in a message box. True when the preview printed and nothing was wrong,
+// or when it was closed without printing.
+bool reportPreviewPrint(Prompts& prompts, QWidget* owner, PrintSystem& system, QPrinter& printer,
+                        PreviewOutcome outcome, std::time_t sentAt);
 
 }  // namespace velmor

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <ctime>
 
 #include "core/number_text.h"
 #include "files/ui/file_commands.h"
@@ -12,6 +13,7 @@
 #include "platform/window_services.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
+#include "print/ui/print_preview.h"
 #include "print/ui/printer_job.h"
 #include "report/ui/help_viewer.h"
 #include "report/ui/report_page.h"
@@ -66,6 +68,7 @@ ReportDialog::ReportDialog(Session& session, WindowServices& window, PrintSystem
     dialog_.setCommandHandler(kRemake, [this] { analysePeaks(); });
     dialog_.setCommandHandler(kPrint, [this] { printReport(); });
     dialog_.setCommandHandler(kSavePdf, [this] { saveReportPdf(); });
+    dialog_.setCommandHandler(kPreview, [this] { previewReport(); });
     dialog_.setCommandHandler(
         kHelp, [this] { openHelpIndex(&dialog_, QString::fromLatin1(kAnalysisHelpFile)); });
     dialog_.setCommandHandler(kClose, [this] { close(); });
@@ -142,6 +145,19 @@ void ReportDialog::saveReportPdf() {
     if (error)
         w_.prompts().messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
                                 QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
+}
+
+void ReportDialog::previewReport() {
+    if (printing_) return;
+    if (!previewPrinter_) previewPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = *previewPrinter_;
+    printer.setDocName(QStringLiteral("Velmor report"));
+    const std::time_t sentAt = std::time(nullptr);
+    const PreviewOutcome outcome = previewReportPage(w_.prompts(), printer, pageText(),
+                                                     PageSetupData::of(s_.settings()), &dialog_);
+    reportPreviewPrint(w_.prompts(), &dialog_, printSystem_, printer, outcome, sentAt);
+    // A printer that could not begin stays stuck in its state.
+    if (outcome == PreviewOutcome::NotStarted) previewPrinter_.reset();
 }
 
 void ReportDialog::close() {

@@ -1,11 +1,14 @@
 // ReportDialog: the REPORT dialog of command 107. It works on its own copies
 // of the three analysis settings and of the two axes (taken when it is
 // constructed), shows the peak report in an editable box, rebuilds it on
-// "&Remake", prints the box's text with a header on "&Print", and hands the
+// "&Remake", prints the box's text with a header on "&Print" (and shows that
+// page first on "Pre&view…"), and hands the
 // settings back to the working GlobalSettings only on "&Close".
 #pragma once
 
+#include <QPrinter>
 #include <cstdint>
+#include <memory>
 
 #include "platform/template_dialog.h"
 #include "report/peak_analysis.h"
@@ -34,6 +37,9 @@ class ReportDialog {
     // "Save as PDF…": the page printReport prints, into a PDF file chosen in
     // the save dialog; a failure is shown in a message box.
     void saveReportPdf();
+    // "Preview…": the print preview of that page on the system's default
+    // printer; printed from there, the job is checked as a graph print's.
+    void previewReport();
     // The page text the printout would draw now.
     QString pageText() const;
 
@@ -50,6 +56,7 @@ class ReportDialog {
     PeakSettings working_;
     ReportAxes axes_;
     bool printing_ = false;
+    std::unique_ptr<QPrinter> previewPrinter_;  // made at the first preview
     // Last, so the controls go before the values their handlers use.
     TemplateDialog dialog_;
 };

@@ -58,16 +58,17 @@ void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetup
     drawReportPage(canvas, pageText, pageRect(setup, dpiX, dpiY), font);
 }
 
-void paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup) {
+bool paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup) {
     Canvas canvas(printer);
-    if (!canvas.isPainting()) return;
+    if (!canvas.isPainting() || printer.printerState() != QPrinter::Active) return false;
     drawReportPrintout(canvas, pageText, setup, printer.logicalDpiX(), printer.logicalDpiY());
+    return true;
 }
 
-bool previewReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup,
-                       QWidget* parent) {
-    return runPrintPreview(
-        printer, [&](QPrinter& p) { paintReportPage(p, pageText, setup); }, parent);
+PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
+                                 const PageSetupData& setup, QWidget* parent) {
+    return runPagePreview(prompts, parent, printer,
+                          [&](QPrinter& p) { return paintReportPage(p, pageText, setup); });
 }
 
 std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,

@@ -13,6 +13,7 @@
 #include "core/method_params.h"
 #include "core/rect.h"
 #include "print/page_setup_data.h"
+#include "print/ui/print_preview.h"
 
 class QPrinter;
 class QWidget;
@@ -43,12 +44,13 @@ void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, c
 void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetupData& setup,
                         int dpiX, int dpiY);
 
-// The printout on a printer (the preview's, or a real one), in its pixels.
-void paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup);
-// The print preview of that page (print/ui/print_preview.h) on `printer`,
-// run modally; true when the user printed from it.
-bool previewReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup,
-                       QWidget* parent);
+// The printout on a printer (the preview's, or a real one), in its pixels;
+// false when the printer could not begin the page.
+bool paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup);
+// The print preview of that page on `printer`, run through `prompts`
+// (print/ui/print_preview.h).
+PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
+                                 const PageSetupData& setup, QWidget* parent);
 
 // The same page as a one-page PDF document (print/ui/pdf_page.h); the
 // reason of a failure, or nothing.

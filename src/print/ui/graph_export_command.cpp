@@ -1,0 +1,23 @@
+#include "print/ui/graph_export_command.h"
+
+#include <QImage>
+
+#include "files/ui/file_commands.h"
+#include "platform/window_services.h"
+#include "print/ui/graph_export.h"
+#include "print/ui/graph_printout.h"
+#include "session/session.h"
+
+namespace velmor {
+
+void installGraphExportCommand(Session& session, WindowServices& window) {
+    constexpr int kExportGraphCommand = 110;
+    Session* s = &session;
+    WindowServices* w = &window;
+    window.setCommandHandler(kExportGraphCommand, [s, w] {
+        exportGraphCommand(w->prompts(), w->dialogs(), w->widget(), graphDataOf(*s),
+                           graphPictureSize(w->surfaceImage().size()), dataDirectory(*s));
+    });
+}
+
+}  // namespace velmor
