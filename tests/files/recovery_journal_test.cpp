@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "files/data_file.h"
@@ -202,6 +204,44 @@ TEST(RecoveryJournal, AnEarlierProcesssJournalUnderTheSameIdIsKept) {
     EXPECT_EQ(readBack(orphans[0]).method, methodNamed("earlier"));
     EXPECT_EQ(readBack(orphans[0]).points.size(), 1u);
     EXPECT_EQ(readBack(journal.path()).method, methodNamed("now"));
+}
+
+// The journal lies in the directory a start from the desktop works in.
+TEST(RecoveryJournal, LiesInTheDesktopStartsDataDirectory) {
+    struct Case {
+        const char* velmorData;
+        const char* xdgDataHome;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/srv/lab", "/home/u/data", "/srv/lab"},
+        {nullptr, "/home/u/data", "/home/u/data/velmor"},
+        {nullptr, nullptr, "/home/u/.local/share/velmor"},
+        {"", "", "/home/u/.local/share/velmor"},
+        {nullptr, "relative/data", "/home/u/.local/share/velmor"},
+    };
+    const auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto put = [](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    const char* names[] = {"VELMOR_DATA", "XDG_DATA_HOME", "HOME"};
+    std::optional<std::string> before[3];
+    for (int i = 0; i < 3; ++i) before[i] = saved(names[i]);
+    setenv("HOME", "/home/u", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        put("VELMOR_DATA", c.velmorData ? std::optional<std::string>(c.velmorData) : std::nullopt);
+        put("XDG_DATA_HOME",
+            c.xdgDataHome ? std::optional<std::string>(c.xdgDataHome) : std::nullopt);
+        EXPECT_EQ(RecoveryJournal::dataDirectory(), c.expected);
+    }
+    for (int i = 0; i < 3; ++i) put(names[i], before[i]);
 }
 
 TEST(RecoveryJournal, TheRestoreQuestionNamesTheRun) {
