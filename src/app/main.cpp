@@ -170,7 +170,11 @@ int main(int argc, char* argv[]) {
                     const QPixmap shot = screen->grabWindow(0, g.x(), g.y(), g.width(), g.height());
                     if (!shot.save(screenshot)) std::cerr << "velmor: cannot save the screenshot\n";
                 }
-                program.session().dataModified() = false;  // a picture, not a run to keep
+                // A picture, not a run to keep: stop first, since the reading
+                // still in flight adds its sample (and marks the data changed)
+                // when it is settled.
+                program.session().stop();
+                program.session().dataModified() = false;
                 window.close();
             });
         }

@@ -158,7 +158,8 @@ std::string restoreQuestion(const std::string& date, const std::string& time, st
 
 std::string RecoveryJournal::dataDirectory() {
     if (const char* data = std::getenv("VELMOR_DATA"); data && *data) return data;
-    // The desktop's rule for the user's data, as the desktop start follows it.
+    // The desktop start's data directory: the XDG data home, which only an
+    // absolute path names.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return std::string(xdg) + "/velmor";
     const char* home = std::getenv("HOME");

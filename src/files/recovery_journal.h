@@ -73,7 +73,8 @@ struct RecoveredRun {
 
 class RecoveryJournal {
   public:
-    // $VELMOR_DATA, else $XDG_DATA_HOME/velmor, else ~/.local/share/velmor.
+    // $VELMOR_DATA, else $XDG_DATA_HOME/velmor, else ~/.local/share/velmor:
+    // the data directory of a start from the desktop.
     static std::string dataDirectory();
     // `directory`/recovery-<pid>.vlj
     static std::string pathFor(const std::string& directory, long pid);

@@ -183,7 +183,8 @@ void addMeasureCommand(CLI::App& app, ToolContext& context) {
                   "advance the clock by the simulated conversion times instead of waiting");
     cmd->add_option(
         "--driver", options->driver,
-        "driver library to load (default: $VELMOR_DRIVER, else libnivral.so beside the program)");
+        "driver library to load (default: $VELMOR_DRIVER, else libnivral.so beside the program, "
+        "else the installed one)");
     cmd->callback(
         [&context, options] { context.run = [options] { return runMeasure(*options); }; });
 }

@@ -97,6 +97,18 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The documentation's pictures: a screenshot taken during a run quits by
+// itself, with the run stopped and the instrument released, and asks nothing
+// (a reading still in flight at the moment of the picture included).
+TEST(Program, AScreenshotDuringARunQuitsWithoutAQuestion) {
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("shot.png");
+    Result r = runVelmor(dir.path(), {"--screenshot", shot, "--screenshot-run", "1.2"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+    EXPECT_FALSE(readFile(dir.filePath("owner")).contains("Velmor"));
+}
+
 // The desktop entry's start: into $VELMOR_DATA (else XDG_DATA_HOME/velmor),
 // made with the shipped nivral.ini on first use; a file named relative to
 // where velmor was started is still found, and opened (so it is listed

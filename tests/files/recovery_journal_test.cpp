@@ -246,47 +246,48 @@ TEST(RecoveryJournal, AnEarlierProcesssJournalUnderTheSameIdIsKept) {
     EXPECT_EQ(readBack(journal.path()).method, methodNamed("now"));
 }
 
-TEST(RecoveryJournal, TheRestoreQuestionNamesTheRun) {
-    EXPECT_EQ(restoreQuestion("2026.12.24", "9:05:03", 272),
-              "An unsaved run from 2026.12.24 9:05:03 with 272 points was found. Restore it?");
-}
-
-// The data directory as the desktop start finds it: $VELMOR_DATA, else
-// $XDG_DATA_HOME/velmor (when absolute, as the desktop rule says), else
-// ~/.local/share/velmor.
-TEST(RecoveryJournal, LivesInTheDataDirectory) {
+// The journal lies in the directory a start from the desktop works in.
+TEST(RecoveryJournal, LiesInTheDesktopStartsDataDirectory) {
     struct Case {
-        const char* velmorData;  // null: unset
+        const char* velmorData;
         const char* xdgDataHome;
         const char* expected;
     };
-    const Case cases[] = {{"/v/data", "/x", "/v/data"},
-                          {nullptr, "/x/share", "/x/share/velmor"},
-                          {"", "/x/share", "/x/share/velmor"},
-                          {nullptr, "relative", "/home/u/.local/share/velmor"},
-                          {nullptr, nullptr, "/home/u/.local/share/velmor"}};
-    const auto keep = [](const char* name) {
+    const Case cases[] = {
+        {"/srv/lab", "/home/u/data", "/srv/lab"},
+        {nullptr, "/home/u/data", "/home/u/data/velmor"},
+        {nullptr, nullptr, "/home/u/.local/share/velmor"},
+        {"", "", "/home/u/.local/share/velmor"},
+        {"", "/home/u/data", "/home/u/data/velmor"},
+        {nullptr, "relative/data", "/home/u/.local/share/velmor"},
+    };
+    const auto saved = [](const char* name) {
         const char* v = std::getenv(name);
         return v ? std::optional<std::string>(v) : std::nullopt;
     };
     const auto put = [](const char* name, const std::optional<std::string>& value) {
         if (value)
-            ::setenv(name, value->c_str(), 1);
+            setenv(name, value->c_str(), 1);
         else
-            ::unsetenv(name);
+            unsetenv(name);
     };
-    const auto data = keep("VELMOR_DATA"), xdg = keep("XDG_DATA_HOME"), home = keep("HOME");
+    const char* names[] = {"VELMOR_DATA", "XDG_DATA_HOME", "HOME"};
+    std::optional<std::string> before[3];
+    for (int i = 0; i < 3; ++i) before[i] = saved(names[i]);
+    setenv("HOME", "/home/u", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         put("VELMOR_DATA", c.velmorData ? std::optional<std::string>(c.velmorData) : std::nullopt);
         put("XDG_DATA_HOME",
             c.xdgDataHome ? std::optional<std::string>(c.xdgDataHome) : std::nullopt);
-        put("HOME", std::string("/home/u"));
         EXPECT_EQ(RecoveryJournal::dataDirectory(), c.expected);
     }
-    put("VELMOR_DATA", data);
-    put("XDG_DATA_HOME", xdg);
-    put("HOME", home);
+    for (int i = 0; i < 3; ++i) put(names[i], before[i]);
+}
+
+TEST(RecoveryJournal, TheRestoreQuestionNamesTheRun) {
+    EXPECT_EQ(restoreQuestion("2026.12.24", "9:05:03", 272),
+              "An unsaved run from 2026.12.24 9:05:03 with 272 points was found. Restore it?");
 }
 
 }  // namespace
