@@ -6,6 +6,8 @@
 // disk costs. The recovery journal's work on the sampling tick: a tick that
 // appends (one write() into the page cache, with the fdatasync every 5 s
 // counted in) under 100 us; at ten ticks a second, the mean tick under 10 us.
+// The session's journal, whose 5-second sync is off the tick: an appending
+// tick under 20 us, at ten ticks a second the mean tick under 2 us.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include "files/data_file.h"
 #include "files/recovery_journal.h"
 #include "files/text_export.h"
+#include "session/run_journal.h"
 
 namespace {
 
@@ -79,37 +82,80 @@ void BM_SaveDataFileToDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveDataFileToDisk)->Unit(benchmark::kMillisecond);
 
-// state.range(0): ticks a second (1 = a 1 s period: every tick appends).
-void BM_JournalTick(benchmark::State& state) {
+// A run's ticks with a journal in a fresh directory: `begin(dir, now)` starts
+// a run (false: no journal), `tick(run, now)` is a tick's journal work
+// (false: it failed), `end()` gives the journal up. state.range(0): ticks a
+// second (1 = a 1 s period: every tick appends).
+template <typename Journal, typename Begin, typename Tick>
+void journalTicks(benchmark::State& state, Begin begin, Tick tick) {
     std::string dir = (std::filesystem::temp_directory_path() / "velmor-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) {
         state.SkipWithError("no temporary directory");
         return;
     }
     const std::int64_t periodMs = 1000 / state.range(0);
-    RecoveryJournal journal(dir);
-    PointCollection run;
-    std::int64_t now = 0;
-    for (auto _ : state) {
-        if (run.size() == kPointLimit || !journal.active()) {
-            state.PauseTiming();
-            run.clear();
-            if (journal.begin(MethodParams::defaults(), {"2026.12.24", "9:05:03", 0}, now)) {
-                state.SkipWithError("no journal");
+    {
+        Journal journal(dir);
+        PointCollection run;
+        std::int64_t now = 0;
+        bool begun = false;
+        for (auto _ : state) {
+            if (run.size() == kPointLimit || !begun) {
+                state.PauseTiming();
+                run.clear();
+                begun = begin(journal, run, now);
+                if (!begun) {
+                    state.SkipWithError("no journal");
+                    break;
+                }
+                state.ResumeTiming();
+            }
+            now += periodMs;
+            run.append(points()[run.size()]);
+            if (!tick(journal, run, now)) {
+                state.SkipWithError("append failed");
                 break;
             }
-            state.ResumeTiming();
         }
-        now += periodMs;
-        run.append(points()[run.size()]);
-        if (journal.update(run, now)) {
-            state.SkipWithError("append failed");
-            break;
-        }
+        journal.remove();
     }
-    journal.remove();
     std::filesystem::remove_all(dir);
 }
+
+const RunStamps kBenchStamps{"2026.12.24", "9:05:03", 0};
+
+// The journal alone, its 5-second sync on the tick.
+void BM_JournalTick(benchmark::State& state) {
+    journalTicks<RecoveryJournal>(
+        state,
+        [](RecoveryJournal& j, const PointCollection&, std::int64_t now) {
+            return !j.begin(MethodParams::defaults(), kBenchStamps, now);
+        },
+        [](RecoveryJournal& j, const PointCollection& run, std::int64_t now) {
+            return !j.update(run, now);
+        });
+}
 BENCHMARK(BM_JournalTick)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// What a session's tick pays: the method compared with the journalled one
+// and the append; the 5-second sync goes to the journal's own thread.
+struct SessionJournal : RunJournal {
+    using RunJournal::RunJournal;
+    void remove() { discarded(); }
+};
+void BM_SessionJournalTick(benchmark::State& state) {
+    const MethodParams method = MethodParams::defaults();
+    journalTicks<SessionJournal>(
+        state,
+        [&method](SessionJournal& j, const PointCollection& run, std::int64_t now) {
+            j.follow(RunState::Idle, RunState::Measuring, method, run, now);
+            return j.active();
+        },
+        [&method](SessionJournal& j, const PointCollection& run, std::int64_t now) {
+            j.follow(RunState::Measuring, RunState::Measuring, method, run, now);
+            return !j.error();
+        });
+}
+BENCHMARK(BM_SessionJournalTick)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "desktop_start.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/recent_files.h"
+#include "files/ui/recovery_offer.h"
 #include "measure/clock.h"
 #include "measure/driver_library.h"
 #include "measure/system_wall_clock.h"
@@ -128,9 +129,16 @@ int main(int argc, char* argv[]) {
     velmor::QtPrompts prompts;
     velmor::QtDialogRunner dialogs;
 
-    velmor::Program program(velmor::ProgramSeams{driver, clock, wallClock, prompts, dialogs,
-                                                 QDir::currentPath().toStdString(),
-                                                 velmor::defaultRecentFilesPath()});
+    const bool timing = parser.isSet(timingOption);
+    const bool quitAfterPaint = parser.isSet(quitOption);
+    const QString screenshot = parser.value(screenshotOption);
+    // A run for a picture or a start that quits at once is nothing to keep.
+    const bool journal = !quitAfterPaint && screenshot.isEmpty();
+    const std::string journalDirectory =
+        journal ? velmor::desktopDataDirectory().toStdString() : std::string();
+    velmor::Program program(velmor::ProgramSeams{
+        driver, clock, wallClock, prompts, dialogs, QDir::currentPath().toStdString(),
+        velmor::defaultRecentFilesPath(), journalDirectory});
     velmor::MeasurementWindow& window = program.window();
     const QString platform = QGuiApplication::platformName();
     const bool hasScreen =
@@ -148,9 +156,6 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    const bool timing = parser.isSet(timingOption);
-    const bool quitAfterPaint = parser.isSet(quitOption);
-    const QString screenshot = parser.value(screenshotOption);
     window.onFirstPaint = [&] {
         if (timing)
             std::fprintf(stderr, "velmor: first paint after %lld ms\n",
@@ -187,6 +192,12 @@ int main(int argc, char* argv[]) {
                                velmor::MessageButtons::Ok);
         });
     }
+    // Runs left behind by a Velmor that died before they were saved; a box
+    // needs a screen to be answered on.
+    if (journal && hasScreen)
+        QTimer::singleShot(0, &window, [&] {
+            velmor::offerOrphanedRuns(program.session(), window, journalDirectory);
+        });
     if (!startFile.isEmpty())
         QTimer::singleShot(0, &window,
                            [&] { velmor::openDataFile(program.session(), window, startFile); });

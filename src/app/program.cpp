@@ -16,8 +16,8 @@
 namespace velmor {
 
 Program::Program(const ProgramSeams& seams)
-    : session_(
-          SessionSeams{seams.instrument, seams.clock, seams.wallClock, seams.startupDirectory}),
+    : session_(SessionSeams{seams.instrument, seams.clock, seams.wallClock, seams.startupDirectory,
+                            seams.journalDirectory}),
       prompts_(seams.prompts, session_),
       dialogs_(seams.dialogs, session_) {
     window_ = std::make_unique<MeasurementWindow>(session_, WindowSeams{prompts_, dialogs_});

@@ -28,6 +28,8 @@ struct ProgramSeams {
     std::string startupDirectory;  // velmor.ini is read from and written to here
     // The list of File > Recent files; empty: no such submenu.
     QString recentFilesPath = {};
+    // Where the run's recovery journal is kept; empty: no journal.
+    std::string journalDirectory = {};
 };
 
 class Program {

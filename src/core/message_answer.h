@@ -5,5 +5,7 @@
 namespace velmor {
 
 inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
+// The third button of the start-up offer of a run left behind ("Delete").
+inline constexpr int kAnswerDelete = 100;
 
 }  // namespace velmor

@@ -268,12 +268,21 @@ std::optional<FileError> RecoveryJournal::append(const PointCollection& points, 
         written_ = points.size();
         unsynced_ = true;
     }
-    if (unsynced_ && (sync || nowMs - lastSyncMs_ >= kJournalSyncIntervalMs)) {
+    if (unsynced_ && (sync || (!deferredSync_ && nowMs - lastSyncMs_ >= kJournalSyncIntervalMs))) {
         if (::fdatasync(fd_) != 0) return systemError(path_, errno);
         lastSyncMs_ = nowMs;
         unsynced_ = false;
     }
     return std::nullopt;
+}
+
+int RecoveryJournal::takeSyncDescriptor(std::int64_t nowMs) {
+    if (fd_ < 0 || !unsynced_ || nowMs - lastSyncMs_ < kJournalSyncIntervalMs) return -1;
+    const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return -1;
+    lastSyncMs_ = nowMs;
+    unsynced_ = false;
+    return copy;
 }
 
 void RecoveryJournal::remove() {

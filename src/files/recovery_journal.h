@@ -7,7 +7,7 @@
 // otherwise: a journal left behind is the run to restore.
 //
 // The file: recovery-<pid>.vlj in the data directory ($VELMOR_DATA, else
-// ~/.local/share/velmor), one per process (a process drives one
+// $XDG_DATA_HOME/velmor, else ~/.local/share/velmor), one per process (a process drives one
 // instrument). It is a sequence of records, all integers little-endian:
 //
 //   u32 kind   u32 length   length bytes of payload   u32 CRC-32
@@ -26,7 +26,9 @@
 // reader detects by its length or checksum and drops with everything after
 // it. Samples are appended at most once a second (and at once by flush());
 // the data reach the disk with fdatasync() at most every 5 seconds and at
-// every flush(), never on the tick in between.
+// every flush(), never on the tick in between. With deferred syncs the owner
+// takes the 5-second sync off the tick: it syncs a duplicate of the file's
+// descriptor elsewhere (takeSyncDescriptor).
 //
 // Not thread-safe: one owner calls it, from the thread that runs the run.
 #pragma once
@@ -96,6 +98,13 @@ class RecoveryJournal {
     // The run was saved or discarded: the journal goes.
     void remove();
 
+    // update() leaves the fdatasync every 5 seconds to the owner.
+    void setDeferredSync(bool deferred) { deferredSync_ = deferred; }
+    // With deferred syncs: when appended data have waited 5 seconds for the
+    // disk, a duplicate of the descriptor (close-on-exec) for the owner to
+    // fdatasync and close, counted as synced from `nowMs`; otherwise -1.
+    int takeSyncDescriptor(std::int64_t nowMs);
+
     bool active() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
     std::size_t samplesWritten() const { return written_; }
@@ -111,6 +120,7 @@ class RecoveryJournal {
     std::int64_t lastAppendMs_ = 0;
     std::int64_t lastSyncMs_ = 0;
     bool unsynced_ = false;
+    bool deferredSync_ = false;
     std::optional<MethodParams> pendingMethod_;
     std::vector<std::uint8_t> buffer_;
 };

@@ -43,6 +43,8 @@ QMessageBox::StandardButtons qtButtons(MessageButtons b) {
             return QMessageBox::Yes | QMessageBox::No;
         case MessageButtons::YesNoCancel:
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MessageButtons::YesNoDelete:
+            return QMessageBox::Yes | QMessageBox::No;  // and "Delete", added
     }
     return QMessageBox::Ok;
 }
@@ -53,6 +55,7 @@ int harmlessAnswer(MessageButtons b) {
         case MessageButtons::Ok:
             return kAnswerOk;
         case MessageButtons::YesNo:
+        case MessageButtons::YesNoDelete:
             return kAnswerNo;
         case MessageButtons::OkCancel:
         case MessageButtons::YesNoCancel:
@@ -87,8 +90,14 @@ void setUpMessageBox(QMessageBox& box, const MessageRequest& r) {
     box.setWindowTitle(r.caption);
     box.setText(r.text);
     box.setStandardButtons(qtButtons(r.buttons));
+    if (r.buttons == MessageButtons::YesNoDelete) {
+        box.addButton(QString::fromLatin1(kDeleteButtonText), QMessageBox::DestructiveRole);
+        // Closing the box keeps what it asked about.
+        box.setEscapeButton(QMessageBox::No);
+    }
     // The first button is the default one, as in the program's boxes.
-    if (r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel)
+    if (r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel ||
+        r.buttons == MessageButtons::YesNoDelete)
         box.setDefaultButton(QMessageBox::Yes);
     else
         box.setDefaultButton(QMessageBox::Ok);
@@ -108,10 +117,10 @@ void setUpMessageBox(QMessageBox& box, const MessageRequest& r) {
     }
 }
 
-int QtPrompts::messageBox(const MessageRequest& r) {
-    QMessageBox box(r.owner);
-    setUpMessageBox(box, r);
-    switch (box.exec()) {
+int messageBoxAnswer(const QMessageBox& box, int result, MessageButtons buttons) {
+    if (box.clickedButton() && box.buttonRole(box.clickedButton()) == QMessageBox::DestructiveRole)
+        return kAnswerDelete;
+    switch (result) {
         case QMessageBox::Ok:
             return kAnswerOk;
         case QMessageBox::Yes:
@@ -121,8 +130,15 @@ int QtPrompts::messageBox(const MessageRequest& r) {
         case QMessageBox::Cancel:
             return kAnswerCancel;
         default:
-            return harmlessAnswer(r.buttons);
+            return harmlessAnswer(buttons);
     }
+}
+
+int QtPrompts::messageBox(const MessageRequest& r) {
+    QMessageBox box(r.owner);
+    setUpMessageBox(box, r);
+    const int result = box.exec();
+    return messageBoxAnswer(box, result, r.buttons);
 }
 
 FileAnswer QtPrompts::runFileDialog(const FileRequest& r, bool save) {

@@ -28,7 +28,12 @@ namespace velmor {
 // Buttons a message box returns: kAnswerOk ... kAnswerNo (core/message_answer.h).
 
 enum class MessageIcon { None, Information, Exclamation, Stop, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// YesNoDelete: Yes, No and a button "Delete" (the start-up offer of a run
+// left behind), answered with kAnswerDelete.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDelete };
+
+// The text of the third button of MessageButtons::YesNoDelete.
+inline constexpr const char* kDeleteButtonText = "Delete";
 
 struct MessageRequest {
     QWidget* owner = nullptr;
@@ -69,7 +74,7 @@ struct FileAnswer {
 class Prompts {
   public:
     virtual ~Prompts() = default;
-    // Returns kAnswerOk, kAnswerCancel, kAnswerYes or kAnswerNo.
+    // Returns kAnswerOk, kAnswerCancel, kAnswerYes, kAnswerNo or kAnswerDelete.
     virtual int messageBox(const MessageRequest& request) = 0;
     int messageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon,
                    MessageButtons buttons) {
@@ -98,6 +103,8 @@ class Prompts {
 // modelessly). A message box: texts, icon, buttons, the first button the
 // default, and at least as wide as its caption needs in the title bar.
 void setUpMessageBox(QMessageBox& box, const MessageRequest& request);
+// The answer of a box set up so, once it has closed with `result`.
+int messageBoxAnswer(const QMessageBox& box, int result, MessageButtons buttons);
 // The print dialog on `printer`: no print-to-file, no page numbers (the
 // printouts are one page), the selection range offered.
 std::unique_ptr<QPrintDialog> makePrintDialog(QPrinter& printer, QWidget* owner);

@@ -43,7 +43,8 @@ Session::Session(const SessionSeams& seams)
       config_(Configuration::defaults()),
       engine_(RunData{config_, timeAxis_, currentAxis_, points_, valveProgram_, dataModified_,
                       untitled_, &outputVoltage_, &valvePattern_},
-              gate_, clock_, wallClock_, *this) {}
+              gate_, clock_, wallClock_, *this),
+      journal_(seams.journalDirectory) {}
 
 Session::~Session() {
     // A reading in flight ends before the state it belongs to goes.
@@ -100,11 +101,14 @@ std::optional<SaveError> Session::saveDataFile(const std::string& localPath, Dat
     dataFile_ = std::move(file);
     dataModified_ = false;
     untitled_ = false;
+    runSaved();
     return std::nullopt;
 }
 
 void Session::takeDataFile(DataFileContents contents, const std::string& caption) {
     stop();
+    // Open asked about unsaved data first: what the journal held is given up.
+    journal_.discarded();
     points_ = std::move(contents.points);
     config_.method = contents.method.params;
     dataFile_.caption = caption;
@@ -127,6 +131,8 @@ bool Session::askSaveChanges() {
             // cancelled in its file dialog or failing keeps everything.
             return !dataModified_;
         case kAnswerNo:
+            // The user gives the data up, and with them their journal.
+            journal_.discarded();
             return true;
         default:
             return false;
@@ -139,6 +145,7 @@ void Session::resetMeasurement() {
     config_.method.setTimeMinText("0");
     if (auto t = parseTimeRange(config_.method)) timeAxis_ = *t;
     points_.clear();
+    journal_.discarded();
     view_->showStatusField(status_field::kTime, "");
     view_->showStatusField(status_field::kCurrent, "");
     view_->showStatusField(status_field::kPoints, "");
@@ -157,6 +164,50 @@ bool Session::closeDocument() {
     stop();
     points_.clear();
     return true;
+}
+
+void Session::run() {
+    settle();
+    const RunState before = engine_.state();
+    engine_.run();
+    followRun(before);
+}
+
+void Session::pause() {
+    settle();
+    const RunState before = engine_.state();
+    engine_.pause();
+    followRun(before);
+}
+
+void Session::stop() {
+    settle();
+    const RunState before = engine_.state();
+    engine_.stop();
+    followRun(before);
+}
+
+void Session::followRun(RunState before) {
+    journal_.follow(before, engine_.state(), config_.method, points_, clock_.milliseconds());
+}
+
+void Session::runSaved() { journal_.saved(engine_.state(), points_); }
+
+std::optional<std::string> Session::restoreRun(const std::string& path) {
+    auto read = readJournal(path);
+    if (auto* err = std::get_if<FileError>(&read)) return err->message();
+    RecoveredRun& run = std::get<RecoveredRun>(read);
+    stop();
+    journal_.adopt(path, run, clock_.milliseconds());
+    points_ = std::move(run.points);
+    config_.method = run.method;
+    applyMethodParams();
+    config_.storeCurrentMethod();
+    dataModified_ = true;
+    untitled_ = true;
+    view_->showCaption("Velmor");
+    view_->repaintGraph();
+    return std::nullopt;
 }
 
 void Session::applyPeriod() {
@@ -275,7 +326,11 @@ void Session::finishTick(std::uint64_t ticket) {
         plan_ = readPlan_;
     }
     inFlight_ = false;
+    const RunState before = engine_.state();
     engine_.finishTick(plan_, mean);
+    // The journal's part of the tick: at most one append, after the sample
+    // is shown.
+    followRun(before);
     const bool overdue = overdue_ && timerActive_;
     overdue_ = false;
     if (overdue && deferred_.empty() && !draining_) {
@@ -320,7 +375,9 @@ void Session::tick() {
         auto held = gate_.hold();
         mean = engine_.readMeter(*plan);
     }
+    const RunState before = engine_.state();
     engine_.finishTick(*plan, mean);
+    followRun(before);
 }
 
 }  // namespace velmor

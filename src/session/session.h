@@ -30,6 +30,7 @@
 #include "measure/run_host.h"
 #include "measure/run_state.h"
 #include "measure/tick_schedule.h"
+#include "session/run_journal.h"
 #include "session/session_view.h"
 #include "valves/valve_program.h"
 
@@ -41,6 +42,8 @@ struct SessionSeams {
     Clock& clock;
     WallClock& wallClock;
     std::string startupDirectory;  // velmor.ini is read from and written to here
+    // Where the recovery journal of the run is kept; empty: no journal.
+    std::string journalDirectory = {};
 };
 
 // The measuring-data file last loaded or saved (empty at start-up).
@@ -126,9 +129,9 @@ class Session : private RunHost {
     AcquisitionEngine& engine() { return engine_; }
     RunState runState() const { return engine_.state(); }
     // Each of these first lets a tick whose reading is in flight finish.
-    void run() { settle(), engine_.run(); }
-    void pause() { settle(), engine_.pause(); }
-    void stop() { settle(), engine_.stop(); }
+    void run();
+    void pause();
+    void stop();
     void setValves(std::uint8_t pattern) { settle(), engine_.setValves(pattern); }
     void switchValveByHand(int valve) { settle(), engine_.switchValveByHand(valve); }
     // A changed output voltage reaches the DAC unless Idle.
@@ -137,6 +140,18 @@ class Session : private RunHost {
     // the interval in force (looking at the period does not delay a sample).
     void applyPeriod();
     void computeDampingWeights() { engine_.computeDampingWeights(); }
+
+    // --- the recovery journal of the run (kept while it is measuring or
+    // paused, and until its data are saved or given up)
+    // The samples reached a measuring-data file (Save, Save as, the tool's file).
+    void runSaved();
+    // The run of the journal at `path` (left behind by a process that is
+    // gone) becomes the unsaved data, as a run just measured: the samples,
+    // the method (as Open takes it), DataModified and Untitled set, caption
+    // "Velmor"; its journal is this process's from then on. The reason when
+    // the journal cannot be read (nothing changes then).
+    std::optional<std::string> restoreRun(const std::string& path);
+    const RunJournal& runJournal() const { return journal_; }
 
     // --- the sampling timer and the tick
     bool samplingTimerActive() const { return timerActive_; }
@@ -169,6 +184,8 @@ class Session : private RunHost {
     void endZoomForRun(MethodParams& method) override;
 
     void deriveStartState();
+    // The journal follows the run from `before` to the state now.
+    void followRun(RunState before);
     int leadMs() const;
     void startTick(std::int64_t dueMs);
     void finishTick(std::uint64_t ticket);
@@ -195,6 +212,7 @@ class Session : private RunHost {
     std::vector<std::function<void(const std::string&)>> fileUsedListeners_;
 
     AcquisitionEngine engine_;
+    RunJournal journal_;
     TickSchedule schedule_;
     bool timerActive_ = false;
     bool overdue_ = false;

@@ -4,7 +4,9 @@
 // (or the numbered) method: the window's Session, with a headless view.
 // It ends when the run stops or pauses by itself or after T seconds, carries
 // out Stop (releasing the instrument), writes the measuring-data file and
-// prints one summary line.
+// prints one summary line. While it runs, the run is kept in a recovery
+// journal in the data directory, as the window keeps it; the journal goes
+// once the file is written.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "core/read_file.h"
 #include "core/units.h"
 #include "files/data_file.h"
+#include "files/recovery_journal.h"
 #include "measure/calibration_text.h"
 #include "measure/driver_library.h"
 #include "measure/hardware_setup.h"
@@ -130,8 +133,9 @@ int runMeasure(const MeasureOptions& options) {
     if (!driver.isLoaded()) return fail(driver.errorText());
     driver.setClock(*clock);
     SystemWallClock wallClock;
-    // The window's Session, with the configuration read above.
-    Session session(SessionSeams{driver, *clock, wallClock, "."});
+    // The window's Session, with the configuration read above; the run is
+    // journalled in the data directory as in the window.
+    Session session(SessionSeams{driver, *clock, wallClock, ".", RecoveryJournal::dataDirectory()});
     session.useConfiguration(std::move(config));
 
     HeadlessEnd end;
@@ -150,10 +154,16 @@ int runMeasure(const MeasureOptions& options) {
         std::string message = error->kind == SaveError::Kind::kLowSpace
                                   ? "Cannot write. Full disk. (" + error->message() + ")"
                                   : error->message();
-        if (auto kept = keepRunElsewhere(points, method))
+        if (auto kept = keepRunElsewhere(points, method)) {
             message += "\nThe run is kept in " + *kept;
+            session.runSaved();
+        } else if (session.runJournal().active()) {
+            message += "\nThe run is kept in its recovery journal " + session.runJournal().path() +
+                       " (velmor-tool recover writes it as a file)";
+        }
         return fail(message);
     }
+    session.runSaved();
     const double lastTime = points.empty() ? 0.0 : points.back().time;
     std::cout << options.output << ": " << points.size() << " points, last at "
               << formatNumber(lastTime, 0, 3) << " s, " << headlessEndText(end) << "\n";

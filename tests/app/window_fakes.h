@@ -96,6 +96,8 @@ struct WindowRig {
     FixedWallClock wallClock;
     ScriptedPrompts prompts;
     ScriptedDialogRunner dialogs;
+    // Where the windows made next keep their run's recovery journal (empty: none).
+    std::string journalDirectory;
 
     // The programs made, each without its window (the test owns that and
     // destroys it first).
@@ -105,8 +107,8 @@ struct WindowRig {
     std::string path() const { return dir.path().toStdString(); }
     // The whole program as velmor composes it; the test gets its window.
     std::unique_ptr<MeasurementWindow> makeWindow() {
-        programs.push_back(std::make_unique<Program>(
-            ProgramSeams{instrument, clock, wallClock, prompts, dialogs, path()}));
+        programs.push_back(std::make_unique<Program>(ProgramSeams{
+            instrument, clock, wallClock, prompts, dialogs, path(), {}, journalDirectory}));
         return programs.back()->releaseWindow();
     }
 };

@@ -3,8 +3,10 @@
 // the last second, and a journal whose process is gone is found.
 #include "files/recovery_journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +93,44 @@ TEST(RecoveryJournal, AppendsAtMostOnceASecondAndAtPauseOrStop) {
     }
     // Three appends: each one record of 12 + 8 bytes plus 16 per sample.
     EXPECT_EQ(size(), header + 3 * 20 + 13 * 16);
+}
+
+// With deferred syncs the 5-second sync is handed out, once per 5 seconds
+// of unsynced appends, as a descriptor of the journal itself.
+TEST(RecoveryJournal, HandsOutTheFiveSecondSyncWhenDeferred) {
+    TestDir dir;
+    RecoveryJournal journal(dir.path());
+    journal.setDeferredSync(true);
+    ASSERT_FALSE(journal.begin(MethodParams::defaults(), kStamps, 0));  // synced at Run
+    PointCollection points;
+    struct Step {
+        std::int64_t nowMs;
+        bool handed;
+    };
+    // One sample a second; the begin's sync counts from 0.
+    const Step steps[] = {{1000, false}, {4000, false}, {5000, true},  {6000, false},
+                          {9000, false}, {10000, true}, {10000, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.nowMs);
+        points.append(sample(points.size()));
+        ASSERT_FALSE(journal.update(points, s.nowMs));
+        const int fd = journal.takeSyncDescriptor(s.nowMs);
+        EXPECT_EQ(fd >= 0, s.handed);
+        if (fd < 0) continue;
+        struct stat handed {
+        }, file{};
+        ASSERT_EQ(::fstat(fd, &handed), 0);
+        ASSERT_EQ(::stat(journal.path().c_str(), &file), 0);
+        EXPECT_EQ(handed.st_ino, file.st_ino);
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        EXPECT_EQ(::fdatasync(fd), 0);
+        ::close(fd);
+    }
+    // Pause syncs at once: nothing waits for the disk after it.
+    points.append(sample(points.size()));
+    ASSERT_FALSE(journal.flush(points, 16000));
+    EXPECT_EQ(journal.takeSyncDescriptor(30000), -1);
+    EXPECT_EQ(readBack(journal.path()).points, points);
 }
 
 // Every way the end of a journal can be cut or damaged loses only the
@@ -218,6 +258,7 @@ TEST(RecoveryJournal, LiesInTheDesktopStartsDataDirectory) {
         {nullptr, "/home/u/data", "/home/u/data/velmor"},
         {nullptr, nullptr, "/home/u/.local/share/velmor"},
         {"", "", "/home/u/.local/share/velmor"},
+        {"", "/home/u/data", "/home/u/data/velmor"},
         {nullptr, "relative/data", "/home/u/.local/share/velmor"},
     };
     const auto saved = [](const char* name) {

@@ -10,6 +10,7 @@
 
 #include "core/configuration.h"
 #include "files/data_file.h"
+#include "files/recovery_journal.h"
 #include "measure/driver_library.h"
 #include "valves/methods.h"
 
@@ -30,6 +31,8 @@ class MeasureTool : public ::testing::Test {
         ::setenv("NIVRAL_OWNER_FILE", ownerFile.c_str(), 1);
         ::unsetenv("NIVRAL_INI");
         ::unsetenv("VELMOR_DRIVER");
+        // The run's recovery journal stays in the test's directory.
+        ::setenv("VELMOR_DATA", (dir / "data").c_str(), 1);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -144,6 +147,28 @@ TEST_F(MeasureTool, ARunWhoseFileFailsAtTheEndIsKeptElsewhere) {
     auto read = readDataFile(kept);
     ASSERT_TRUE(std::holds_alternative<DataFileContents>(read)) << kept;
     EXPECT_EQ(std::get<DataFileContents>(read).points.size(), 5u);
+}
+
+TEST_F(MeasureTool, TheRunIsJournalledUntilItsFileIsWritten) {
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 5"), 0) << err;
+    // The journal went with the file written.
+    ASSERT_TRUE(fs::is_directory(dir / "data"));
+    EXPECT_TRUE(fs::is_empty(dir / "data"));
+
+    // Neither the file nor a copy elsewhere: the journal stays, named.
+    ::setenv("TMPDIR", (dir / "missing").c_str(), 1);
+    const int code = tool("/dev/full --virtual-clock --seconds 5");
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(code, 1);
+    const std::string named = "The run is kept in its recovery journal ";
+    const auto at = err.find(named);
+    ASSERT_NE(at, std::string::npos) << err;
+    std::string journal = err.substr(at + named.size());
+    journal = journal.substr(0, journal.find(' '));
+    EXPECT_EQ(fs::path(journal).parent_path(), dir / "data");
+    auto read = readJournal(journal);
+    ASSERT_TRUE(std::holds_alternative<RecoveredRun>(read)) << journal;
+    EXPECT_EQ(std::get<RecoveredRun>(read).points.size(), 5u);
 }
 
 TEST_F(MeasureTool, UsageErrors) {

@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <functional>
 
+#include "core/message_answer.h"
 #include "platform/dialog_runner.h"
 #include "platform/prompts.h"
 #include "platform/template_dialog.h"
@@ -258,6 +260,48 @@ TEST_F(DialogTest, MessageBoxesAreWideEnoughForTheirCaptions) {
         EXPECT_EQ(box.windowTitle(), c.caption);
         EXPECT_EQ(box.text(), c.text);
         box.hide();
+    }
+}
+
+// The start-up offer of a run left behind: Yes (the default), No and
+// Delete; each button gives its own answer, and closing the box keeps the run.
+TEST_F(DialogTest, TheYesNoDeleteBoxAnswersWithEachButton) {
+    const MessageRequest request{nullptr, "An unsaved run ... Restore it?", "Velmor",
+                                 MessageIcon::Question, MessageButtons::YesNoDelete};
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*(QMessageBox&)> press;  // null: Escape
+        int answer;
+    };
+    const auto deleteButton = [](QMessageBox& box) -> QAbstractButton* {
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == QLatin1String(kDeleteButtonText)) return b;
+        return nullptr;
+    };
+    const Case cases[] = {
+        {"Yes", [](QMessageBox& box) { return box.button(QMessageBox::Yes); }, kAnswerYes},
+        {"No", [](QMessageBox& box) { return box.button(QMessageBox::No); }, kAnswerNo},
+        {"Delete", deleteButton, kAnswerDelete},
+        {"Escape", nullptr, kAnswerNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox box;
+        setUpMessageBox(box, request);
+        ASSERT_EQ(box.buttons().size(), 3);
+        EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Yes));
+        ASSERT_NE(deleteButton(box), nullptr);
+        box.show();
+        if (c.press) {
+            QAbstractButton* b = c.press(box);
+            ASSERT_NE(b, nullptr);
+            b->click();
+        } else {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&box, &escape);
+        }
+        EXPECT_FALSE(box.isVisible());
+        EXPECT_EQ(messageBoxAnswer(box, box.result(), request.buttons), c.answer);
     }
 }
 

@@ -1,0 +1,329 @@
+// The recovery journal of the session's run, on the fake instrument and a
+// virtual clock: it follows the run (an append at most once a second, and
+// at once at Pause and Stop), it goes when the run is saved or the user
+// gives it up and stays otherwise, and a restored run is the journalled one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../files/test_dir.h"
+#include "core/message_answer.h"
+#include "fake_instrument.h"
+#include "files/measurement_description.h"
+#include "files/recovery_journal.h"
+#include "session/session.h"
+
+namespace velmor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the unsaved-data question as told; "Yes" saves when asked to.
+class QuestionView : public SessionView {
+  public:
+    int answer = kAnswerCancel;
+    std::function<void()> onSave;
+    std::vector<int> messages;
+    std::vector<std::string> captions;
+
+    void showStatusField(int, const std::string&) override {}
+    std::string statusFieldText(int) const override { return {}; }
+    void showValveBoxes(std::uint8_t) override {}
+    void showCaption(const std::string& caption) override { captions.push_back(caption); }
+    void repaintGraph() override {}
+    int showMessageCode(int code) override {
+        messages.push_back(code);
+        return answer;
+    }
+    void saveForQuestion() override {
+        if (onSave) onSave();
+    }
+    void startSamplingTimer(int) override {}
+    void stopSamplingTimer() override {}
+    void postToSession(std::function<void()>) override {}
+};
+
+struct JournalRig {
+    testing::TestDir dir;
+    VirtualClock clock{10000};
+    testing::FakeInstrument instrument{clock};
+    testing::FixedWallClock wall;
+    QuestionView view;
+    std::unique_ptr<Session> session;
+
+    JournalRig() {
+        instrument.recordConversions = false;
+        // One sample per 200 ms: the reading takes 80 % of the period.
+        instrument.conversionMs = 4;
+        open();
+    }
+    ~JournalRig() {
+        if (session) session->setView(nullptr);
+    }
+    std::string data() const { return dir.path() + "/data"; }
+    void open() {
+        session =
+            std::make_unique<Session>(SessionSeams{instrument, clock, wall, dir.path(), data()});
+        session->setView(&view);
+        session->method().setPeriod(0.2);
+        session->settings().setUsingValves(false);
+        session->settings().setStopIfMaxTime(false);
+        session->applyMethodParams();
+    }
+    std::string journalPath() const { return RecoveryJournal::pathFor(data(), long(::getpid())); }
+    bool journalExists() const { return fs::exists(journalPath()); }
+    RecoveredRun journal() const {
+        auto read = readJournal(journalPath());
+        if (auto* err = std::get_if<FileError>(&read)) {
+            ADD_FAILURE() << err->message();
+            return {};
+        }
+        return std::get<RecoveredRun>(read);
+    }
+    // One tick, 200 ms of the run clock in all.
+    std::int64_t finishedAt = 0;  // the clock at the last tick's finish
+    void tick() {
+        const std::int64_t start = clock.milliseconds();
+        session->tick();
+        finishedAt = clock.milliseconds();
+        const std::int64_t used = finishedAt - start;
+        if (used < 200) clock.advance(200 - used);
+    }
+    // Ticks until `ms` more milliseconds of the run clock have passed.
+    void measureFor(std::int64_t ms) {
+        const std::int64_t end = clock.milliseconds() + ms;
+        while (clock.milliseconds() < end) tick();
+    }
+    // The data reached a file, as Save does it.
+    void save() {
+        session->dataModified() = false;
+        session->untitled() = false;
+        session->runSaved();
+    }
+};
+
+TEST(SessionJournal, FollowsTheRunAtMostOnceASecondAndAtPauseAndStop) {
+    JournalRig rig;
+    EXPECT_FALSE(rig.journalExists());
+    rig.session->run();
+    ASSERT_EQ(rig.session->runState(), RunState::Measuring);
+    // Run begins the journal with the run's stamps and method, no samples yet.
+    RecoveredRun begun = rig.journal();
+    EXPECT_EQ(begun.stamps.date,
+              rig.session->method().descriptionLine(MeasurementDescription::kDate));
+    EXPECT_EQ(begun.stamps.time,
+              rig.session->method().descriptionLine(MeasurementDescription::kTime));
+    EXPECT_EQ(begun.method, rig.session->method());
+    EXPECT_EQ(begun.points.size(), 0u);
+
+    // Every tick: the journal either has every sample, a second or more
+    // after the last append, or is as it was, less than a second after it.
+    std::int64_t lastAppend = rig.clock.milliseconds();
+    std::size_t inJournal = 0;
+    int appends = 0;
+    while (rig.session->points().size() < 40) {
+        rig.tick();
+        const std::int64_t now = rig.finishedAt;
+        const std::size_t n = rig.journal().points.size();
+        if (n != inJournal) {
+            EXPECT_EQ(n, rig.session->points().size());
+            EXPECT_GE(now - lastAppend, kJournalAppendIntervalMs);
+            lastAppend = now;
+            inJournal = n;
+            ++appends;
+        } else {
+            EXPECT_LT(now - lastAppend, kJournalAppendIntervalMs) << "an append is overdue";
+        }
+    }
+    EXPECT_GE(appends, 6);
+
+    // A method changed during the run goes in with the next append.
+    rig.session->method().setDescriptionLine(MeasurementDescription::kFirstNote, "changed");
+    rig.tick();
+    rig.session->pause();
+    RecoveredRun paused = rig.journal();
+    EXPECT_EQ(paused.points, rig.session->points());
+    EXPECT_EQ(paused.method, rig.session->method());
+
+    rig.session->run();
+    rig.measureFor(500);
+    rig.session->stop();
+    EXPECT_EQ(rig.journal().points, rig.session->points());
+
+    // The samples limits end a run by themselves: the journal is flushed too.
+    rig.session->settings().setStopIfMaxTime(true);
+    rig.session->method().setTimeMaxText("3 s");
+    rig.session->applyMethodParams();
+    rig.view.answer = kAnswerNo;
+    rig.session->run();
+    rig.measureFor(4000);
+    ASSERT_EQ(rig.session->runState(), RunState::Idle);
+    EXPECT_EQ(rig.journal().points, rig.session->points());
+    EXPECT_GE(rig.journal().points.size(), 14u);
+}
+
+TEST(SessionJournal, GoesWhenSavedOrGivenUpAndStaysOtherwise) {
+    struct Case {
+        const char* name;
+        std::function<void(JournalRig&)> act;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"stopped and unsaved", [](JournalRig& r) { r.session->stop(); }, true},
+        {"saved after Stop",
+         [](JournalRig& r) {
+             r.session->stop();
+             r.save();
+         },
+         false},
+        {"saved while paused",
+         [](JournalRig& r) {
+             r.session->pause();
+             r.save();
+         },
+         false},
+        {"saved while measuring, stopped before the next sample",
+         [](JournalRig& r) {
+             r.save();
+             r.session->stop();
+         },
+         false},
+        {"saved while measuring, measured on",
+         [](JournalRig& r) {
+             r.save();
+             r.measureFor(300);
+             r.session->stop();
+         },
+         true},
+        {"closed, the question answered No",
+         [](JournalRig& r) {
+             r.view.answer = kAnswerNo;
+             EXPECT_TRUE(r.session->closeDocument());
+         },
+         false},
+        {"closed, the question answered Cancel",
+         [](JournalRig& r) {
+             r.view.answer = kAnswerCancel;
+             EXPECT_FALSE(r.session->closeDocument());
+             r.session->stop();
+         },
+         true},
+        {"closed, the question answered Yes and saved",
+         [](JournalRig& r) {
+             r.view.answer = kAnswerYes;
+             r.view.onSave = [&r] { r.save(); };
+             EXPECT_TRUE(r.session->closeDocument());
+         },
+         false},
+        {"New after No",
+         [](JournalRig& r) {
+             r.session->stop();
+             r.view.answer = kAnswerNo;
+             ASSERT_TRUE(r.session->askSaveChanges());
+             r.session->resetMeasurement();
+         },
+         false},
+        {"the session ends without a question",
+         [](JournalRig& r) {
+             r.session->stop();
+             r.session->setView(nullptr);
+             r.session.reset();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalRig rig;
+        rig.session->run();
+        rig.measureFor(1500);
+        const PointCollection measured = rig.session->points();
+        c.act(rig);
+        EXPECT_EQ(rig.journalExists(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(rig.journal().points, rig.session ? rig.session->points() : measured);
+        }
+    }
+}
+
+TEST(SessionJournal, ARunGoesOnAfterASaveWhilePausedAndANewRunStartsAFreshJournal) {
+    JournalRig rig;
+    rig.session->run();
+    rig.measureFor(1200);
+    rig.session->pause();
+    rig.save();
+    EXPECT_FALSE(rig.journalExists());
+    // Resumed: every sample is in the journal again at once.
+    rig.session->run();
+    EXPECT_EQ(rig.journal().points, rig.session->points());
+    rig.measureFor(600);
+    rig.session->stop();
+    EXPECT_EQ(rig.journal().points, rig.session->points());
+    rig.save();
+    EXPECT_FALSE(rig.journalExists());
+
+    // A new run replacing saved data: a fresh journal without samples.
+    rig.wall.value = DateTime{2026, 12, 22, 9, 30, 42};
+    rig.session->run();
+    const RecoveredRun fresh = rig.journal();
+    EXPECT_EQ(fresh.points.size(), 0u);
+    EXPECT_EQ(fresh.stamps.date, "2026.12.22");
+    EXPECT_EQ(fresh.stamps.time, "9:30:42");
+    EXPECT_TRUE(rig.view.messages.empty());  // nothing unsaved was asked about
+}
+
+TEST(SessionJournal, ARestoredRunIsTheJournalledOneAsUnsavedData) {
+    JournalRig rig;
+    rig.session->method().setDescriptionLine(MeasurementDescription::kName, "sample 7");
+    rig.session->run();
+    rig.measureFor(2500);
+    rig.session->pause();
+    const PointCollection measured = rig.session->points();
+    const MethodParams method = rig.session->method();
+    // The process dies: nothing but the journal is left.
+    rig.session->setView(nullptr);
+    rig.session.reset();
+    const std::string left = rig.dir.path() + "/left.vlj";
+    fs::rename(rig.journalPath(), left);
+
+    rig.open();
+    rig.view.captions.clear();
+    ASSERT_FALSE(rig.session->restoreRun(left));
+    EXPECT_EQ(rig.session->points(), measured);
+    EXPECT_EQ(rig.session->method(), method);
+    const auto& image = rig.session->configuration().image;
+    EXPECT_EQ(image.methodSlot(image.currentSlot()), method);
+    EXPECT_TRUE(rig.session->dataModified());
+    EXPECT_TRUE(rig.session->untitled());
+    EXPECT_EQ(rig.session->runState(), RunState::Idle);
+    ASSERT_FALSE(rig.view.captions.empty());
+    EXPECT_EQ(rig.view.captions.back(), "Velmor");
+    // The run is this process's journal now; the one left behind went.
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(rig.journal().points, measured);
+    EXPECT_EQ(rig.journal().method, method);
+    // Saving it ends the journal as for any run.
+    rig.save();
+    EXPECT_FALSE(rig.journalExists());
+
+    // A journal that cannot be read changes nothing.
+    testing::writeAll(left, "not a journal");
+    EXPECT_TRUE(rig.session->restoreRun(left));
+    EXPECT_EQ(rig.session->points(), measured);
+    EXPECT_TRUE(fs::exists(left));
+}
+
+TEST(SessionJournal, NoDirectoryNoJournal) {
+    testing::TestDir dir;
+    VirtualClock clock{10000};
+    testing::FakeInstrument instrument{clock};
+    testing::FixedWallClock wall;
+    Session session{SessionSeams{instrument, clock, wall, dir.path()}};
+    session.run();
+    session.tick();
+    session.stop();
+    EXPECT_FALSE(session.runJournal().enabled());
+    EXPECT_TRUE(dir.names().empty());
+}
+
+}  // namespace
+}  // namespace velmor
