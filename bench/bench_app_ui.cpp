@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement window's start-up: construct it with fakes (defaults, no
 // velmor.ini), show it and process events until its first paint.
 // Must reach: under 100 ms per start-up (the whole program aims at under

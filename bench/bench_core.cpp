@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the core conversions. Targets: one Real6 encode + decode well
 // under 50 ns; ParseRange of typical axis texts a few hundred ns.
 #include <benchmark/benchmark.h>

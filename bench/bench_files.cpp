@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the measuring-data file and the text export for a full run
 // (16300 samples). Targets: encoding into memory under 1 ms, decoding from
 // memory (straight into the store, which then moves into the result)

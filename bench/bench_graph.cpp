@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the graph model. Targets: mapping and stepping one sample well
 // under 100 ns; the frame layout of a 1280 x 800 window under 20 us.
 #include <benchmark/benchmark.h>

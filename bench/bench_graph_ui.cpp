@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of drawing the graph on the window surface.
 // Targets: RepaintGraph of 16300 points on a 1280 x 800 window no slower than
 // its peer in this binary, RepaintPeerQPainterPolyline (the same samples

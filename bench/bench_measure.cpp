@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the acquisition tick. Targets: the tick's own work outside the
 // reading loop (prepare + finish: range, valve step, filter, status texts,
 // store, limits) under 50 microseconds, and not growing with the number of

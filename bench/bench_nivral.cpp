@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The driver library's own overhead: one WriteModuleByte(21, 0) +
 // ReadModuleValue(21) pair through DriverLibrary with a zero conversion time,
 // the inner step of the sampling tick's reading loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the graph printout. Targets: the full page (frame, title, header,
 // a full store of 16350 samples) at 300 dpi on a page image under 50 ms, so
 // the wait cursor of a print is hardly seen; recording the same page for

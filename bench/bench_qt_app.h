@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one QApplication a GUI benchmark needs, made on first use (offscreen
 // unless QT_QPA_PLATFORM says otherwise).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quantitation's two heavy steps.
 // Peak table: 1000 runs of 16300 samples (0.2 s period, 50 peaks each, ten
 // different runs taken in turn), analysed and written as the CSV table.

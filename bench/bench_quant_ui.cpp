@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Quantitation window following a run: what one look costs when the run
 // changed (the peaks of a full store found again, the calibration and the
 // tables and plot refilled). While a run goes on the window looks at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak report over a full store: 16300 samples (0.2 s period) holding 50
 // peaks on a noisy baseline, with the axes 0..100 s and -1..1 uA.
 // Target: AnalysePeaks under 1 ms for either height method, so the report can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the report dialog with a full store (16300 samples, a peak every
 // 20 s): what the user waits for under the wait cursor.
 // Targets: Remake (analysis and filling the report box) under 20 ms; Print

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs of the valve dialog's preview, which its timer redraws every 500 ms.
 // Target: one timer tick (read the edits, build the program, draw the
 // preview) of the default set-up and of a dense 99-step set-up under 1 ms.

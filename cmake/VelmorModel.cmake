@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # velmor_model_library(<folder> [deps...]): the model code of src/<folder>
 # (its ui/ subfolder excluded) as the static library velmor_<folder>.
 # Qt is not on the include path, so a Qt include in model code fails to build.

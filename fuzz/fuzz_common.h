@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz target does with a decoded run: everything that reads a
 // loaded file (axes, voltage, valve program, description, text export, peak
 // report, graph mapping and curve) runs over it, as after Open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor.ini: the record and everything the program derives from it at
 // start-up and in the Methods menu, for every method slot.
 #include <cstddef>

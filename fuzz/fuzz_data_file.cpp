@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measuring-data file decoder and everything that reads a decoded file.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of two-column texts of other instruments (velmor-tool import),
 // and the file Save writes of what it read.
 #include <cstddef>

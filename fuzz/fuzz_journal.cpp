@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal reader, and the file recover writes of what it read.
 #include <zlib.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated instrument's calibration file nivral.ini.
 #include <cmath>
 #include <cstddef>

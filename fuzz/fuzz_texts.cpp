@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts a user types: numbers, values with units, axis ranges, the
 // partition of the axes, valve times and the parameter fields. The first
 // byte picks the reader, the rest is the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C interface of the simulated instrument (see nivral.h): converts the
 // 6-byte reals and texts and calls the one Simulator under one lock.
 #include "nivral.h"

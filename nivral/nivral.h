@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* nivral.h: the C interface of an instrument driver library for Velmor.
  *
  * Velmor loads one driver library at start-up with dlopen() (by default

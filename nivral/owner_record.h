@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OwnerRecord: the machine-wide owner of the instrument, shared by every
 // program that loads the simulated driver. The record is a small file holding
 // the owner's process id, its start time and the owner text; it is read and

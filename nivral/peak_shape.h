@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PeakShape: the detector response to one injected sample plug, an
 // exponentially modified Gaussian (a Gaussian front of spread `width`
 // convolved with an exponential tail of time constant `tail`: a sharp rise

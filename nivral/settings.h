@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings: the calibration of the simulated instrument, read from nivral.ini
 // (a text file of key=value lines in [sections]). Every key has a built-in
 // default; an unknown key is ignored and a bad value keeps its default.

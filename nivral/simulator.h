@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Simulator: the simulated instrument behind the driver's C interface: the
 // modules named in nivral.ini, a DAC that clamps to its full scale, a current
 // meter that takes a conversion time and saturates at its range, a valve

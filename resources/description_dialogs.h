@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog template "DESCRIPTION_0": the measurement description (date,
 // time, name, operator and six note lines) with OK and Cancel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates of the graph: "TIME_AXIS", "CURRENT_AXIS" and
 // "GRAPH_SETUP".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates of the instrument set-up: "MODULES" (the module
 // information) and "CALIBRATION" (the editor of nivral.ini).
 #pragma once

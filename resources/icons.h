@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's icons, drawn in code: "ICON_1" (the window and the about box:
 // a current peak on a recorder screen) and "ICON_2" (the about box: a flow
 // cell with its valve).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu "MENU_1" and the accelerator table "MAIN_ACCEL" of the main
 // window, as tables. Menu texts carry their own padding and key names; they
 // are shown as they stand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates of the measurement parameters: "PARAMETERS",
 // "VOLTAGE", "SHIFT", "DAMPING", "PERIOD" and "VOLTAGE_SETUP".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates of printing: "PAGE_SETUP" (frame size, margins, font
 // and line colour of the printouts), "PIABORT" (the modeless box shown
 // while a report prints, with its Cancel button) and "PNG_SIZE" (the size in

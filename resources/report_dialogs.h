@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates of the peak report: "REPORT" (the three analysis
 // settings, the report box and its buttons) and "ABOUT" (the about box).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates of the valves and methods: "VALVES" (the valve
 // program, with room at fixed pixels for its preview), "METHOD_INSERT" and
 // "METHOD_DELETE".

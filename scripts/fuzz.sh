@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets (fuzz preset, clang) and runs each one for
 # FUZZ_SECONDS (default 25) from its seed corpus with its dictionary. Any
 # crash, sanitizer report, leak or hang fails the script; the input that

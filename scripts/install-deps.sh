@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Velmor needs to build and test, when missing.
 # Runs as root, or uses sudo.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kills runs with kill -9 at random moments and counts what the recovery
 # journal gives back: in the real window under Xvfb (R pressed, the
 # simulated instrument on real time) and in velmor-tool measure, both at a

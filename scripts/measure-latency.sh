@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures how velmor answers during a run, in the real window under Xvfb
 # with the simulated instrument:
 #  - input latency: Alt+F sent with the X test extension until the menu's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Velmor and starts it with the simulated
 # instrument as the desktop entry does (--desktop): in its own data
 # directory (VELMOR_DATA, default ~/.local/share/velmor), made on first use

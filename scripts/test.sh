@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test headless
 # (among them the installed program end to end under Xvfb); then the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer (asan

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A driver library for measuring: it forwards every operation to the real
  * driver library named by TICK_LOG_REAL and writes to TICK_LOG_FILE the
  * monotonic time at which each sampling tick starts reading the meter (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* x_probe: sends input to a window with the X test extension and times the
  * answer. Used by scripts/measure-latency.sh.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor: the measurement program. Loads the instrument driver library
 // (--driver PATH, else $VELMOR_DRIVER, else the one beside the program, else
 // the installed one), makes the real seams, composes the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program: the composition of velmor, the one place that says which parts
 // exist. It makes the Session, the window that shows it, the dialogs and
 // message boxes the commands use, and installs every subsystem's commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs and message boxes as the commands get them: each runs its own
 // event loop, during which sampling ticks go on; when it returns, a tick
 // whose reading is still in flight finishes before the command goes on, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ByteRecord<N>: a fixed byte layout that other installations read, kept as
 // its bytes, with typed reads and writes at given offsets. The named records
 // (MethodParams, GlobalSettings, ...) build their accessors on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ConfigRecord (16881 bytes): the whole of velmor.ini. Ten method slots,
 // their names, the highest slot in use, the current slot and the settings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration as the program holds it: the image of velmor.ini, the
 // working copy of the current method and the working global settings.
 #pragma once

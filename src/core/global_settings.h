@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GlobalSettings (259 bytes): the settings that do not change with the
 // method, and FontRecord (50 bytes), the logical font of the printouts.
 #pragma once

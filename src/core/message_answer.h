@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The buttons a message box returns, as the program's message table and the
 // model's questions use them.
 #pragma once

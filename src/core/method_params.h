@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MethodParams (1641 bytes): everything that belongs to one method, as
 // stored in velmor.ini and in every measuring-data file; ValveSetup (882
 // bytes) is its valve part, from offset 759.

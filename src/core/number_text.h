@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number <-> text in the program's fixed notation, always with the C locale
 // (a German desktop still writes "1.50"), and rounding to whole numbers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a process is still running, and when it started: how a record
 // left by a process (the instrument's owner, a recovery journal) tells a
 // live writer from one that is gone, also when its process id was reused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a file that a user or a setting named. The file is opened without
 // blocking, so a FIFO without a writer or a device cannot hold the program,
 // and anything but an ordinary file is refused before a byte is read.

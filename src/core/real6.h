@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real6: the 6-byte real in which every stored floating value is kept
 // (velmor.ini, measuring-data files, the driver's values).
 //

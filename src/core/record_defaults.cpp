@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The defaults of the stored records, exactly as a fresh installation has them.
 #include "core/config_record.h"
 

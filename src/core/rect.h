@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rect: a rectangle of the drawing rules Velmor's pictures are defined in:
 // left and top are inside, right and bottom are not (the right column and
 // the bottom row are outside), so width = right - left. No Qt here, so model

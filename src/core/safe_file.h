@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a file over an older one without ever losing the older one: a
 // temporary file in the same directory, written, flushed and synced, then
 // renamed over the target and the directory synced. Any failure removes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one place where stored single-byte text (Windows-1252) meets UTF-8.
 #pragma once
 

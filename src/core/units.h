@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Value-with-unit texts ("100 s", "1 uA", "1000 V") and the parsed axes.
 #pragma once
 

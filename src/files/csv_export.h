@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV export: the samples as comma-separated values that spreadsheets,
 // pandas and R read as they are.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measuring-data file (*.vlm): the collection header (type 50, Count,
 // Limit, Delta), one 14-byte object per sample (type 630, time, current as
 // Real6), then the 1643-byte parameter object (type 631 and the 1641 bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DataPoint: one stored sample, (time in seconds, current in amperes without
 // the method's current shift), both Real6 values. Created once, never changed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The free space of the file system that holds (or will hold) a file, as
 // the save commands check it before they write.
 #pragma once

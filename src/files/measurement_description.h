@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MeasurementDescription: the ten 64-byte text fields at offset 119 of
 // MethodParams (date, time, name, operator, six notes), and the date and
 // time stamps a fresh run writes into the first two.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a measuring-data file or a text export to the path a user named.
 // A plain file (new or old) goes through the save helper after the
 // free-space check, so an older file is never lost. An existing character

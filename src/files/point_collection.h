@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PointCollection: the ordered store of the samples of the current run.
 // Its capacity is fixed (no growth), so the points never move while the
 // graph, the report or the export walk them; the run stops at kPointLimit,

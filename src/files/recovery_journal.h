@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RecoveryJournal: the samples and the method of the run in progress, kept
 // on disk while the run is measuring or paused, so a run that dies before
 // Save (a power cut, a kill, a crash) can be restored. The run's owner

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The samples of a two-column text of another instrument: time in seconds
 // and current in amperes per line, separated by blanks, tabs or one comma;
 // blank lines and lines starting with '#' are skipped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SaveError: why a measuring-data file or a text export was not written.
 // The window shows "Cannot write. Full disk." for kLowSpace and a message
 // naming the file and the reason for the others.

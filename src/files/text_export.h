@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text export: a header with the description and the main parameters,
 // then one tab-separated line per sample in the units of the graph axes.
 // Lines end with CR LF; texts are written as stored (Windows-1252).

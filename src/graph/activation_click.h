@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ActivationClick: tells whether the window was activated by a mouse click.
 // Qt does not say how a window became active, so a mouse press that arrives
 // close to the activation (just after it, or just before it when the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-out of the graph cursors: which stored point lies under a column,
 // where its cross goes, the texts of fields 903 to 905, and the charge
 // between two points (the trapezoid rule over the displayed current) with

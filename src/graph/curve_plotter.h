@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sample of the curve: whether it is drawn, where, and whether it starts
 // a new polyline. The drawing code turns the step into a move or a line.
 #pragma once

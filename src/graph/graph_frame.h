@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the frame of the graph goes: the two zero lines, the grid lines and
 // the four corner labels, as numbers for the drawing code to paint.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph mapping: where a (time, current) sample lands in pixels of a
 // plot rectangle, and back. The screen, the cursors and the printout share it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GraphSetupData: the 80 bytes of GlobalSettings from offset 3 that the
 // graph set-up edits as one block — grid style, partition, the three colours
 // and the 16 custom colours of the colour dialog.

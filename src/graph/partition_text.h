@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of the graph set-up's partition field as a whole number.
 #pragma once
 

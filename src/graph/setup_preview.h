@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The little picture of the graph set-up dialog: a framed plot with three
 // grid lines each way and a sine curve, at fixed pixels of the dialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The zoom of the graph and the shift of the current zero: the rectangle a
 // right drag spans, the axis texts a zoom writes, the saved texts that a
 // double-click or a fresh run brings back, and the shift that puts the level

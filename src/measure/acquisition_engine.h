@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AcquisitionEngine: the run as a state machine. Run, Pause and Stop move it
 // between the four RunStates; every sampling tick averages the current
 // meter over 80 % of the period, damps the mean, shows, stores and plots it,

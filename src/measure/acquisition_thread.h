@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AcquisitionThread: the one thread the reading loop runs on. It runs the
 // jobs handed to it one after another, in the order given; the destructor
 // lets the job in hand finish and joins the thread.

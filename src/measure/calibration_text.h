@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument's calibration file nivral.ini as the calibration editor
 // holds it: one text of at most 2000 characters, every line cut to 500
 // characters and ended by carriage return + line feed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clock: milliseconds since start-up, the time base of a run. WallClock:
 // today's date and time, for the run's description stamp. Both are seams, so
 // a test or a headless run can drive time itself.

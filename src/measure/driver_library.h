@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DriverLibrary: the Instrument the program really uses, a driver library
 // (the simulated instrument by default, or a vendor's drop-in library) loaded
 // with dlopen. The C interface it expects is nivral/nivral.h.

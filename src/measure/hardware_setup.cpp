@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/hardware_setup.h"
 
 #include "core/real6.h"

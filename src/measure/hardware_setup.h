@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's dealings with the instrument outside the sampling itself:
 // taking and giving back ownership, writing the module parameters before
 // sampling starts, and the module information.

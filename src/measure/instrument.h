@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instrument: the eight operations of the instrument driver library, as the
 // program calls them. Values cross the driver boundary as Real6, so every
 // real passed in is rounded to Real6 and every real returned is a Real6 value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // InstrumentGate: the one door to the instrument. Every call goes through it
 // and is serialised with every other; the reading loop holds the gate for
 // its whole length, so a call from another thread (a manual valve, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values of the measurement parameter dialogs: how a typed period,
 // damping, current shift or option reads, and how a stored value is shown
 // in an edit field of at most 20 characters.

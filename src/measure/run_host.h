@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RunHost: what a run needs of its surroundings. The acquisition engine
 // calls it; the Session implements it (and passes it on to its view), tests
 // use a recorder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SystemWallClock: the WallClock of the running program, the local date and
 // time of the system clock.
 #pragma once

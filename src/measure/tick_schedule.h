@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TickSchedule: when the sampling ticks are due. The ticks keep a fixed
 // schedule from the moment the timer is started (the run start, a resume,
 // a new period): tick k is due k intervals later, so a tick that comes late

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Canvas: the one place that knows the drawing rules Velmor's pictures are
 // defined in, and maps them onto Qt. A line excludes its end pixel; a
 // rectangle excludes its right column and bottom row; pens are solid, dashed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/dialog_runner.h"
 
 #include "platform/template_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DialogRunner: runs a program dialog modally and gives its result (OK 1,
 // Cancel 2, ...). QtDialogRunner uses QDialog::exec(); ScriptedDialogRunner
 // runs the dialog's set-up and hands it to the next callback of its script,

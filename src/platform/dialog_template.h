@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DialogTemplate: a dialog as data — caption, size and controls in dialog
 // units, each control with its kind, id, text and style — exactly as the
 // dialog resources of the program are written down. TemplateDialog builds a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prompts: the message boxes and the common dialogs (open and save file,
 // colour with 16 custom colours, font, print, print preview). QtPrompts shows the real Qt
 // dialogs; ScriptedPrompts answers from a script and records every request,

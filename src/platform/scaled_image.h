@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ScaledImage: a backing image in logical pixels and, at a device pixel
 // ratio above 1, its device twin (see DeviceTwin), which every Canvas on the
 // image also draws on. The window surface and the dialogs' drawing surface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours of the window system that the pictures use besides their own
 // settings, in one place: the face of buttons (the button-row box of the
 // graph frame) and the window colour (the client area, and the background of

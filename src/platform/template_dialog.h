@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TemplateDialog: a modal (or modeless) dialog built from a DialogTemplate.
 // Code reaches its controls by id, as the dialogs are written down:
 // setItemText(101, ...), itemText(102), checkItem(104), and handles the

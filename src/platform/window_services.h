@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WindowServices: what a command module may ask of the main window — its
 // command table, menu and check marks, status fields, caption, surface,
 // dialogs and message boxes, and the graph area's extension points. The

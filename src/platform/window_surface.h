@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WindowSurface: the client area of a window as a backing image. Drawing
 // happens on the image at any time (a Canvas on it), outside paint events;
 // paintEvent only copies the image to the screen. Child controls sit on top.

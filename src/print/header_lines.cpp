@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/header_lines.h"
 
 #include "core/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seventeen header lines of the graph printout: the data file, the
 // description and the measurement parameters of the working method.
 #pragma once

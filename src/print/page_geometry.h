@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page geometry shared by the graph printout and the report printout: the
 // frame rectangle in printer pixels and the print font scaled to the printer.
 #pragma once

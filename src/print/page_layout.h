@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph printout's page in numbers: the lines of the frame with its
 // rules, zero lines and ticks, where the header lines and the title stand,
 // and the path of the curve, all in printer pixels. The drawing itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PageSetupData: the 82 bytes of GlobalSettings from offset 151 that the
 // page set-up edits as one block — frame size and margins in cm, the print
 // font and the text and line colours of both printouts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PrinterEntry: the profile entry of the default printer, "device,driver,port",
 // split into its three fields.
 #pragma once

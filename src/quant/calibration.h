@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Calibration curves fitted to the standards (GNU GSL) and the inverse
 // prediction of a sample's concentration with its 95 % confidence interval.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delimited text as the quantitation tables read and write it: comma (or
 // tab) separated fields, '"' quoting with doubled quotes inside, '\n' line
 // ends, and numbers in the shortest form that reads back as the same double.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the peaks of the runs and the sample table to the concentrations:
 // the peaks of each run are handed to the table's rows in time order, the
 // standards' injections make the calibration and every sample row gets its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tables the quantitation writes: the peak table of runs and the results
 // (calibration summary and one row per sample) as delimited text and JSON.
 // Numbers are in base SI units (seconds, amperes, coulombs) and in their

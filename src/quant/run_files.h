@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the run of a sample-table row is: an empty file is the run the table
 // is used with; a named file is one of the runs given beside the table (the
 // same path, or the same file name), else a path relative to the table's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quant/run_peaks.h"
 
 #include "core/configuration.h"

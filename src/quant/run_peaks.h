@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peaks of one run, found exactly as the peak report finds them: the
 // report's settings (velmor.ini or the defaults), the run's own current
 // shift and current axis.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample table: which peaks of which run are which solution. A UTF-8
 // text with an optional first line "# unit: mg/L", a header row naming the
 // columns file, name, role, concentration and injections, and one row per

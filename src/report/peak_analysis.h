@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak analysis: finds the peaks in the samples of a run and gives each
 // its top (time, height) and its area. Every real value the analysis keeps is
 // a Real6: computed in double and rounded with roundReal6 where it is stored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak report: the text the report box shows and velmor-tool report
 // prints, three header lines and one tab-separated line per peak, each ending
 // with carriage return and line feed, at most 2500 characters in all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/headless_view.h"
 
 #include "files/point_collection.h"

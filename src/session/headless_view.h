@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HeadlessView: the session without a window (velmor-tool measure). It
 // shows nothing, keeps the message codes the session shows, and is the
 // event loop a window would be: it waits for the sampling timer (or, on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RunJournal: keeps the recovery journal of a session in step with its run.
 // The session tells it how the run state moved after every command and
 // tick, and when the data were saved or given up; it begins the journal at

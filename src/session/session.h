@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Session: the document and the run. It owns the configuration image, the
 // working method and settings, the parsed axes and output voltage, the
 // sample store, the valve program, the data file, DataModified and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SessionView: what the session shows and asks, and the event loop it runs
 // on. The main window implements it, velmor-tool measure has a headless
 // one, tests use a recorder. Every call comes on the session's own thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool config [FILE]: the configuration record as JSON.
 #include <filesystem>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool dump FILE.vlm: a measuring-data file as JSON, numbers exact.
 #include <iostream>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool export FILE.vlm [OUT.txt]: the text export of a measuring-data
 // file, the same bytes the window's Save as writes with the text filter;
 // with --csv the CSV export (files/csv_export.h gives its dialect).

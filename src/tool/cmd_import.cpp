@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool import IN.txt OUT.vlm [--params FROM.vlm]: a measuring-data
 // file from a two-column text of another instrument (time in seconds,
 // current in amperes), so its data can be analysed in Velmor.

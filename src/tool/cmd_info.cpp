@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool info FILE.vlm: a short summary of a measuring-data file for a
 // person: samples, duration, current range, method texts, description.
 #include <algorithm>

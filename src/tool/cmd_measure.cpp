@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool measure OUT.vlm [--method NUMBER] [--seconds T] [--virtual-clock]
 // [--driver PATH]: a run without a window, with the configured driver
 // library, velmor.ini and nivral.ini of the current directory and the current

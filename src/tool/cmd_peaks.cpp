@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool peaks FILE.vlm... [--tsv | --json]: one row per peak of each
 // file, found by the peak report's analysis with the report settings of
 // velmor.ini (or the defaults) and each file's own axes and current shift.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool plot FILE.vlm OUT.(pdf|png|svg) [--width W --height H] [--scale 2]:
 // the graph of a measuring-data file with the file's own axes, as the window
 // exports it: the printout's page as PDF, the window's graph as PNG or SVG

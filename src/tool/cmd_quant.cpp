@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool quant TABLE.csv [FILE.vlm...]: the calibration of the table's
 // standards and the concentration of each sample. The results table goes to
 // standard output (CSV, TSV or with --json one object with the calibration

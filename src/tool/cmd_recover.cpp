@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool recover JOURNAL OUT.vlm [--keep]: the run of a recovery journal
 // left behind by a run that died before it was saved, written as the
 // measuring-data file that Save would have written. The journal is removed

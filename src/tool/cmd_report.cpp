@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool report FILE.vlm [--width S] [--cutoff P] [--height maximum|calculated]
 // [--pdf OUT.pdf]: the peak report of a measuring-data file, exactly as the
 // report box shows it (carriage return + line feed line ends); with --pdf

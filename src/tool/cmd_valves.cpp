@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool valves FILE: the valve program of a method's set-up, one line
 // per field and per switching step, patterns as 8 binary digits (valve 8
 // leftmost). FILE is a measuring-data file (.vlm) or a velmor.ini, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON forms of the stored records, shared by the sub-commands (config, dump).
 // Texts are converted from Windows-1252 to UTF-8; numbers are written in the
 // shortest form that reads back as the same double.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool: the measuring-data files, the configuration, the peak report
 // and headless runs from the command line.
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How velmor-tool's sub-commands plug in: each cmd_<name>.cpp registers a
 // function that adds its CLI11 sub-command; the sub-command's callback puts
 // the work to run into ToolContext::run, which main() then calls.

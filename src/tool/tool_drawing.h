@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What velmor-tool's drawing commands (plot, report --pdf) share: a Qt GUI
 // application on the offscreen platform (fonts and images, never a
 // display), and a measuring-data file read with the settings of velmor.ini

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named methods of velmor.ini: up to ten parameter sets, the newest in
 // slot 0, shown in the Methods menu as "number - name" with the ids 519 - slot.
 // These functions change the configuration only; the window then updates its

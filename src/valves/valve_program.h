@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ValveProgram: the cyclic switching table of the solenoid valves, built
 // from a method's ValveSetup, and the cursor with which a run steps through
 // it. The program is never stored; it is always rebuilt from the set-up.

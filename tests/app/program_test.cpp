@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The velmor program itself, started headless: it comes up and quits after
 // its first paint, leaves no velmor.ini behind, and ends with an error (path
 // and reason on stderr) when velmor.ini cannot be read.

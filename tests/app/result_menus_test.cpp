@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's ways to get results out: File > "Export graph…", "Export
 // CSV…" and "Print preview…", the report dialog's "Preview…", and Work >
 // "Quantitation". Each is chosen from its menu as a user would, runs its

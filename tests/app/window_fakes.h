@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fakes for tests that construct the MeasurementWindow: an instrument that
 // records every call (all modules ready unless told otherwise), a fixed wall
 // clock, a QApplication for the test program and a temporary directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement window built with fakes: its controls, menu, accelerators,
 // message table, the save question, SetValves, the Methods items at start-up,
 // the close sequence and "Config write".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool config, run as a user's script would.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

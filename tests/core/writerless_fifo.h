@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FIFO that nobody writes to. A reader that waits on it is let go after a
 // few seconds (by opening and closing the writing end), so a test of a
 // reader that should never wait fails instead of hanging.

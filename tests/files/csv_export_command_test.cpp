@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Export CSV" command function: the save dialog, the file, the failure.
 #include "files/ui/csv_export_command.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The description dialog "DESCRIPTION_0" (206): its fields, the cut at 63
 // characters, and Cancel still storing the working parameters.
 #include "files/ui/description_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's file commands with fakes: Save, Save as (both filters and
 // their suffixes), Open of good and damaged files, New, the caption, the
 // status field, the data directory and every failure path of a save.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal of a run: what goes in comes back, a second between
 // appends, a torn or damaged end is dropped, a killed writer loses at most
 // the last second, and a journal whose process is gone is found.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal in the window: the start-up offer of a run left
 // behind by a process that is gone (Yes, No, Delete), and the journal of
 // the window's own run going with Save and with "No" to the unsaved-data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary directory of its own for each test (tests run in parallel).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axis dialogs and the graph set-up, driven through the scripted runner
 // and prompts as a user would fill them.
 #include <gtest/gtest.h>

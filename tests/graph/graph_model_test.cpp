@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph's numbers: plot rectangle, mapping, zero lines, grid, labels,
 // the partition text and the set-up preview curve.
 #include <gtest/gtest.h>

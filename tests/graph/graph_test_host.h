@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window stand-in for the graph tests: working parameters, axes, samples
 // and a surface image, recording what the graph asks of its window.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph inside the MeasurementWindow: the axis and set-up commands, the
 // run surface of an acquisition and the repaint after a click activation.
 #include <gtest/gtest.h>

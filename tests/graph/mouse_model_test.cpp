@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of the graph's mouse tools: the nearest point under a
 // column, the cursor texts, the charge between two points, the zoom texts
 // and the shift of the current zero.

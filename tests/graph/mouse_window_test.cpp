@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse on the graph of the MeasurementWindow: the cursors and their
 // crosses, the charge read-out, the zoom rectangle and its end, the shift
 // line, the double-clicks on the labels and the voltage field, and what a

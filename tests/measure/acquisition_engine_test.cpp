@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The acquisition engine with a fake instrument and a virtual clock: the
 // run states, the order of the instrument calls, the tick's averaging and
 // damping, the limits and the valve program's run.

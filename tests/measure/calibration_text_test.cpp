@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration editor's text of nivral.ini: line cut, CR LF line ends,
 // the 2000-character limit, and the save into the start-up directory.
 #include "measure/calibration_text.h"

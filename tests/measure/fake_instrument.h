@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test doubles of the run's seams: an instrument that records every call and
 // moves a virtual clock on at every conversion, a latch that holds the
 // acquisition thread inside a reading, a fixed wall clock, and a host that

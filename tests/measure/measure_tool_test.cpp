@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool measure with the simulated instrument: a headless run of the
 // default method on the virtual clock, and the failures it reports.
 #include <gtest/gtest.h>

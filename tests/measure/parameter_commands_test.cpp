@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement parameter commands in the window: "Measurement
 // parameters" (204), output voltage (303), current shift (304), damping
 // (305), period (306) and the voltage set-up (602), with scripted dialogs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the parameter dialogs read a typed period, damping, shift or option,
 // and how they show a stored value in a 20-character edit.
 #include "measure/parameter_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run commands in the main window: Run, Pause and Stop through the
 // command table and the sampling timer, the options 401 to 403, the module
 // information and the calibration editor, with scripted prompts and dialogs.

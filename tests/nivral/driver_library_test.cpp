@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading driver libraries: the built simulator through every operation, the
 // path rules, and the libraries that cannot be used.
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary directory per test with its own nivral.ini and owner record,
 // handed to the driver library through NIVRAL_INI and NIVRAL_OWNER_FILE
 // before it is loaded.

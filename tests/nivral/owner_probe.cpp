@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second program for the ownership tests: loads the driver library given
 // as the first argument through DriverLibrary and carries out the commands
 // that follow, printing one line per query:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The owner of the instrument is machine-wide: another process sees it, and
 // while it is held nobody else can release it or drive the outputs.
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated instrument: modules, DAC, current meter and flow system as
 // nivral.ini configures them.
 #include <algorithm>

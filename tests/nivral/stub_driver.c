@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A minimal driver library of another vendor, for the loading tests: every
  * module present, fixed readings, no clock. Built in three variants. */
 #include "nivral.h"

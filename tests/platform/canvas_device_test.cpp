@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a Canvas hands a paint device that is not an image (a printer page):
 // consecutive solid segments of one pen as one polyline with the same
 // device points, a new polyline when pen, raster op or clip change or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast pixel path of Canvas against its plain per-pixel path: random
 // scenes (lines of every slope and length, polylines, rectangles, fills,
 // inversions, pen styles with both background modes, every raster op,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing rules of Canvas, checked pixel by pixel on an image.
 #include "platform/canvas.h"
 

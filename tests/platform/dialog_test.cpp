@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TemplateDialog built from a table, DialogRunner (Qt and scripted) and the
 // scripted Prompts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one QApplication of a platform test program, made on first use and
 // never destroyed (Qt's own globals go first at exit).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window surface on a screen scaled to 200 %: it follows the screen's
 // device pixel ratio by itself, and what its paint puts on the screen is
 // the twin, device pixel for device pixel. The same for a dialog's drawing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window surface at device pixel ratios 1 and 2: at 1 there is only the
 // logical image; at 2 the surface keeps a twin at twice the resolution that
 // has the lines, the curve and the text where the scaled logical ones are,

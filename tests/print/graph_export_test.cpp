@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph out of the program without a printer: the printout's page as a
 // PDF, the window's graph as PNG (its very pixels) and SVG, the command's
 // save dialog, and the printed lines' width at printer resolutions.

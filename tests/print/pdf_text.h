@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What poppler's tools read from a PDF file: its text (pdftotext, the layout
 // kept) and its page count (pdfinfo), as a reader of the file would get them.
 #pragma once

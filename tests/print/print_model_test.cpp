@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page in numbers: frame rectangle, printer font, the default printer's
 // entry, the frame's rules and ticks, the header texts and the curve path.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print preview: one page, drawn by the very code that prints it, on
 // the printer settings of the print, and the selection range kept.
 #include "print/ui/print_preview.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print job on the default printer: the order of its requests, the abort
 // box and its Cancel, the messages of the error codes, no default printer,
 // and the one-to-one replay of recorded pages on a printer.

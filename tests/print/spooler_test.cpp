@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print jobs against a real spooler: a private print server of this test
 // (its own directories and socket, so no printer of the machine is used or
 // changed) with one queue whose device is a script that prints, fails, or

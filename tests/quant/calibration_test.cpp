@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration models: textbook worked examples with their published
 // results, the statistics against plain formulas on many random series, and
 // the degenerate inputs that must give a message instead of NaN.

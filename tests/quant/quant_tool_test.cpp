@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool peaks and quant, run as a user's script would: the tables on
 // standard output, the messages on standard error, the exit statuses.
 #include <gtest/gtest.h>

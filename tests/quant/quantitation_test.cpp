@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Handing the peaks of the runs to the table's rows and the results built
 // from them.
 #include "quant/quantitation.h"

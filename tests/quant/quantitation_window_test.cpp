@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Quantitation window on a run in memory: the table edited in its cells,
 // saved beside the run and loaded again gives the same results; the results
 // follow the run when it changes; Export writes the CSV and the PDF.

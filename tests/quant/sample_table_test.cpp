@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample table: what it reads, what it refuses (naming line and column),
 // and that what it writes reads back the same.
 #include "quant/sample_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak scan: samples, thresholds, tops, the parabola fit and the areas.
 #include "report/peak_analysis.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small sample trains for the peak tests: currents in uA at one sample per
 // second unless times are given, and the axes 0..100 s and -1..1 uA.
 #pragma once

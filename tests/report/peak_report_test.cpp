@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report text: header, lines with their decimals, failures, the limit.
 #include "report/peak_report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool report, run as a user's script would: the settings from the
 // options, else velmor.ini in the current directory, else the defaults.
 #include <gtest/gtest.h>

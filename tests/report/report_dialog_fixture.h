@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window with a small run of two peaks for the report dialog tests: one
 // sample per second for 40 s on the default axes (0..100 s, -1..1 uA), a
 // peak of 0.5 uA at 10 s and one of 0.3 uA at 25 s, and a repaint counter.

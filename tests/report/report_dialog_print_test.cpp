@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report printout: the page text, the drawing of the page (pixels on an
 // image), and the Print button going through the print job on an image
 // printer: frame and font of the page set-up, the box's text, the caption of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command 107 in the window: the REPORT dialog shows its settings and a
 // complete report at once, takes over only positive numbers, rebuilds the
 // report only on Remake, stores the settings only on Close; the help index

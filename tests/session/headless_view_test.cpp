@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session without a window: ticks on the fixed schedule of a virtual
 // clock, the ends a run can come to, and Stop carried out at the end.
 #include "session/headless_view.h"

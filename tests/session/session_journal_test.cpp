@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal of the session's run, on the fake instrument and a
 // virtual clock: it follows the run (an append at most once a second, and
 // at once at Pause and Stop), it goes when the run is saved or the user

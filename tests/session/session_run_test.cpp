@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's run with the reading loop on the acquisition thread: the
 // fake instrument stops inside a reading, a command arrives, and the tests
 // look at what happened before and after that tick's finish; the fixed

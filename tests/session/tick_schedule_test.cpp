@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sampling schedule: ticks due at fixed multiples of the interval from
 // the start, a late tick not moving the later ones, passed due times dropped.
 #include "measure/tick_schedule.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool plot and report --pdf, run as a user's script would: the
 // graph of a file with its own axes as PDF, PNG and SVG, and the report page.
 #include <gtest/gtest.h>

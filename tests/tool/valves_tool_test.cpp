@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool valves, run as a user's script would: the program of a set-up
 // from velmor.ini (its current method) or from a .vlm file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name and number dialogs of the Methods menu, run through the scripted
 // dialog runner.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The method list: insert, delete by number with the current-slot rule,
 // selection and the Methods menu items.
 #include "valves/methods.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Methods menu in the window: insert and delete through their dialogs,
 // the items 519 - i with their texts and check mark, and what selecting a
 // method makes follow (axes, voltage field and value, damping, valve program).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Valve program" dialog on its own: what its set-up shows, the preview
 // pixels its timer draws, and OK refusing a bad set-up.
 #include "valves/ui/valve_dialog.h"

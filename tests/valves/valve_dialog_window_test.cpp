@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command 205 in the window: OK replaces the program and the working set-up
 // and stops the run, a bad set-up or Cancel changes nothing, and both store
 // the working method; the manual valve boxes 801 to 804.

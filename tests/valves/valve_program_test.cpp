@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The valve program: parsing of switching lists, the schedule a set-up
 // builds, and how a run's cursor steps through it.
 #include "valves/valve_program.h"

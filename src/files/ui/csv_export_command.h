@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > "Export CSV…" (111): the samples as CSV (files/csv_export.h) into
 // a file chosen in the save dialog. The command is a plain function of the
 // data, so any command module can offer it.

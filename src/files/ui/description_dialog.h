@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The description dialog "DESCRIPTION_0" (command 206, button "&Descr",
 // key D): the ten description fields of the working parameters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands of the main window: New, Open, Save, Save as (101..104)
 // and the measurement description (206), with the data file, the caption,
 // the status texts, the remembered filter choices and the data directory.

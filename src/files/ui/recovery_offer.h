@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up offer of the runs that died before they were saved: each
 // recovery journal in the data directory whose process is gone is offered
 // with "Yes" (restore it as an unsaved run), "No" (keep it for later) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The axis dialogs "TIME_AXIS" and "CURRENT_AXIS": the two texts of an axis,
 // accepted only when they parse; a refused pair keeps the dialog open.
 #pragma once

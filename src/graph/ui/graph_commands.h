@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph of the main window: painting, the axis dialogs and the graph
 // set-up, plugged into the window's command table and graph area.
 #pragma once

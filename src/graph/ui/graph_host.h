@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GraphHost: what the graph reads and asks of the window it draws in.
 // SessionGraphHost (the session's data on the window's surface) implements
 // it; tests use a small fake on a QImage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GraphMouse: the mouse on the graph of the measurement window — the two
 // cursors and their read-out in fields 903 to 906, the charge between them,
 // the shift of the current zero (Shift + left drag), the zoom rectangle

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph set-up dialog "GRAPH_SETUP": grid style, partition and the three
 // colours, with a small live preview drawn from the dialog's own copy.
 #pragma once

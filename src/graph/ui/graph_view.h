@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GraphView: the graph of the measurement window — its plot rectangle and
 // scales, the curve pen, the frame, the curve and the full redraw — and the
 // run surface on which an acquisition draws each sample the moment it is

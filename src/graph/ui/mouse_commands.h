@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse on the graph: the two cursors and their read-out, the charge
 // between two points, the shift of the current zero and the zoom.
 #pragma once

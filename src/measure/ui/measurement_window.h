@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MeasurementWindow: the program's one window, a view of the Session. It
 // has the status fields, buttons and valve boxes, the menu, the window
 // surface and the sampling timer, and shows what the session tells it.

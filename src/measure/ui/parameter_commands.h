@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measurement parameter commands: the "Measurement parameters" dialog
 // (204), output voltage, current shift, damping, period (303..306) and the
 // voltage set-up (602). Each works on the working MethodParams or

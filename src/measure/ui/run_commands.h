@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run commands of the main window: Run, Pause, Stop (the session's),
 // the options 401 to 403, the calibration editor (603) and the module
 // information (702).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph out of the program without a printer: the printout's page as a
 // PDF, the window's graph as a PNG image (the very pixels the window draws)
 // and as an SVG drawing (the curve as polylines, the frame, grid and labels

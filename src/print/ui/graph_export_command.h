@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > "Export graph…" (110): the graph of the run in memory as the
 // printout's page (PDF), the window's graph as an image (PNG at the window's
 // size, twice it or a size typed in) or as a drawing (SVG).

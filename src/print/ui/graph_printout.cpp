@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/ui/graph_printout.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph printout: one page with a frame, the title band, seventeen
 // header lines and the curve with its ticks and zero lines, drawn on any
 // Canvas in printer pixels (a QPrinter page, or a QImage in tests).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page set-up dialog "PAGE_SETUP": frame size and margins in cm, the
 // print font with its text colour and the line colour of the printouts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One page as a PDF document, for the exports that need no printer: A4
 // portrait without margins (so the page set-up's margins count from the
 // paper's edge), 1200 pixels per inch, every text in an embedded font so it

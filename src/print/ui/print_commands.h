@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graph printout (106), its print preview (112) and the page set-up (105).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print preview: the system's preview dialog (QPrintPreviewDialog) showing
 // exactly the page a print command would send, drawn by the same code on
 // the same printer settings, run through Prompts so that tests answer it.

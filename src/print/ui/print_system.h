@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PrintSystem: what a print job needs of the platform's printing — the entry
 // of the default printer and a device for one document on it (PrintTarget).
 // QtPrintSystem prints through QPrinter; ImagePrintSystem draws the page on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PrinterJob: one print job on the system's default printer, as the report
 // printout uses it: construct, startJob(name), draw on canvas(), endPage(),
 // endJob(), destroy. While the job runs a modeless "Report printing" box

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the system's print spooler says of a document just sent to a
 // printer: the job was refused, or it failed (or was cancelled) soon after
 // it was accepted. Qt hands the document to the spooler without looking at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration plot of the Quantitation window: the standards as points
 // with the fitted curve and the samples marked on it (their 95 % interval as
 // a horizontal bar) above, the residuals of the standards below.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run in memory as the Quantitation window sees it: its samples, the
 // current shift and current axis the report would use, the report settings
 // and the path of its data file. The window's owner implements it and calls

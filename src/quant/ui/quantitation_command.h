@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Work > "Quantitation" (207): one non-modal Quantitation window on the run
 // in memory, made at the first use and shown, raised and activated at every
 // use. While it is shown it follows the run: right after every command of

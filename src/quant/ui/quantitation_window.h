@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Quantitation window: a non-modal window on the run in memory with the
 // sample table (editable; loaded from and saved to the CSV beside the run,
 // run.vlm <-> run.samples.csv), the calibration plot, the results table and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-page PDF of the quantitation results: a title, the calibration
 // summary, the results table and the calibration plot.
 #pragma once

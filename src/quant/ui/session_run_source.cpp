@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "quant/ui/session_run_source.h"
 
 #include "session/session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run in memory as the Quantitation window reads it from the Session:
 // the sample store, the working method's current shift, the current axis
 // (the one the report dialog takes), the report settings of the working

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer: a window beside the program that shows one help file,
 // opened at its index. "VELMOR.HLP" is the program's help, "DUNRIK.HLP" the
 // help of the peak analysis (opened from the report dialog). The pages are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak report dialog (107) with its printout, the help index (701) and the about box (703).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReportDialog: the REPORT dialog of command 107. It works on its own copies
 // of the three analysis settings and of the two axes (taken when it is
 // constructed), shows the peak report in an editable box, rebuilds it on

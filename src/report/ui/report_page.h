@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report printout: the page text (a header with the data file, the
 // description and the height method, then the report box's text) and its
 // drawing into the page frame of the page set-up, in the print font

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "valves/ui/method_dialogs.h"
 
 #include "platform/dialog_runner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The valve and method commands of the main window: valve dialog, options, manual valves, methods.
 #pragma once
 

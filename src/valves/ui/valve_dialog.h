@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Valve program" dialog: edits a copy of a ValveSetup, redraws the
 // preview of one cycle every 500 ms from its own program, and on OK builds
 // the program, refusing a bad set-up with "Program data error" while the

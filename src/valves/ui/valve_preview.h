@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The valve dialog's preview of one cycle: the step traces of valves 1 to 4
 // on a cyan field, drawn at fixed pixels of the dialog's client area.
 #pragma once
