@@ -19,7 +19,7 @@ const std::vector<MenuPopupResource>& mainMenuResource() {
           {107, "&Report"},
           {0, ""},
           {110, "Export &graph\u2026"},
-          {111, "Export &CSV\u2026"},
+          {111, "&Export CSV\u2026"},
           {0, ""},
           {108, "&Config write"},
           {0, ""},

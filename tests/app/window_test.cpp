@@ -178,7 +178,7 @@ TEST(WindowMenu, EveryPopupTextAndId) {
           {107, "&Report"},
           {0, ""},
           {110, "Export &graph\u2026"},
-          {111, "Export &CSV\u2026"},
+          {111, "&Export CSV\u2026"},
           {0, ""},
           {108, "&Config write"},
           {0, ""},

@@ -166,7 +166,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
     QMenu* recent = items[items.size() - 3]->menu();
     ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(recent->title(), "&Recent files");
+    EXPECT_EQ(recent->title(), "Recent &files");
     EXPECT_FALSE(recent->isEnabled()) << "nothing yet";
 
     for (int i = 1; i <= 9; ++i) {

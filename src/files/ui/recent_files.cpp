@@ -60,7 +60,7 @@ void installRecentFiles(Session& session, WindowServices& window, const QString&
     QMenu* file = window.popup(kFilePopup);
     QAction* exit = window.menuAction(kExitCommand);
     if (!file || !exit) return;
-    auto* menu = new QMenu(QStringLiteral("&Recent files"), file);
+    auto* menu = new QMenu(QStringLiteral("Recent &files"), file);
     file->insertMenu(exit, menu);
     file->insertSeparator(exit);
     fillMenu(*menu, session, window, readList(listPath));
