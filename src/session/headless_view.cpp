@@ -33,6 +33,10 @@ int HeadlessView::showMessageCode(int code) {
     return 1;
 }
 
+void HeadlessView::showJournalState(const std::optional<FileError>&, const std::string& message) {
+    if (!message.empty() && onJournalMessage) onJournalMessage(message);
+}
+
 void HeadlessView::startSamplingTimer(int delayMs) {
     armed_ = true;
     fireAtMs_ = session_.clock().milliseconds() + delayMs;

@@ -41,6 +41,9 @@ class HeadlessView final : public SessionView {
     HeadlessEnd measure(std::optional<double> seconds);
 
     std::vector<int> messages;  // message codes shown, in order
+    // What is said when the run's journal fails or holds the run again, as
+    // it happens (velmor-tool measure prints it on stderr).
+    std::function<void(const std::string& message)> onJournalMessage;
 
     // SessionView
     void showStatusField(int, const std::string&) override {}
@@ -51,6 +54,8 @@ class HeadlessView final : public SessionView {
     // No window, no unsaved data to ask about: the run's file is written at
     // the end; every message box gets its first button.
     int showMessageCode(int code) override;
+    void showJournalState(const std::optional<FileError>& failure,
+                          const std::string& message) override;
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override { armed_ = false; }
     void postToSession(std::function<void()> job) override;

@@ -187,6 +187,8 @@ class Session : private RunHost {
     void deriveStartState();
     // The journal follows the run from `before` to the state now.
     void followRun(RunState before);
+    // Tells the view when the journal fails, or holds the run again.
+    void reportJournal();
     int leadMs() const;
     void startTick(std::int64_t dueMs);
     void finishTick(std::uint64_t ticket);
@@ -214,6 +216,7 @@ class Session : private RunHost {
 
     AcquisitionEngine engine_;
     RunJournal journal_;
+    bool journalFailing_ = false;  // as the view was last told
     TickSchedule schedule_;
     bool timerActive_ = false;
     bool overdue_ = false;

@@ -114,6 +114,7 @@ MeasurementWindow::MeasurementWindow(Session& session, const WindowSeams& seams,
     surface_->setObjectName(QStringLiteral("surface"));
     setCentralWidget(surface_);
     createControls();
+    createJournalWarning();
     surface_->setClientSize(kInitialClientWidth, kInitialClientHeight);
     resize(kInitialClientWidth, kInitialClientHeight + menuBar()->sizeHint().height());
     samplingTimer_ = new QTimer(this);
@@ -224,6 +225,34 @@ void MeasurementWindow::createControls() {
         if (c.id >= 0) w->setObjectName(QStringLiteral("control%1").arg(c.id));
         controls_.push_back(w);
     }
+}
+
+void MeasurementWindow::createJournalWarning() {
+    // Beside the status fields, seen only while the run is not protected.
+    journalWarning_ = new QLabel(surface_);
+    journalWarning_->setObjectName(QStringLiteral("journalWarning"));
+    journalWarning_->setTextFormat(Qt::PlainText);
+    journalWarning_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    journalWarning_->setFont(controlFont());
+    QPalette p = journalWarning_->palette();
+    p.setColor(QPalette::WindowText, QColor(0xc0, 0, 0));
+    journalWarning_->setPalette(p);
+    journalWarning_->setGeometry(610, 3, 200, 18);
+    journalWarning_->hide();
+}
+
+void MeasurementWindow::showJournalState(const std::optional<FileError>& failure,
+                                         const std::string& message) {
+    journalWarning_->setText(failure ? QString::fromLatin1(kJournalUnprotectedStatus) : QString());
+    journalWarning_->setToolTip(failure ? QString::fromStdString(failure->message()) : QString());
+    journalWarning_->setVisible(failure.has_value());
+    if (message.empty()) return;
+    // Said from the event loop, never inside the tick that found it.
+    const QString text = QString::fromStdString(message);
+    const MessageIcon icon = failure ? MessageIcon::Exclamation : MessageIcon::Information;
+    QTimer::singleShot(0, this, [this, text, icon] {
+        prompts().messageBox(this, text, QStringLiteral("Velmor"), icon, MessageButtons::Ok);
+    });
 }
 
 void MeasurementWindow::setupWindow() {

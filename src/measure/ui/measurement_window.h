@@ -98,6 +98,9 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     QCheckBox* valveBox(int id) const;  // 801..804
     void setValveBoxes(std::uint8_t pattern);
     bool valveBoxChecked(int id) const;
+    // The mark beside the status fields while the run's journal fails
+    // (hidden otherwise).
+    QLabel* journalWarning() const { return journalWarning_; }
     // The child controls in creation order (frames first).
     const std::vector<QWidget*>& childControls() const { return controls_; }
 
@@ -156,6 +159,8 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
     void showCaption(const std::string& caption) override { setWindowTitle(caption); }
     void saveForQuestion() override { command(103); }
+    void showJournalState(const std::optional<FileError>& failure,
+                          const std::string& message) override;
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override;
     void postToSession(std::function<void()> job) override;
@@ -180,6 +185,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
   private:
     void createMenu();
     void createControls();
+    void createJournalWarning();
     void installDefaultCommands();
     void buildMethodsMenu();
     void dispatch(int id);
@@ -201,6 +207,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     std::map<int, QAction*> actions_;
     std::map<int, bool> checks_;
     QTimer* samplingTimer_ = nullptr;
+    QLabel* journalWarning_ = nullptr;
 
     int closeRuns_ = 0;
     bool closed_ = false;
