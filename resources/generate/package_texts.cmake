@@ -13,7 +13,7 @@
 # OUT/velmor.h2m and OUT/velmor-tool.h2m (the help2man include files of the
 # manual pages, from TEMPLATES/*.h2m) and, with METAINFO, the AppStream
 # metainfo from TEMPLATES/velmor.metainfo.xml.in.
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.22)
 foreach(required README TOOL TEMPLATES OUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "package_texts.cmake: ${required} is not set")
