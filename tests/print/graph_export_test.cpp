@@ -5,12 +5,22 @@
 #include "print/ui/graph_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QXmlStreamReader>
+#include <filesystem>
+#include <functional>
 
 #include "../app/window_fakes.h"
+#include "core/safe_file.h"
 #include "files/ui/file_commands.h"
 #include "measure/ui/measurement_window.h"
 #include "pdf_text.h"
@@ -249,6 +259,31 @@ TEST_F(GraphExportTest, TypedSizeIsAskedForImagesAndRefusedOutsideItsBounds) {
         exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     EXPECT_FALSE(QFileInfo::exists(file("gone.png")));
     EXPECT_EQ(rig.prompts.messages.size(), 4u);
+}
+
+// Every graph export goes through the save helper: a full disk at the first
+// write leaves the older file as it was, says so, and leaves no temporary.
+TEST_F(GraphExportTest, ExportsWriteThroughTheSaveHelper) {
+    for (const GraphFormat format : {GraphFormat::Pdf, GraphFormat::Png, GraphFormat::Svg}) {
+        const QString path = file("older");
+        {
+            QFile older(path);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
+        SaveFaultPlan plan;
+        plan.failAtWrite = 1;
+        setSaveFaultPlan(plan);
+        const auto error = exportGraph(path, format, graphDataOf(w->session()), QSize(300, 200));
+        clearSaveFaultPlan();
+        ASSERT_TRUE(error) << int(format);
+        EXPECT_EQ(*error, path + QStringLiteral(": No space left on device"));
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+        EXPECT_EQ(older.readAll(), "older");
+        EXPECT_TRUE(
+            QDir(rig.dir.path()).entryList({QStringLiteral(".older.*")}, QDir::Hidden).isEmpty());
+    }
 }
 
 // Black pixels on the row through the middle of the header half, from the

@@ -13,6 +13,7 @@
 
 #include "print/ui/graph_printout.h"
 
+class QIODevice;
 class QWidget;
 
 namespace velmor {
@@ -28,26 +29,35 @@ inline constexpr QSize kMaxGraphPicture{8000, 8000};
 // The graph picture of a window whose client area is `clientSize`.
 QSize graphPictureSize(QSize clientSize);
 
-// The printout's page (frame, title, header and curve; never the selection
-// range) as a one-page PDF document.
-std::optional<QString> exportGraphPdf(const QString& path, const GraphData& data);
+enum class GraphFormat { Pdf, Png, Svg };
+
+// The whole graph in `format`, drawn into `device` (a buffer in memory):
+// the printout's page (frame, title, header and curve; never the selection
+// range) as a one-page PDF document; the window's graph of `size` pixels,
+// each pixel made `scale` x `scale` pixels (1 or 2: a picture for a screen
+// of twice the density), as a PNG image; the same graph of `size` as an SVG
+// drawing (user units = pixels at 1x). The reason it could not, or nothing.
+std::optional<QString> renderGraph(QIODevice& device, GraphFormat format, const GraphData& data,
+                                   QSize size, int scale = 1);
 
 // The window's graph of `size` pixels, drawn by the window's own graph code
 // on a client area of that size plus the rows above the graph.
 QImage renderGraphImage(const GraphData& data, QSize size);
-// That image, each pixel made `scale` x `scale` pixels (1 or 2: a picture
-// for a screen of twice the density), as a PNG file.
+
+// renderGraph written to `path` through the save helper
+// (platform/export_file.h): an older file stays until the new one is whole,
+// a device or pipe of that name is refused, and `source` (the run's data
+// file) is never written over. The reason of a failure ("PATH: reason"), or
+// nothing.
+std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
+                                   QSize size, int scale = 1, const QString& source = {});
+std::optional<QString> exportGraphPdf(const QString& path, const GraphData& data);
 std::optional<QString> exportGraphPng(const QString& path, const GraphData& data, QSize size,
                                       int scale = 1);
-// The same graph of `size` as an SVG drawing (user units = pixels at 1x).
 std::optional<QString> exportGraphSvg(const QString& path, const GraphData& data, QSize size);
 
-enum class GraphFormat { Pdf, Png, Svg };
 // By the file name's extension (case ignored); nothing for any other.
 std::optional<GraphFormat> graphFormatOf(const QString& path);
-// One of the three exports above (`size` and `scale` where they apply).
-std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
-                                   QSize size, int scale = 1);
 
 // The size dialog of an image exported at a size typed in ("PNG_SIZE"),
 // opened on `initial`; nothing when cancelled. Sizes outside
