@@ -257,7 +257,7 @@ std::optional<QSize> askGraphPictureSize(DialogRunner& dialogs, Prompts& prompts
 
 std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
                                           const GraphData& data, QSize windowGraph,
-                                          const QString& directory) {
+                                          GraphExportPlace& place) {
     struct Choice {
         const char* filter;
         const char* suffix;
@@ -277,17 +277,31 @@ std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialog
     FileRequest request;
     request.owner = owner;
     request.title = QStringLiteral("Export graph");
-    request.directory = directory;
+    request.directory = place.directory;
     for (const Choice& c : kChoices) request.filters << QString::fromLatin1(c.filter);
-    request.defaultSuffix = QStringLiteral("pdf");
+    request.filterIndex = std::clamp(place.filterIndex, 1, kChoiceCount);
+    // No default suffix for the dialog: it would add the same one whatever
+    // filter is chosen. The chosen filter's suffix is added below.
     const FileAnswer answer = prompts.saveFile(request);
+    place.filterIndex = std::clamp(answer.filterIndex, 1, kChoiceCount);
     if (!answer.accepted) return std::nullopt;
 
-    const Choice& choice = kChoices[std::clamp(answer.filterIndex, 1, kChoiceCount) - 1];
+    const Choice& choice = kChoices[place.filterIndex - 1];
     QString path = answer.path;
-    if (QFileInfo(path).suffix().isEmpty()) path += u'.' + QString::fromLatin1(choice.suffix);
-    // A name with one of the three extensions is written in that format.
-    const GraphFormat format = graphFormatOf(path).value_or(choice.format);
+    // A name with one of the three extensions is written in that format;
+    // any other name gets the extension of the chosen filter.
+    if (!graphFormatOf(path)) path += u'.' + QString::fromLatin1(choice.suffix);
+    if (path != answer.path && QFileInfo::exists(path)) {
+        // The dialog asked about the name as typed; the name with its
+        // extension is asked about here.
+        const int replace = prompts.messageBox(
+            owner,
+            QFileInfo(path).fileName() +
+                QStringLiteral(" already exists.\nDo you want to replace it?"),
+            QStringLiteral("Export graph"), MessageIcon::Exclamation, MessageButtons::YesNo);
+        if (replace != kAnswerYes) return std::nullopt;
+    }
+    const GraphFormat format = *graphFormatOf(path);
     QSize size = windowGraph;
     // The page of a PDF has its own size; an image or drawing takes the typed one.
     if (choice.typedSize && format != GraphFormat::Pdf) {
@@ -295,12 +309,19 @@ std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialog
         if (!typed) return std::nullopt;
         size = *typed;
     }
-    if (const auto error = exportGraph(path, format, data, size, choice.scale)) {
+    if (const auto error = exportGraph(path, format, data, size, choice.scale, place.runFile)) {
         prompts.messageBox(owner, QStringLiteral("Cannot write the graph.\n\n") + *error,
                            QStringLiteral("Velmor"), MessageIcon::Stop, MessageButtons::Ok);
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
+                                          const GraphData& data, QSize windowGraph,
+                                          const QString& directory) {
+    GraphExportPlace place{directory, {}, 1};
+    return exportGraphCommand(prompts, dialogs, owner, data, windowGraph, place);
 }
 
 }  // namespace velmor

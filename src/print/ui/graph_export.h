@@ -66,12 +66,26 @@ std::optional<GraphFormat> graphFormatOf(const QString& path);
 std::optional<QSize> askGraphPictureSize(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
                                          QSize initial);
 
+// Where the "Export graph" command writes, and what it keeps from one
+// export to the next.
+struct GraphExportPlace {
+    QString directory;    // where the save dialog starts
+    QString runFile;      // the run's own data file, never written over (empty: none)
+    int filterIndex = 1;  // the filter offered; afterwards the one chosen (after Cancel too)
+};
+
 // The "Export graph" command: the save dialog with the filters "PDF page",
 // "PNG image", "PNG image, double size", "SVG drawing" and "PNG image, size
-// typed in" (which asks the size, askGraphPictureSize), then the export; a
-// failure is shown in a message box (caption "Velmor", stop icon).
-// `windowGraph` is the window's graph picture size (graphPictureSize of its
-// client area). Answers the file written, or nothing.
+// typed in" (which asks the size, askGraphPictureSize), then the export. The
+// chosen filter gives the format and, to a name without one of the three
+// extensions, its extension (asking before that name is replaced); a name
+// with one of them is written in its format. A failure is shown in a
+// message box (caption "Velmor", stop icon). `windowGraph` is the window's
+// graph picture size (graphPictureSize of its client area). Answers the
+// file written, or nothing.
+std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
+                                          const GraphData& data, QSize windowGraph,
+                                          GraphExportPlace& place);
 std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
                                           const GraphData& data, QSize windowGraph,
                                           const QString& directory = {});
