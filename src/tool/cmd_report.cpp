@@ -90,8 +90,9 @@ int runReport(const ReportOptions& options) {
                                 QFileInfo(QString::fromStdString(options.file)).fileName() +
                                 QStringLiteral("]");
         const QString page = reportPageText(caption, params, settings.heightMethod, fromAnsi(text));
-        if (auto error = exportReportPdf(QString::fromStdString(options.pdf), page,
-                                         PageSetupData::of(global))) {
+        if (auto error =
+                exportReportPdf(QString::fromStdString(options.pdf), page,
+                                PageSetupData::of(global), QString::fromStdString(options.file))) {
             std::cerr << "velmor-tool: " << error->toStdString() << "\n";
             return kExitFailure;
         }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../core/temp_dir.h"
+#include "../core/writerless_fifo.h"
 #include "core/number_text.h"
 #include "core/real6.h"
 #include "core/units.h"
@@ -208,10 +209,16 @@ TEST(QuantTool, TablesThatCannotBeRead) {
         const char* table;
         std::string message;
     };
+    // A FIFO nobody writes to and a device are refused before a byte is
+    // read: the tool neither waits for a writer nor reads an endless input.
+    WriterlessFifo fifo(dir.file("fifo.csv"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.csv"));
     const Case cases[] = {
-        {"folder.csv", "folder.csv: Is a directory"},
+        {"folder.csv", "folder.csv: this is a directory"},
         {"huge.csv", "huge.csv: the table is longer than 16 MiB"},
         {"missing.csv", "missing.csv: No such file or directory"},
+        {"fifo.csv", "fifo.csv: this is a FIFO, not an ordinary file"},
+        {"zero.csv", "zero.csv: this is a character device, not an ordinary file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -220,6 +227,7 @@ TEST(QuantTool, TablesThatCannotBeRead) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+    EXPECT_FALSE(fifo.readerWaited());
 }
 
 // File names and table texts are bytes; JSON needs UTF-8. A byte that is

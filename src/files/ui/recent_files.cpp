@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <iostream>
+#include <memory>
 
 #include "core/safe_file.h"
 #include "files/recent_file_list.h"
@@ -23,15 +24,31 @@ namespace {
 constexpr int kFilePopup = 0;
 constexpr int kExitCommand = 109;
 
-RecentFileList readList(const QString& listPath) {
-    QFile file(listPath);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return RecentFileList::parse(file.readAll().toStdString());
+// The list's file and what was last said about it.
+struct ListFile {
+    QString path;
+    std::string problem;  // the damage last reported, so it is said once
+};
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A damaged list is ignored (the menu shows none) with one line on stderr.
+RecentFileList readList(ListFile& list) {
+    auto read = RecentFileList::read(localPath(list.path));
+    if (auto* err = std::get_if<FileError>(&read)) {
+        if (err->message() != list.problem) {
+            list.problem = err->message();
+            std::cerr << "velmor: the recent files are ignored: " << list.problem << "\n";
+        }
+        return {};
+    }
+    list.problem.clear();
+    return std::get<RecentFileList>(std::move(read));
 }
 
 void writeList(const QString& listPath, const RecentFileList& list) {
     QDir().mkpath(QFileInfo(listPath).absolutePath());
-    if (auto err = saveFileAtomically(QFile::encodeName(listPath).toStdString(), list.text()))
+    if (auto err = saveFileAtomically(localPath(listPath), list.text()))
         std::cerr << "velmor: cannot keep the recent files: " << err->message() << "\n";
 }
 
@@ -63,16 +80,17 @@ void installRecentFiles(Session& session, WindowServices& window, const QString&
     auto* menu = new QMenu(QStringLiteral("Recent &files"), file);
     file->insertMenu(exit, menu);
     file->insertSeparator(exit);
-    fillMenu(*menu, session, window, readList(listPath));
-    QObject::connect(file, &QMenu::aboutToShow, menu, [menu, &session, &window, listPath] {
-        fillMenu(*menu, session, window, readList(listPath));
+    auto listFile = std::make_shared<ListFile>(ListFile{listPath, {}});
+    fillMenu(*menu, session, window, readList(*listFile));
+    QObject::connect(file, &QMenu::aboutToShow, menu, [menu, &session, &window, listFile] {
+        fillMenu(*menu, session, window, readList(*listFile));
     });
     QPointer<QMenu> alive(menu);
-    session.addFileUsedListener([alive, &session, &window, listPath](const std::string& used) {
+    session.addFileUsedListener([alive, &session, &window, listFile](const std::string& used) {
         const QString path = QString::fromStdString(used);
-        RecentFileList list = readList(listPath);
-        list.add(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
-        writeList(listPath, list);
+        RecentFileList list = readList(*listFile);
+        list.add(localPath(QFileInfo(path).absoluteFilePath()));
+        writeList(listFile->path, list);
         if (alive) fillMenu(*alive, session, window, list);
     });
 }
