@@ -362,11 +362,12 @@ std::variant<RecoveredRun, std::string> decodeJournal(const std::uint8_t* bytes,
         }
     } else {
         // The first header is damaged: the journal goes on at the next whole
-        // record within a header's length, the header's copy or (in a
-        // journal of one header) the first samples.
+        // record within two headers' length, the header's copy or the first
+        // record after the header(s).
         std::optional<std::size_t> next;
         std::size_t at = 1;
-        for (; at <= kMaxHeaderRecord && at < size && !next; ++at) next = recordAt(bytes, size, at);
+        for (; at <= 2 * kMaxHeaderRecord && at < size && !next; ++at)
+            next = recordAt(bytes, size, at);
         if (!next) return std::string("not a recovery journal, or its header is damaged");
         --at;
         in = Reader(bytes + at, size - at);

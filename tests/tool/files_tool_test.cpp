@@ -320,6 +320,7 @@ TEST_F(FilesTool, RecoverWritesTheJournalsRunAsSaveWould) {
     ASSERT_FALSE(journal.flush(points, 500));
     const std::string path = journal.path();
     std::filesystem::rename(path, dir.file("j.vlj"));
+    const std::string journalBytes = readAll(dir.file("j.vlj"));
     const auto bytes = encodeDataFile(points, describedParams());
     const std::string expected(bytes.begin(), bytes.end());
 
@@ -337,6 +338,20 @@ TEST_F(FilesTool, RecoverWritesTheJournalsRunAsSaveWould) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readAll(dir.file("again.vlm")), expected);
     EXPECT_FALSE(std::filesystem::exists(dir.file("j.vlj")));
+
+    // Both copies of the header damaged: the samples (and the method
+    // recorded later), with a word on what was lost.
+    std::string damaged = journalBytes;
+    const std::size_t header =
+        12 + (std::size_t(std::uint8_t(damaged[4])) | std::size_t(std::uint8_t(damaged[5])) << 8);
+    damaged[40] = char(damaged[40] ^ 0x10);
+    damaged[header + 40] = char(damaged[header + 40] ^ 0x10);
+    writeAll(dir.file("j.vlj"), damaged);
+    run = tool(dir, "recover j.vlj lost.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "lost.vlm: 3 points of the run\n");
+    EXPECT_EQ(run.err, std::string("velmor-tool: ") + kHeaderLostNote + "\n");
+    EXPECT_EQ(readAll(dir.file("lost.vlm")), expected);
 
     run = tool(dir, "recover run.vlm x.vlm");
     EXPECT_EQ(run.status, 1);
