@@ -213,7 +213,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
     EXPECT_TRUE(quant.followTimer().isActive());
     EXPECT_LE(quant.followTimer().interval(), 500);
     writeText(file("one.samples.csv"),
-              "file,name,role,concentration,injections\n,Std 1,standard,1,3\n");
+              "file,name,role,concentration,injections\n,Std 1,standard,1,1\n");
     ASSERT_TRUE(q->loadTable(file("one.samples.csv")));
     const QString twoPeaks = q->statusText();
 
@@ -234,7 +234,8 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
     EXPECT_EQ(q->statusText(), none);
     quant.follow();
     EXPECT_NE(q->statusText(), none);
-    EXPECT_TRUE(q->statusText().contains(QStringLiteral("1 peak")))
+    // Its one peak has ended: the row takes it.
+    EXPECT_TRUE(q->statusText().contains(QStringLiteral("the table gives 1")))
         << q->statusText().toStdString();
     choose(203);
 
