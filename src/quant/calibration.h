@@ -56,8 +56,8 @@ struct Calibration {
     // 1 − SSres/SStot, both weighted for the weighted models; SStot is Σ(y − ȳ)²
     // for the models with an intercept and Σy² through the origin (uncentred).
     double rSquared = 0.0;
-    double syx = 0.0;       // residual standard deviation (weighted for the weighted models)
-    double t95 = 0.0;       // Student's t, two-sided 95 %, n − p degrees of freedom
+    double syx = 0.0;  // residual standard deviation (weighted for the weighted models)
+    double t95 = 0.0;  // Student's t, two-sided 95 %, n − p degrees of freedom
     std::optional<double> lod, loq;  // 3.3·s(y/x)/|b| and 10·s(y/x)/|b| (linear models)
     std::vector<double> fitted;      // per standard injection, in the order given
     std::vector<double> residuals;   // response − fitted

@@ -48,7 +48,8 @@ std::string peakCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " pe
 }  // namespace
 
 std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const RunPeakMap& runs,
-                                                 Response response, CalibrationModel model) {
+                                                 Response response, CalibrationModel model,
+                                                 const std::set<std::string>& measuring) {
     QuantResult result;
     result.response = response;
     result.model = model;
@@ -61,8 +62,10 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         const SampleRow* row;
         std::vector<double> responses;
         std::size_t firstPeak;
+        bool measuring = false;
     };
     std::vector<Taken> taken;
+    std::set<std::string> stillMeasuring;  // runs with a row that waits for its peaks
     for (const SampleRow& row : table.rows) {
         if (auto problem = checkRow(row)) return *problem;
         const auto run = runs.find(row.file);
@@ -72,6 +75,12 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         std::size_t& next = used[row.file];
         const std::size_t available = run->second.size();
         const std::size_t need = std::size_t(row.injections);
+        if (measuring.count(row.file) &&
+            (stillMeasuring.count(row.file) || next + need > available)) {
+            stillMeasuring.insert(row.file);
+            taken.push_back(Taken{&row, {}, next, true});
+            continue;
+        }
         if (next + need > available) {
             return TableError{row.line, "injections",
                               runName(row.file) + " has " + peakCount(available) +
@@ -90,6 +99,7 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         taken.push_back(std::move(t));
     }
     for (const auto& [file, count] : used) {
+        if (stillMeasuring.count(file)) continue;  // its next peak is the next row's
         const std::size_t available = runs.at(file).size();
         if (count < available) {
             return TableError{lastLine[file], "injections",
@@ -102,6 +112,10 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
     std::vector<CalibrationPoint> points;
     for (const Taken& t : taken) {
         if (t.row->role != SampleRole::standard) continue;
+        if (t.measuring) {
+            result.measuringStandards.push_back(t.row->name);
+            continue;
+        }
         for (std::size_t k = 0; k < t.responses.size(); ++k) {
             StandardPoint s;
             s.line = t.row->line;
@@ -131,6 +145,11 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         s.line = t.row->line;
         s.name = t.row->name;
         s.injections = t.row->injections;
+        if (t.measuring) {
+            s.measuring = true;
+            result.samples.push_back(std::move(s));
+            continue;
+        }
         s.meanResponse = meanOf(t.responses);
         s.rsdPercent = rsdPercentOf(t.responses);
         if (result.calibration) {

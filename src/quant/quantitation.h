@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -41,6 +42,9 @@ struct SampleResult {
     std::optional<double> rsdPercent;  // none for a single injection or a zero mean
     std::optional<double> concentration, ci95Low, ci95High;
     std::string message;  // why a value is missing
+    // Its peaks are not all there yet: the run it belongs to is still
+    // measuring (no values, no message).
+    bool measuring = false;
 };
 
 struct QuantResult {
@@ -51,6 +55,9 @@ struct QuantResult {
     std::string calibrationMessage;  // why there is no calibration
     std::vector<StandardPoint> standards;
     std::vector<SampleResult> samples;
+    // The standard rows whose peaks are not all there yet (their run is
+    // still measuring); they are not part of the calibration.
+    std::vector<std::string> measuringStandards;
 
     // Every message of the result (the calibration's, then each sample's
     // prefixed with its name); empty when every value is there.
@@ -63,9 +70,12 @@ using RunPeakMap = std::map<std::string, std::vector<PeakResult>>;
 
 // Hands the peaks to the rows and computes the results. Too few or too many
 // peaks for the rows of a run is a TableError naming the line and the
-// injections column.
+// injections column. A run in `measuring` has only the peaks that have
+// ended so far: a row that needs more of them is measuring (and so is every
+// later row of that run), not an error.
 std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const RunPeakMap& runs,
-                                                 Response response, CalibrationModel model);
+                                                 Response response, CalibrationModel model,
+                                                 const std::set<std::string>& measuring = {});
 
 // The mean and the relative standard deviation in percent (n − 1 in the
 // denominator); none for fewer than two values or a zero mean.

@@ -107,7 +107,9 @@ std::string resultsTable(const QuantResult& result, char separator) {
                                "concentration", "ci95_low", "ci95_high", "unit"},
                               separator);
     for (const SampleResult& s : result.samples) {
-        out += csvLine({s.name, std::to_string(s.injections), shortestNumber(s.meanResponse),
+        // A sample still measuring has no values yet, not a mean of 0.
+        out += csvLine({s.name, std::to_string(s.injections),
+                        s.measuring ? std::string() : shortestNumber(s.meanResponse),
                         optionalNumber(s.rsdPercent), optionalNumber(s.concentration),
                         optionalNumber(s.ci95Low), optionalNumber(s.ci95High), result.unit},
                        separator);
@@ -163,13 +165,15 @@ nlohmann::json resultsJson(const QuantResult& result) {
     for (const SampleResult& s : result.samples) {
         nlohmann::json row = {{"name", s.name},
                               {"injections", s.injections},
-                              {"mean_response", s.meanResponse},
+                              {"mean_response", s.measuring ? nlohmann::json(nullptr)
+                                                            : nlohmann::json(s.meanResponse)},
                               {"rsd_percent", optionalJson(s.rsdPercent)},
                               {"concentration", optionalJson(s.concentration)},
                               {"ci95_low", optionalJson(s.ci95Low)},
                               {"ci95_high", optionalJson(s.ci95High)},
                               {"unit", result.unit}};
         if (!s.message.empty()) row["message"] = s.message;
+        if (s.measuring) row["message"] = "measuring";
         samples.push_back(row);
     }
     return {{"calibration", cal}, {"samples", samples}};

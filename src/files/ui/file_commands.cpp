@@ -69,13 +69,13 @@ void rememberDataDirectory(Session& s, const QString& directory) {
 }
 
 void newCommand(Session& s, WindowServices& w) {
-    if (!s.askSaveChanges()) return;
+    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
     s.resetMeasurement();
     w.repaintGraph();
 }
 
 void openCommand(Session& s, WindowServices& w) {
-    if (!s.askSaveChanges()) return;
+    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
     s.resetMeasurement();
     w.repaintGraph();
     FileRequest request;
@@ -192,7 +192,7 @@ bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
 }
 
 bool openDataFile(Session& s, WindowServices& w, const QString& path) {
-    if (!s.askSaveChanges()) return false;
+    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return false;
     s.resetMeasurement();
     w.repaintGraph();
     rememberDataDirectory(s, directoryOf(path));

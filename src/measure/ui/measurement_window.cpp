@@ -535,9 +535,9 @@ bool MeasurementWindow::closeSequence() {
     if (inClose_) return false;
     inClose_ = true;
     ++closeRuns_;
-    // 1. The save question (false keeps the program running unchanged);
+    // 1. The save questions (false keeps the program running unchanged);
     // 2. Stop; 3. free the samples: the session's part.
-    if (!session_.closeDocument()) {
+    if ((askBeforeClose_ && !hooks_.mayCloseDocument(true)) || !session_.closeDocument()) {
         inClose_ = false;
         return false;
     }
@@ -578,7 +578,9 @@ bool MeasurementWindow::endSession(bool interactionAllowed) {
     if (interactionAllowed) return closeSequence();
     const bool modified = session_.dataModified();
     session_.dataModified() = false;
+    askBeforeClose_ = false;
     closeSequence();
+    askBeforeClose_ = true;
     session_.dataModified() = modified;
     return true;
 }

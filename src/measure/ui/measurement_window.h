@@ -212,6 +212,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     int closeRuns_ = 0;
     bool closed_ = false;
     bool inClose_ = false;
+    bool askBeforeClose_ = true;  // false while the desktop session ends without questions
     std::int64_t constructedAtMs_ = 0;
     std::int64_t firstPaintMs_ = -1;
 };
