@@ -27,8 +27,13 @@ std::string roundUpText(double value) {
     }
     const double multiple = std::ceil(value / step * (1 - 1e-12));
     const int decimals = std::max(0, -exponent);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, multiple * step);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, multiple * step);
+    std::string text = buffer;
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
     return text;
 }
 
