@@ -139,7 +139,9 @@ std::variant<std::vector<std::uint8_t>, std::string> encodeAndiFile(const AndiEx
     const double interval = params.period();
 
     int ncid = -1;
-    int status = nc_create_mem("velmor.cdf", NC_CLOBBER, 4096 + points.size() * 8, &ncid);
+    // An initial size of 0: the memory ends where the file does (a larger
+    // one would be kept whole, zeros after the data).
+    int status = nc_create_mem("velmor.cdf", NC_CLOBBER, 0, &ncid);
     if (status != NC_NOERR) return std::string("netCDF: ") + nc_strerror(status);
     Writer w(ncid);
 

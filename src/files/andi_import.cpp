@@ -121,23 +121,26 @@ std::variant<std::optional<std::vector<double>>, std::string> column(int ncid, c
     return std::optional<std::vector<double>>(std::move(values));
 }
 
-// A numeric variable with one value (a scalar, or one-element).
-std::optional<double> scalar(int ncid, const char* name) {
+// A numeric variable with one value (a scalar, or one-element); nothing
+// when there is none of that shape, the reason when its value cannot be read.
+std::variant<std::optional<double>, std::string> scalar(int ncid, const char* name) {
     int var = -1, dims = 0, dimIds[NC_MAX_VAR_DIMS];
     nc_type type = 0;
     if (nc_inq_varid(ncid, name, &var) != NC_NOERR ||
         nc_inq_var(ncid, var, nullptr, &type, &dims, dimIds, nullptr) != NC_NOERR ||
         type == NC_CHAR || dims > 1)
-        return std::nullopt;
+        return std::optional<double>();
     if (dims == 1) {
         std::size_t length = 0;
-        if (nc_inq_dimlen(ncid, dimIds[0], &length) != NC_NOERR || length != 1) return std::nullopt;
+        if (nc_inq_dimlen(ncid, dimIds[0], &length) != NC_NOERR || length != 1)
+            return std::optional<double>();
     }
     double value = 0.0;
     const std::size_t start[1] = {0};
-    if (nc_get_var1_double(ncid, var, start, &value) != NC_NOERR || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    if (int st = nc_get_var1_double(ncid, var, start, &value); st != NC_NOERR && st != NC_ERANGE)
+        return damaged(st);
+    if (!std::isfinite(value)) return std::optional<double>();
+    return std::optional<double>(value);
 }
 
 std::string sampleText(std::size_t k) { return "sample " + std::to_string(k + 1); }
@@ -162,6 +165,19 @@ std::variant<ImportedRun, std::string> readOpenFile(int ncid, const MethodParams
         return "the file holds " + std::to_string(count) +
                " samples; a measuring-data file holds at most " + std::to_string(kPointLimit);
 
+    auto ordinate = column(ncid, "ordinate_values", dimIds[0], count);
+    if (auto* err = std::get_if<std::string>(&ordinate)) return *err;
+    auto retention = column(ncid, "raw_data_retention", dimIds[0], count);
+    if (auto* err = std::get_if<std::string>(&retention)) return *err;
+    const auto& currents = *std::get<std::optional<std::vector<double>>>(ordinate);
+    const auto& times = std::get<std::optional<std::vector<double>>>(retention);
+    auto intervalRead = scalar(ncid, "actual_sampling_interval");
+    if (auto* err = std::get_if<std::string>(&intervalRead)) return *err;
+    auto delayRead = scalar(ncid, "actual_delay_time");
+    if (auto* err = std::get_if<std::string>(&delayRead)) return *err;
+    const auto interval = std::get<std::optional<double>>(intervalRead);
+    const double delay = std::get<std::optional<double>>(delayRead).value_or(0.0);
+
     // The unit of the ordinate.
     const std::string unit =
         trimmed(textAttribute(ncid, NC_GLOBAL, "detector_unit").value_or(std::string()));
@@ -172,7 +188,8 @@ std::variant<ImportedRun, std::string> readOpenFile(int ncid, const MethodParams
         factor = *f;
     } else {
         return "the detector unit \"" + unit +
-               "\" is not a current (A, mA, uA, nA, pA); give --scale F, the amperes per " +
+               "\" is not a current (A, mA, uA, nA, pA); give --scale F (velmor-tool import), "
+               "the amperes per " +
                (unit.empty() ? std::string("unit") : "\"" + unit + "\"");
     }
     const std::string retentionUnit =
@@ -180,14 +197,6 @@ std::variant<ImportedRun, std::string> readOpenFile(int ncid, const MethodParams
     const auto seconds = retentionUnitFactor(retentionUnit);
     if (!seconds) return "the retention unit \"" + retentionUnit + "\" is not a unit of time";
 
-    auto ordinate = column(ncid, "ordinate_values", dimIds[0], count);
-    if (auto* err = std::get_if<std::string>(&ordinate)) return *err;
-    auto retention = column(ncid, "raw_data_retention", dimIds[0], count);
-    if (auto* err = std::get_if<std::string>(&retention)) return *err;
-    const auto& currents = *std::get<std::optional<std::vector<double>>>(ordinate);
-    const auto& times = std::get<std::optional<std::vector<double>>>(retention);
-    const auto interval = scalar(ncid, "actual_sampling_interval");
-    const double delay = scalar(ncid, "actual_delay_time").value_or(0.0);
     if (!times && !(interval && *interval > 0))
         return std::string(
             "the file gives no sample times: neither raw_data_retention nor a sampling "

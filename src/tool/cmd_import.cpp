@@ -88,13 +88,10 @@ std::variant<ImportedRun, std::string> readRun(const ImportOptions& o, const Met
     } else {
         ImportedRun text;
         text.params = base;
-        if (auto err = parseSamples(*in, text.points)) {
+        if (auto err = parseSamples(*in, text.points))
             run = *err;
-        } else {
-            if (o.paramsFile.empty())
-                if (auto spacing = medianSpacing(text.points)) text.params.setPeriod(*spacing);
+        else
             run = std::move(text);
-        }
     }
     if (streamFailed()) return o.input + ": the file cannot be read";
     if (auto* err = std::get_if<ImportError>(&run)) return failed(*err);

@@ -9,6 +9,7 @@
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -220,6 +221,15 @@ TEST(AndiExport, EveryNameAndTypeOfTheTemplateAndTheRunsValues) {
         EXPECT_EQ(start[p], float(r.time - 5)) << p;
         EXPECT_EQ(end[p], float(r.time + 5)) << p;
     }
+
+    // The file ends with its last value (big-endian, as netCDF stores it):
+    // nothing of the library's working memory is written after it.
+    const std::string bytes = testing::readAll(path);
+    ASSERT_GE(bytes.size(), 4u);
+    std::uint32_t last = 0;
+    for (int i = 0; i < 4; ++i)
+        last = last << 8 | static_cast<unsigned char>(bytes[bytes.size() - 4 + std::size_t(i)]);
+    EXPECT_EQ(std::bit_cast<float>(last), height[2]);
 }
 
 TEST(AndiExport, RunsWithoutPeaksOrSamples) {
