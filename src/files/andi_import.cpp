@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,78 @@ std::variant<std::optional<double>, std::string> scalar(int ncid, const char* na
     return std::optional<double>(value);
 }
 
+// The netCDF library sizes its lists by the counts of the header before it
+// looks whether the file holds them: a few bytes could make it ask for
+// gigabytes. So the classic header is walked here first, and every count
+// must fit in the bytes that follow it.
+class HeaderWalk {
+  public:
+    HeaderWalk(std::string_view bytes, bool offsets64) : bytes_(bytes), offsets64_(offsets64) {}
+
+    bool fits() {
+        at_ = 8;  // signature and number of records
+        return list(0x0A, [this] { return name() && skip(4); }) &&  // dimensions
+               attributes() &&                                      // global attributes
+               list(0x0B, [this] {                                  // variables
+                   std::uint32_t dims = 0;
+                   return name() && word(dims) && skip(std::uint64_t(dims) * 4) && attributes() &&
+                          type() && skip(4) && skip(offsets64_ ? 8 : 4);
+               });
+    }
+
+  private:
+    bool word(std::uint32_t& w) {
+        if (bytes_.size() - at_ < 4) return false;
+        w = 0;
+        for (int i = 0; i < 4; ++i)
+            w = w << 8 | static_cast<unsigned char>(bytes_[at_ + std::size_t(i)]);
+        at_ += 4;
+        return true;
+    }
+    bool skip(std::uint64_t n) {
+        if (bytes_.size() - at_ < n) return false;
+        at_ += std::size_t(n);
+        return true;
+    }
+    static std::uint64_t padded(std::uint64_t n) { return (n + 3) / 4 * 4; }
+    bool name() {
+        std::uint32_t length = 0;
+        return word(length) && length <= NC_MAX_NAME && skip(padded(length));
+    }
+    bool type(std::uint32_t* size = nullptr) {
+        std::uint32_t t = 0;
+        if (!word(t)) return false;
+        static const std::uint32_t sizes[] = {0, 1, 1, 2,
+                                              4, 4, 8};  // byte, char, short, int, float, double
+        if (t < 1 || t > 6) return false;
+        if (size) *size = sizes[t];
+        return true;
+    }
+    bool attributes() {
+        return list(0x0C, [this] {
+            std::uint32_t size = 0, count = 0;
+            return name() && type(&size) && word(count) &&
+                   skip(padded(std::uint64_t(count) * size));
+        });
+    }
+    // ABSENT (two zero words) or the tag, a count and that many entries;
+    // each entry takes at least 4 bytes, so the count is checked first.
+    template <class Entry>
+    bool list(std::uint32_t tag, Entry entry) {
+        std::uint32_t t = 0, count = 0;
+        if (!word(t) || !word(count)) return false;
+        if (t == 0) return count == 0;
+        if (t != tag || count > (bytes_.size() - at_) / 4) return false;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!entry()) return false;
+        return true;
+    }
+
+    std::string_view bytes_;
+    bool offsets64_;
+    std::size_t at_ = 0;
+};
+
 std::string sampleText(std::size_t k) { return "sample " + std::to_string(k + 1); }
 
 std::variant<ImportedRun, std::string> readOpenFile(int ncid, const MethodParams& base,
@@ -259,6 +332,8 @@ std::variant<ImportedRun, std::string> decodeAndiFile(std::string_view bytes,
             "not an ANDI chromatography file: it does not start with the netCDF signature");
     if (options.scale && !(std::isfinite(*options.scale) && *options.scale != 0))
         return std::string("the scale must be a number other than 0");
+    if (!HeaderWalk(bytes, bytes[3] == 2).fits())
+        return std::string("the netCDF file is damaged (its header does not fit in the file)");
     // The library reads the memory only (NC_NOWRITE), from a copy it may hold.
     std::string copy(bytes);
     int ncid = -1;

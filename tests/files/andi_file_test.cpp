@@ -407,6 +407,10 @@ TEST(AndiImport, RefusedFilesSayWhyAndKeepNothing) {
         {"HDF5 (netCDF-4)", "\x89HDF\r\n\x1a\n" + std::string(64, '\0'), "netCDF signature"},
         {"empty", "", "netCDF signature"},
         {"cut short", valid.substr(0, valid.size() / 2), "damaged"},
+        // 16 bytes that announce two thousand million dimensions.
+        {"a header that asks for gigabytes",
+         std::string("CDF\x01\0\0\0\0\0\0\0\x0a\x7f\xff\xff\xff", 16),
+         "its header does not fit in the file"},
         {"header only", valid.substr(0, 40), "damaged"},
         {"more samples than a run holds", writeForeignAndi(dir, many),
          "holds 16301 samples; a measuring-data file holds at most 16300"},
