@@ -153,7 +153,8 @@ class HeaderWalk {
     HeaderWalk(std::string_view bytes, bool offsets64) : bytes_(bytes), offsets64_(offsets64) {}
 
     bool fits() {
-        at_ = 8;  // signature and number of records
+        if (bytes_.size() < 8) return false;
+        at_ = 8;  // signature and number of records; from here on at_ <= size
         return list(0x0A, [this] { return name() && skip(4); }) &&  // dimensions
                attributes() &&                                      // global attributes
                list(0x0B, [this] {                                  // variables

@@ -406,6 +406,7 @@ TEST(AndiImport, RefusedFilesSayWhyAndKeepNothing) {
         {"a text", "time,current\n0,1\n", "does not start with the netCDF signature"},
         {"HDF5 (netCDF-4)", "\x89HDF\r\n\x1a\n" + std::string(64, '\0'), "netCDF signature"},
         {"empty", "", "netCDF signature"},
+        {"the signature alone", "CDF\x01", "its header does not fit in the file"},
         {"cut short", valid.substr(0, valid.size() / 2), "damaged"},
         // 16 bytes that announce two thousand million dimensions.
         {"a header that asks for gigabytes",
