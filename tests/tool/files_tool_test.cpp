@@ -228,6 +228,29 @@ TEST_F(FilesTool, ExportAndiOpensInAnotherNetcdfReader) {
     EXPECT_NE(cdl.find("peak_retention_time = 1.1 ;"), std::string::npos) << cdl;
 }
 
+// The README's Python example, run with SciPy's netCDF reader (written
+// independently of the netCDF C library) on a file the tool wrote.
+TEST_F(FilesTool, TheReadmesPythonExampleReadsTheAndiFile) {
+    if (std::system("/usr/bin/python3 -c 'import scipy.io' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-scipy is not installed";
+    const std::string readme = readAll(VELMOR_SOURCE_DIR "/README.md");
+    const auto begin = readme.find("```python\n");
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = readme.find("```\n", begin + 10);
+    writeAll(dir.file("example.py"), readme.substr(begin + 10, end - begin - 10));
+    ASSERT_EQ(tool(dir, "export --andi run.vlm run.cdf").status, 0);
+    const std::string out = dir.file("example.txt");
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + dir.path() + "' && /usr/bin/python3 example.py >'" + out + "' 2>&1").c_str()),
+        0)
+        << readAll(out);
+    const std::string printed = readAll(out);
+    EXPECT_NE(printed.find("Caf\xC3\xA9 sample"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("3 samples, 1.1 s"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("   1      1.10       201.50"), std::string::npos) << printed;
+}
+
 TEST_F(FilesTool, ImportChoosesTheReaderByContent) {
     // Velmor's CSV export comes back as the same samples and parameters.
     ASSERT_EQ(tool(dir, "export --csv run.vlm run.csv").status, 0);
