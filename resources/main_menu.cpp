@@ -20,6 +20,7 @@ const std::vector<MenuPopupResource>& mainMenuResource() {
           {0, ""},
           {110, "Export &graph\u2026"},
           {111, "&Export CSV\u2026"},
+          {113, "Export AN&DI\u2026"},
           {0, ""},
           {108, "&Config write"},
           {0, ""},
