@@ -68,6 +68,27 @@ int openChecked(const std::string& path, int flags, std::string& why) {
     return -1;
 }
 
+// Why `dir` may not hold the record, empty when it is a real directory of
+// this user (not a link) that nobody else may enter: another user who may
+// write into it could replace the record or read the owner's text.
+std::string privateDirectoryProblem(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return dir + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+    struct stat st {};
+    std::string why;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        why = dir + ": not a directory";
+    } else if (st.st_uid != geteuid()) {
+        why = dir + ": belongs to another user";
+    } else if ((st.st_mode & 0777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+        why = dir + ": mode " + mode + ", not this user's private directory (0700)";
+    }
+    close(fd);
+    return why;
+}
+
 // The private directory for the record when the user has no runtime or
 // cache directory: created with mode 0700, and used only when it is a real
 // directory of this user that nobody else may enter.
@@ -76,13 +97,7 @@ std::string privateDirectory() {
     const std::string base = tmp && *tmp ? tmp : "/tmp";
     const std::string dir = base + "/nivral-" + std::to_string(geteuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-                    (st.st_mode & 0777) == 0700;
-    close(fd);
-    return ok ? dir : std::string{};
+    return privateDirectoryProblem(dir).empty() ? dir : std::string{};
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -100,6 +115,11 @@ bool writeAll(int fd, const std::string& text) {
 }  // namespace
 
 std::string OwnerRecord::defaultPath() {
+    std::string why;
+    return defaultPlace(why);
+}
+
+std::string OwnerRecord::defaultPlace(std::string& why) {
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
         struct stat st {};
         if (stat(run, &st) == 0 && S_ISDIR(st.st_mode)) return std::string(run) + "/nivral-owner";
@@ -113,7 +133,12 @@ std::string OwnerRecord::defaultPath() {
         return dir + "/owner";
     else
         return {};
-    return cache + "/nivral/owner";
+    // The cache directory may not exist yet; nivral's own directory in it
+    // must then be as private as the one under $TMPDIR.
+    const std::string dir = cache + "/nivral";
+    makeDirectories(dir);
+    why = privateDirectoryProblem(dir);
+    return why.empty() ? dir + "/owner" : std::string{};
 }
 
 std::string OwnerRecord::choosePath(const std::string& configured) {
@@ -124,12 +149,13 @@ std::string OwnerRecord::choosePath(const std::string& configured) {
 OwnerRecord::OwnerRecord(std::string path) { setPath(std::move(path)); }
 
 void OwnerRecord::setPath(std::string path) {
-    if (path.empty()) path = defaultPath();
+    std::string why;
+    if (path.empty()) path = defaultPlace(why);
     if (path != path_) local_.reset();
     path_ = std::move(path);
     problem_.clear();
     if (path_.empty()) {
-        refuse("no private directory for the owner record");
+        refuse(why.empty() ? "no private directory for the owner record" : why);
         return;
     }
     // The cache directory (or a directory named in nivral.ini) may not exist

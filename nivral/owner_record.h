@@ -21,10 +21,11 @@ namespace nivral {
 
 class OwnerRecord {
   public:
-    // The default place of the record: $XDG_RUNTIME_DIR/nivral-owner, else the
-    // user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral/owner, else
-    // owner in the private directory ($TMPDIR or /tmp)/nivral-<uid>, which
-    // must be this user's with mode 0700. Empty when there is no safe place.
+    // The default place of the record: $XDG_RUNTIME_DIR/nivral-owner, else
+    // owner in the user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral,
+    // else owner in the private directory ($TMPDIR or /tmp)/nivral-<uid>; the
+    // last two must be this user's with mode 0700. Empty when there is no
+    // safe place.
     static std::string defaultPath();
     // The place to use: $NIVRAL_OWNER_FILE, else `configured` (from
     // nivral.ini); empty means defaultPath().
@@ -58,6 +59,8 @@ class OwnerRecord {
         std::string text;
     };
     enum class Lock { Shared, Exclusive };
+    // defaultPath(), and why there is none when it is empty.
+    static std::string defaultPlace(std::string& why);
     std::optional<Owner> liveOwner(int recordFd);
     int openLocked(Lock lock, int& lockFd);
     static void closeLocked(int recordFd, int lockFd);

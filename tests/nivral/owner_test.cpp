@@ -248,60 +248,89 @@ TEST_F(OwnerTest, ARecordThatIsNotOursIsLeftAloneAndTheOwnerKeptHere) {
     }
 }
 
-// Without a runtime or cache directory the record lives in a private
-// directory under $TMPDIR that must be this user's with mode 0700; one that
-// anybody else could have made or may enter is not used.
-TEST_F(OwnerTest, FallbackDirectoryIsPrivateAndVerified) {
+// Without a runtime directory the record lives in nivral's directory in the
+// cache directory, and without that in a private directory under $TMPDIR;
+// either must be this user's with mode 0700: one that anybody else could
+// have made or may enter is not used, and the owner stays in this process.
+TEST_F(OwnerTest, FallbackDirectoriesArePrivateAndVerified) {
     namespace fs = std::filesystem;
     const char* vars[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
     std::optional<std::string> saved[4];
     for (int i = 0; i < 4; ++i)
         if (const char* v = getenv(vars[i])) saved[i] = v;
     unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CACHE_HOME");
-    unsetenv("HOME");
-    const std::string private_ = "nivral-" + std::to_string(::geteuid());
+    struct Place {
+        const char* name;
+        const char* variable;   // the other fallbacks' variables are unset
+        std::string directory;  // the private directory inside the one the variable names
+    };
+    const Place places[] = {
+        {"cache", "XDG_CACHE_HOME", "nivral"},
+        {"home", "HOME", ".cache/nivral"},
+        {"tmp", "TMPDIR", "nivral-" + std::to_string(::geteuid())},
+    };
     struct Case {
         const char* name;
+        bool needsRoot;
         std::function<void(const fs::path&)> make;  // given the private directory's path
         bool used;
     };
     const Case cases[] = {
-        {"made fresh", [](const fs::path&) {}, true},
-        {"open to others",
+        {"made fresh", false, [](const fs::path&) {}, true},
+        {"open to others", false,
          [](const fs::path& p) {
-             fs::create_directory(p);
+             fs::create_directories(p);
              ::chmod(p.c_str(), 0777);
          },
          false},
-        {"a link to a directory",
+        {"readable by the group", false,
          [](const fs::path& p) {
-             fs::create_directory(p.string() + "-real");
+             fs::create_directories(p);
+             ::chmod(p.c_str(), 0750);
+         },
+         false},
+        {"a link to a directory", false,
+         [](const fs::path& p) {
+             fs::create_directories(p.string() + "-real");
              ::chmod((p.string() + "-real").c_str(), 0700);
              fs::create_symlink(p.string() + "-real", p);
          },
          false},
+        {"another user's", true,
+         [](const fs::path& p) {
+             fs::create_directories(p);
+             ::chmod(p.c_str(), 0700);
+             if (::chown(p.c_str(), 65534, 65534) != 0) std::perror("chown");
+         },
+         false},
     };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path tmp = dir_ / ("tmp" + std::to_string(++n));
-        fs::create_directory(tmp);
-        setenv("TMPDIR", tmp.c_str(), 1);
-        c.make(tmp / private_);
-        nivral::OwnerRecord record;
-        EXPECT_EQ(record.claim("Velmor"), "Velmor");
-        if (c.used) {
-            EXPECT_EQ(record.path(), (tmp / private_ / "owner").string());
-            EXPECT_EQ(fs::status(tmp / private_).permissions(), fs::perms::owner_all);
-            EXPECT_NE(slurp(tmp / private_ / "owner").find("Velmor"), std::string::npos);
-            EXPECT_EQ(record.problem(), "");
-        } else {
-            EXPECT_EQ(record.path(), "");
-            EXPECT_FALSE(fs::exists(tmp / private_ / "owner"));
-            EXPECT_NE(record.problem(), "");
+    for (const Place& place : places) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(place.name) + ": " + c.name);
+            if (c.needsRoot && ::geteuid() != 0) continue;
+            for (const char* v : {"XDG_CACHE_HOME", "HOME", "TMPDIR"}) unsetenv(v);
+            const fs::path base = dir_ / ("base" + std::to_string(++n));
+            fs::create_directory(base);
+            setenv(place.variable, base.c_str(), 1);
+            const fs::path private_ = base / place.directory;
+            c.make(private_);
+            nivral::OwnerRecord record;
+            EXPECT_EQ(record.claim("Velmor"), "Velmor");
+            EXPECT_EQ(record.ownerText(), "Velmor");
+            if (c.used) {
+                EXPECT_EQ(record.path(), (private_ / "owner").string());
+                EXPECT_EQ(fs::status(private_).permissions(), fs::perms::owner_all);
+                EXPECT_NE(slurp(private_ / "owner").find("Velmor"), std::string::npos);
+                EXPECT_EQ(record.problem(), "");
+            } else {
+                EXPECT_EQ(record.path(), "");
+                EXPECT_FALSE(fs::exists(private_ / "owner"));
+                EXPECT_NE(record.problem(), "");
+            }
+            record.release();
+            EXPECT_EQ(record.ownerText(), "");
         }
-        record.release();
     }
     for (int i = 0; i < 4; ++i) {
         if (saved[i])
