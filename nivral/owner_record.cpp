@@ -149,6 +149,7 @@ std::string OwnerRecord::choosePath(const std::string& configured) {
 OwnerRecord::OwnerRecord(std::string path) { setPath(std::move(path)); }
 
 void OwnerRecord::setPath(std::string path) {
+    watch_.disarm();
     std::string why;
     if (path.empty()) path = defaultPlace(why);
     if (path != path_) local_.reset();
@@ -222,12 +223,26 @@ void OwnerRecord::closeLocked(int recordFd, int lockFd) {
     close(lockFd);
 }
 
-bool OwnerRecord::isSelf(const Owner& owner) {
-    if (owner.pid != static_cast<long>(getpid())) return false;
-    return owner.start == 0 || owner.start == velmor::selfStartTime();
+unsigned long long OwnerRecord::selfStart() {
+    const long self = static_cast<long>(getpid());
+    if (selfPid_ != self) {  // a forked child has a start time of its own
+        selfPid_ = self;
+        selfStart_ = velmor::selfStartTime();
+    }
+    return selfStart_;
 }
 
-std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
+bool OwnerRecord::isSelf(const Owner& owner) {
+    if (owner.pid != static_cast<long>(getpid())) return false;
+    return owner.start == 0 || owner.start == selfStart();
+}
+
+// A process id that now belongs to another process counts as gone.
+bool OwnerRecord::alive(const Owner& owner) {
+    return isSelf(owner) || velmor::processAlive(owner.pid, owner.start);
+}
+
+std::optional<OwnerRecord::Owner> OwnerRecord::recordedOwner(int recordFd) {
     char buf[kMaxRecord + 1];
     const ssize_t n = pread(recordFd, buf, kMaxRecord, 0);
     if (n <= 0) return std::nullopt;
@@ -236,33 +251,48 @@ std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
                     owner.text) != Parse::kRecord ||
         owner.text.empty())
         return std::nullopt;
-    // A process id that now belongs to another process counts as gone.
-    if (!velmor::processAlive(owner.pid, owner.start)) return std::nullopt;
     return owner;
 }
 
-std::string OwnerRecord::ownerText() {
+std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
+    auto owner = recordedOwner(recordFd);
+    if (owner && !alive(*owner)) return std::nullopt;
+    return owner;
+}
+
+const OwnerRecord::Seen& OwnerRecord::look() {
+    if (watch_.unchanged()) return seen_;
+    // Armed before the read: a change while reading is seen next time.
+    watch_.arm(path_);
+    seen_ = Seen{};
     int lockFd = -1;
     const int fd = openLocked(Lock::Shared, lockFd);
-    if (fd < 0) return local_ ? local_->text : std::string{};
-    const auto owner = liveOwner(fd);
-    closeLocked(fd, lockFd);
-    return owner ? owner->text : std::string{};
+    if (fd < 0) {
+        seen_.refused = true;
+    } else {
+        seen_.owner = recordedOwner(fd);
+        closeLocked(fd, lockFd);
+    }
+    return seen_;
+}
+
+std::string OwnerRecord::ownerText() {
+    const Seen& seen = look();
+    if (seen.refused) return local_ ? local_->text : std::string{};
+    return seen.owner && alive(*seen.owner) ? seen.owner->text : std::string{};
 }
 
 bool OwnerRecord::mayControl() {
-    int lockFd = -1;
-    const int fd = openLocked(Lock::Shared, lockFd);
-    if (fd < 0) return true;  // the owner is then this process's own business
-    const auto owner = liveOwner(fd);
-    closeLocked(fd, lockFd);
-    return !owner || isSelf(*owner);
+    const Seen& seen = look();
+    if (seen.refused) return true;  // the owner is then this process's own business
+    return !seen.owner || isSelf(*seen.owner) || !alive(*seen.owner);
 }
 
 std::string OwnerRecord::claim(const std::string& wanted) {
     // The record keeps the text on one line.
     const std::string text = wanted.substr(0, wanted.find_first_of("\r\n"));
     if (text.empty()) return release() ? std::string{} : ownerText();
+    watch_.disarm();  // the record is read now, and again at the next question
     int lockFd = -1;
     const int fd = openLocked(Lock::Exclusive, lockFd);
     if (fd < 0) {
@@ -274,8 +304,8 @@ std::string OwnerRecord::claim(const std::string& wanted) {
     if (owner && !isSelf(*owner)) {
         result = owner->text;  // another program holds the instrument
     } else {
-        const std::string record = std::to_string(getpid()) + " " +
-                                   std::to_string(velmor::selfStartTime()) + "\n" + text + "\n";
+        const std::string record =
+            std::to_string(getpid()) + " " + std::to_string(selfStart()) + "\n" + text + "\n";
         result = writeAll(fd, record) ? text : std::string{};
     }
     closeLocked(fd, lockFd);
@@ -283,6 +313,7 @@ std::string OwnerRecord::claim(const std::string& wanted) {
 }
 
 bool OwnerRecord::release() {
+    watch_.disarm();
     int lockFd = -1;
     const int fd = openLocked(Lock::Exclusive, lockFd);
     if (fd < 0) {
