@@ -98,6 +98,18 @@ void appendPeakJson(nlohmann::json& array, const std::string& file,
     }
 }
 
+std::string peakJsonElements(const std::string& file, std::span<const PeakResult> peaks) {
+    nlohmann::json array = nlohmann::json::array();
+    appendPeakJson(array, file, peaks);
+    std::string out;
+    for (const nlohmann::json& element : array) {
+        if (!out.empty()) out += ',';
+        out += "\n  ";
+        appendJson(out, element, 1);
+    }
+    return out;
+}
+
 std::string responseColumn(Response response) {
     return response == Response::area ? "area_C" : "height_A";
 }

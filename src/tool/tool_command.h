@@ -21,6 +21,14 @@ using CommandAdder = void (*)(CLI::App& app, ToolContext& context);
 // Called from a static initialiser in each command's file.
 bool registerCommand(CommandAdder adder);
 
+// -j N, --jobs N: the worker threads of a command that reads many files
+// (the default it is given: one per core).
+inline void addJobsOption(CLI::App& command, unsigned& jobs) {
+    command
+        .add_option("-j,--jobs", jobs, "worker threads that read the files (default: one per core)")
+        ->check(CLI::Range(1u, 1024u));
+}
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
