@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "session/session.h"
@@ -24,6 +25,7 @@ enum class HeadlessEnd {
     PointLimit,      // the store reached kPointLimit
     TimeLimit,       // "Stop if max time" ended the run
     TimeUp,          // the seconds given have passed
+    DeviceFault,     // a device failed; the run was paused (see fault)
 };
 
 // Text for one-line summaries: "paused by the cycle limit" ...
@@ -41,6 +43,7 @@ class HeadlessView final : public SessionView {
     HeadlessEnd measure(std::optional<double> seconds);
 
     std::vector<int> messages;  // message codes shown, in order
+    std::string fault;          // the device fault that paused the run
 
     // SessionView
     void showStatusField(int, const std::string&) override {}
@@ -51,6 +54,7 @@ class HeadlessView final : public SessionView {
     // No window, no unsaved data to ask about: the run's file is written at
     // the end; every message box gets its first button.
     int showMessageCode(int code) override;
+    void showDeviceFault(const std::string& text) override { fault = text; }
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override { armed_ = false; }
     void postToSession(std::function<void()> job) override;
