@@ -91,13 +91,15 @@ class ProtocolSimulator {
 
   private:
     void open() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        // Close-on-exec: a program the test starts must not keep the
+        // terminal alive when the simulator hangs up.
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ::grantpt(master_);
         ::unlockpt(master_);
         path_ = ::ptsname(master_);
         // The simulator holds the slave open (raw, no echo of its own), so a
         // closing client never makes the master side fail.
-        slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+        slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         termios tio{};
         ::tcgetattr(slave_, &tio);
         ::cfmakeraw(&tio);
@@ -118,7 +120,11 @@ class ProtocolSimulator {
                 fd = master_;
             }
             pollfd p{fd, POLLIN, 0};
-            if (fd < 0 || ::poll(&p, 1, 20) <= 0) continue;
+            if (fd < 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            if (::poll(&p, 1, 20) <= 0) continue;
             std::lock_guard lock(mutex_);
             if (fd != master_) continue;
             char buffer[256];
