@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "../nivral/protocol_simulator.h"
@@ -54,10 +56,10 @@ class DevicesTool : public ::testing::Test {
             << "\nprofile=keithley-6487\n[valves]\nport=" << valvesPort
             << "\nprofile=numato-relay\n";
     }
-    int tool(const std::string& arguments) {
+    int tool(const std::string& arguments, const std::string& subcommand = "measure") {
         const std::string command = "cd '" + dir.string() +
-                                    "' && '" VELMOR_BIN_DIR "/velmor-tool' measure " + arguments +
-                                    " >out.txt 2>err.txt";
+                                    "' && '" VELMOR_BIN_DIR "/velmor-tool' " + subcommand + " " +
+                                    arguments + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         out = slurp(dir / "out.txt");
         err = slurp(dir / "err.txt");
@@ -160,6 +162,44 @@ TEST_F(DevicesTool, ASilentDeviceAtStartIsNotReady) {
     EXPECT_EQ(tool("run.vlm --virtual-clock --seconds 3"), 1);
     EXPECT_NE(err.find("System not ready"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "run.vlm"));
+}
+
+TEST_F(DevicesTool, DevicesListsTheModulesAndProbesAPort) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    ProtocolSimulator::Faults silent;
+    silent.silent = true;
+    relays.setFaults(silent);
+    writeIni("serial:" + meter.path(), "serial:" + relays.path());
+    EXPECT_EQ(tool("--json", "devices"), 1) << err;  // the relay board does not answer
+    const auto json = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << out;
+    ASSERT_TRUE(json["ports"].is_array());
+    std::map<std::string, nlohmann::json> modules;
+    for (const auto& m : json["modules"]) modules[m["module"].get<std::string>()] = m;
+    ASSERT_EQ(modules.size(), 5u);
+    EXPECT_EQ(modules["meter"]["address"], 21);
+    EXPECT_EQ(modules["meter"]["ready"], true);
+    EXPECT_EQ(modules["meter"]["port"], "serial:" + meter.path());
+    EXPECT_EQ(modules["meter"]["profile"], "keithley-6487");
+    EXPECT_EQ(modules["meter"]["identity"].get<std::string>().rfind(
+                  "KEITHLEY INSTRUMENTS INC.,MODEL 6487,", 0),
+              0u);
+    EXPECT_EQ(modules["meter"]["fault"], "");
+    EXPECT_EQ(modules["timer"]["ready"], true);
+    EXPECT_EQ(modules["valves"]["ready"], false);
+    EXPECT_NE(modules["valves"]["fault"].get<std::string>().find("no answer within 500 ms"),
+              std::string::npos);
+    EXPECT_EQ(modules["selector"]["profile"], "none");
+
+    EXPECT_EQ(tool("--probe serial:" + meter.path() + " --profile keithley-6487", "devices"), 0)
+        << err;
+    EXPECT_EQ(out.rfind("serial:" + meter.path() + ": KEITHLEY INSTRUMENTS INC.,MODEL 6487,", 0),
+              0u)
+        << out;
+    EXPECT_EQ(tool("--probe serial:" + relays.path() + " --profile numato-relay", "devices"), 1);
+    EXPECT_NE(err.find("no answer"), std::string::npos) << err;
+    EXPECT_EQ(tool("--probe nowhere:x", "devices"), 2);
 }
 
 }  // namespace
