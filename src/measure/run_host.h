@@ -37,6 +37,9 @@ class RunHost {
     // text goes back into `method` (before the time axis is parsed again)
     // and the zoom flag is cleared.
     virtual void endZoomForRun(MethodParams& /*method*/) {}
+    // A device failed during the run, which is now paused with its data
+    // kept: one line naming the module, its port and the reason.
+    virtual void reportDeviceFault(const std::string& /*text*/) {}
 };
 
 }  // namespace velmor

@@ -17,6 +17,8 @@ const char* headlessEndText(HeadlessEnd end) {
             return "stopped at the end of the time axis";
         case HeadlessEnd::TimeUp:
             return "ended after the given time";
+        case HeadlessEnd::DeviceFault:
+            return "paused by a device fault";
     }
     return "";
 }
@@ -72,7 +74,7 @@ HeadlessEnd HeadlessView::measure(std::optional<double> seconds) {
         if (session_.readInFlight()) continue;
         if (!armed_) {
             if (session_.runState() == RunState::Paused)
-                end = HeadlessEnd::PausedByCycles;
+                end = fault.empty() ? HeadlessEnd::PausedByCycles : HeadlessEnd::DeviceFault;
             else
                 end = session_.points().size() >= kPointLimit ? HeadlessEnd::PointLimit
                                                               : HeadlessEnd::TimeLimit;

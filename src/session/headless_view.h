@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "session/session.h"
@@ -24,6 +25,7 @@ enum class HeadlessEnd {
     PointLimit,      // the store reached kPointLimit
     TimeLimit,       // "Stop if max time" ended the run
     TimeUp,          // the seconds given have passed
+    DeviceFault,     // a device failed; the run was paused (see fault)
 };
 
 // Text for one-line summaries: "paused by the cycle limit" ...
@@ -44,6 +46,7 @@ class HeadlessView final : public SessionView {
     // What is said when the run's journal fails or holds the run again, as
     // it happens (velmor-tool measure prints it on stderr).
     std::function<void(const std::string& message)> onJournalMessage;
+    std::string fault;          // the device fault that paused the run
 
     // SessionView
     void showStatusField(int, const std::string&) override {}
@@ -56,6 +59,7 @@ class HeadlessView final : public SessionView {
     int showMessageCode(int code) override;
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;
+    void showDeviceFault(const std::string& text) override { fault = text; }
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override { armed_ = false; }
     void postToSession(std::function<void()> job) override;

@@ -248,6 +248,7 @@ void Session::endRunDrawing() { view_->endRunDrawing(); }
 void Session::plotPoint(double time, double current) { view_->plotPoint(time, current); }
 void Session::setWindowTitle(const std::string& title) { view_->showCaption(title); }
 void Session::endZoomForRun(MethodParams& method) { view_->endZoomForRun(method); }
+void Session::reportDeviceFault(const std::string& text) { view_->showDeviceFault(text); }
 
 void Session::startSamplingTimer(int intervalMs) {
     schedule_.start(clock_.milliseconds(), intervalMs);

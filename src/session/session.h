@@ -183,6 +183,7 @@ class Session : private RunHost {
     void plotPoint(double time, double current) override;
     void setWindowTitle(const std::string& title) override;
     void endZoomForRun(MethodParams& method) override;
+    void reportDeviceFault(const std::string& text) override;
 
     void deriveStartState();
     // The journal follows the run from `before` to the state now.

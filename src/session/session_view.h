@@ -46,6 +46,8 @@ class SessionView {
     // "Yes" to the unsaved-data question: the Save command (which may ask
     // for a name). The session then looks whether the data reached a file.
     virtual void saveForQuestion() {}
+    // A device failed and the run is paused (one line: module, port, reason).
+    virtual void showDeviceFault(const std::string& /*text*/) {}
 
     // The event loop. The sampling timer fires once, `delayMs` from now,
     // by calling Session::timerFired (a later start replaces an earlier one).

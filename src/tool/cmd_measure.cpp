@@ -147,12 +147,14 @@ int runMeasure(const MeasureOptions& options) {
     session.useConfiguration(std::move(config));
 
     HeadlessEnd end;
+    std::string deviceFault;
     {
         HeadlessView view(session);
         view.onJournalMessage = [](const std::string& message) {
             std::cerr << "velmor-tool: " << message << "\n";
         };
         end = view.measure(options.seconds);
+        deviceFault = view.fault;
         if (end == HeadlessEnd::NotStarted)
             for (int code : view.messages) std::cerr << messageText(code) << "\n";
     }
@@ -181,6 +183,12 @@ int runMeasure(const MeasureOptions& options) {
         return fail(message);
     }
     session.runSaved();
+    if (end == HeadlessEnd::DeviceFault) {
+        // What was measured is in the file; the fault ends the command.
+        std::cout << options.output << ": " << points.size() << " points, " << headlessEndText(end)
+                  << "\n";
+        return fail(deviceFault);
+    }
     const double lastTime = points.empty() ? 0.0 : points.back().time;
     std::cout << options.output << ": " << points.size() << " points, last at "
               << formatNumber(lastTime, 0, 3) << " s, " << headlessEndText(end) << "\n";
