@@ -226,14 +226,24 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
     const QString none = q->statusText();
     EXPECT_NE(none, twoPeaks);
     // The samples it stores show at the next look, not at every sample.
-    for (int k = 0; k < 14; ++k) {
-        rig.instrument.reading = k >= 4 && k < 8 ? 6e-7 : 2e-8;
-        rig.clock.advance(200);  // the reading loop takes the other 800 ms
-        w->tick();
-    }
+    auto ticks = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            rig.instrument.reading = k >= 4 && k < 8 ? 6e-7 : 2e-8;
+            rig.clock.advance(200);  // the reading loop takes the other 800 ms
+            w->tick();
+        }
+    };
+    // While its peak rises the row is measuring: no value that climbs.
+    ticks(0, 6);
+    quant.follow();
+    ASSERT_TRUE(q->result()) << q->statusText().toStdString();
+    EXPECT_EQ(q->result()->measuringStandards, std::vector<std::string>{"Std 1"});
+    EXPECT_EQ(q->statusText(), none);
+    ticks(6, 14);
     ASSERT_EQ(w->session().points().size(), 14u);
     EXPECT_EQ(q->statusText(), none);
     quant.follow();
+    EXPECT_TRUE(q->result()->measuringStandards.empty());
     EXPECT_NE(q->statusText(), none);
     // Its one peak has ended: the row takes it.
     EXPECT_TRUE(q->statusText().contains(QStringLiteral("the table gives 1")))

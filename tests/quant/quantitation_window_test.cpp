@@ -334,16 +334,18 @@ TEST_F(QuantitationWindowTest, ResultsPdfIsTitledAfterTheTableWithAVectorPlot) {
     ASSERT_EQ(w.tablePath().toStdString(), dir.file("series.samples.csv"));
     const QString csv = QString::fromStdString(dir.file("series.results.csv"));
     const QString pdf = QString::fromStdString(dir.file("series.results.pdf"));
+    const QString dayBefore = QDate::currentDate().toString("yyyy-MM-dd");
     ASSERT_TRUE(w.exportResults(csv));
+    const QString dayAfter = QDate::currentDate().toString("yyyy-MM-dd");
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_EQ(slurp(csv.toStdString()), resultsTable(*w.result()));  // the CSV stays exact
 
     const QString text = velmor::testing::pdfText(pdf);
     for (const QString& part :
          {QString("Quantitation: series"), QString("series.samples.csv"),
-          QDate::currentDate().toString("yyyy-MM-dd"), QString("Mean height (\u00b5A)"),
-          QString("\u00b5A per mg/L"), QString("Sample A")})
+          QString("Mean height (\u00b5A)"), QString("\u00b5A per mg/L"), QString("Sample A")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(dayBefore) || text.contains(dayAfter)) << text.toStdString();
     for (const char* csvWord : {"mean_response", "rsd_percent", "ci95_low", "std1"})
         EXPECT_FALSE(text.contains(csvWord)) << csvWord;
     EXPECT_EQ(velmor::testing::pdfPages(pdf), 1);
