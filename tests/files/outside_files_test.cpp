@@ -222,6 +222,34 @@ TEST_F(OutsideFiles, ADamagedRecentFilesListIsIgnoredWithOneLine) {
     EXPECT_FALSE(fifo.readerWaited());
 }
 
+// A file that has gone since it was listed says "Cannot open" once and
+// leaves the list; one that is only unreadable stays.
+TEST_F(OutsideFiles, ARecentFileThatHasGoneLeavesTheList) {
+    const QString listPath = q(rig.path()) + "/recent-files";
+    makeFile("kept.vlm", 3, "kept");
+    writeAll(file("damaged.vlm"), "no data file");
+    writeAll(listPath.toStdString(),
+             file("gone.vlm") + "\n" + file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
+    installRecentFiles(w->session(), *w, listPath);
+    QMenu* recent = w->popup(0)->actions()[w->popup(0)->actions().size() - 3]->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 3);
+
+    recent->actions()[0]->trigger();
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_TRUE(rig.prompts.messages[0].text.startsWith("Cannot open the measuring-data file"));
+    EXPECT_EQ(readAll(listPath.toStdString()),
+              file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text(), "&1 " + q(file("damaged.vlm")));
+
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(rig.prompts.messages.size(), 2u);
+    EXPECT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(readAll(listPath.toStdString()),
+              file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
+}
+
 TEST_F(OutsideFiles, StandardKeysSendTheFileCommands) {
     const std::pair<QKeyCombination, int> keys[] = {
         {Qt::CTRL | Qt::Key_O, 102},

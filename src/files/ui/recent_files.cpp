@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/ui/recent_files.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStandardPaths>
+#include <cerrno>
 #include <iostream>
 #include <memory>
 
@@ -52,7 +55,14 @@ void writeList(const QString& listPath, const RecentFileList& list) {
         std::cerr << "velmor: cannot keep the recent files: " << err->message() << "\n";
 }
 
-void fillMenu(QMenu& menu, Session& session, WindowServices& window, const RecentFileList& list) {
+// The file is not there any more (not just unreadable).
+bool gone(const QString& path) {
+    struct stat st {};
+    return ::stat(localPath(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+void fillMenu(QMenu& menu, Session& session, WindowServices& window,
+              const std::shared_ptr<ListFile>& listFile, const RecentFileList& list) {
     menu.clear();
     int number = 0;
     for (const std::string& file : list.files()) {
@@ -60,8 +70,16 @@ void fillMenu(QMenu& menu, Session& session, WindowServices& window, const Recen
         QString text = path;
         text.replace(u'&', QStringLiteral("&&"));
         QAction* a = menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(text));
+        QPointer<QMenu> alive(&menu);
         QObject::connect(a, &QAction::triggered, window.widget(),
-                         [&session, &window, path] { openDataFile(session, window, path); });
+                         [&session, &window, listFile, alive, path, file] {
+                             if (openDataFile(session, window, path) || !gone(path)) return;
+                             // "Cannot open" was said: a file that has gone leaves the list.
+                             RecentFileList now = readList(*listFile);
+                             now.remove(file);
+                             writeList(listFile->path, now);
+                             if (alive) fillMenu(*alive, session, window, listFile, now);
+                         });
     }
     menu.setEnabled(number > 0);
 }
@@ -81,9 +99,9 @@ void installRecentFiles(Session& session, WindowServices& window, const QString&
     file->insertMenu(exit, menu);
     file->insertSeparator(exit);
     auto listFile = std::make_shared<ListFile>(ListFile{listPath, {}});
-    fillMenu(*menu, session, window, readList(*listFile));
+    fillMenu(*menu, session, window, listFile, readList(*listFile));
     QObject::connect(file, &QMenu::aboutToShow, menu, [menu, &session, &window, listFile] {
-        fillMenu(*menu, session, window, readList(*listFile));
+        fillMenu(*menu, session, window, listFile, readList(*listFile));
     });
     QPointer<QMenu> alive(menu);
     session.addFileUsedListener([alive, &session, &window, listFile](const std::string& used) {
@@ -91,7 +109,7 @@ void installRecentFiles(Session& session, WindowServices& window, const QString&
         RecentFileList list = readList(*listFile);
         list.add(localPath(QFileInfo(path).absoluteFilePath()));
         writeList(listFile->path, list);
-        if (alive) fillMenu(*alive, session, window, list);
+        if (alive) fillMenu(*alive, session, window, listFile, list);
     });
 }
 
