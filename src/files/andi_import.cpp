@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/number_text.h"
 #include "files/andi_file.h"
 #include "files/measurement_description.h"
 
@@ -53,12 +54,7 @@ std::optional<std::string> textAttribute(int ncid, int var, const char* name) {
     return value;
 }
 
-std::string trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+std::string trimmed(const std::string& text) { return std::string(trimBlanksAndTabs(text)); }
 
 std::string lower(std::string text) {
     for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));

@@ -14,12 +14,7 @@ namespace velmor {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+std::string_view trim(std::string_view text) { return trimBlanksAndTabs(text); }
 
 // A line longer than this is refused, so a file without line ends is not
 // read into memory as a whole.
@@ -82,6 +77,14 @@ class SampleSink {
                    " s lies before the time of the sample above it";
         run_.points.append(DataPoint{time, current});
         return std::nullopt;
+    }
+    // The two fields of a row as numbers.
+    std::optional<std::string> add(std::string_view timeText, std::string_view currentText) {
+        const auto time = parseNumber(timeText);
+        if (!time) return numberRefusal("time", timeText);
+        const auto current = parseNumber(currentText);
+        if (!current) return numberRefusal("current", currentText);
+        return add(*time, *current);
     }
     std::optional<ImportError> finish() const {
         if (rows_ > kPointLimit)
@@ -267,11 +270,8 @@ std::variant<ImportedRun, ImportError> parseVelmorCsv(std::streambuf& in,
             return ImportError{lines.number(), "expected two fields: time_s,current_A"};
         const auto timeText = trim(line.substr(0, comma)),
                    currentText = trim(line.substr(comma + 1));
-        const auto time = parseNumber(timeText);
-        if (!time) return ImportError{lines.number(), numberRefusal("time", timeText)};
-        const auto current = parseNumber(currentText);
-        if (!current) return ImportError{lines.number(), numberRefusal("current", currentText)};
-        if (auto refused = sink.add(*time, *current)) return ImportError{lines.number(), *refused};
+        if (auto refused = sink.add(timeText, currentText))
+            return ImportError{lines.number(), *refused};
     }
     if (lines.tooLong()) return lines.tooLongError();
     if (!header)
@@ -318,11 +318,8 @@ std::variant<ImportedRun, ImportError> parseCsvTable(std::streambuf& in, const M
                                                    std::to_string(needed)};
         const std::string& timeText = (*fields)[*timeColumn];
         const std::string& currentText = (*fields)[*currentColumn];
-        const auto time = parseNumber(timeText);
-        if (!time) return ImportError{lines.number(), numberRefusal("time", timeText)};
-        const auto current = parseNumber(currentText);
-        if (!current) return ImportError{lines.number(), numberRefusal("current", currentText)};
-        if (auto refused = sink.add(*time, *current)) return ImportError{lines.number(), *refused};
+        if (auto refused = sink.add(timeText, currentText))
+            return ImportError{lines.number(), *refused};
     }
     if (lines.tooLong()) return lines.tooLongError();
     if (!timeColumn) return ImportError{0, "the file has no header row"};

@@ -430,6 +430,15 @@ TEST(AndiImport, RefusedFilesSayWhyAndKeepNothing) {
     }
     EXPECT_FALSE(hasNetcdfSignature("CDF\x05"));  // CDF-5 is not read
     EXPECT_TRUE(hasNetcdfSignature(valid));
+    // The 64-bit-offset variant reads as the classic one.
+    ForeignAndi wide = good;
+    wide.offsets64 = true;
+    wide.retention = {0, 1, 2, 3};
+    const std::string wideFile = writeForeignAndi(dir, wide);
+    ASSERT_EQ(wideFile.substr(0, 4), std::string("CDF\x02"));
+    auto read = decodeAndiFile(wideFile, MethodParams::defaults());
+    ASSERT_TRUE(std::holds_alternative<ImportedRun>(read)) << std::get<std::string>(read);
+    EXPECT_EQ(std::get<ImportedRun>(read).points[3], (DataPoint{3.0, roundReal6(4e-9)}));
 }
 
 TEST(AndiRoundTrip, VelmorsFileReadsBackAsTheRunAtFloatPrecision) {

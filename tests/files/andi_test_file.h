@@ -24,13 +24,16 @@ struct ForeignAndi {
     std::string operatorName = "R\xC3\xA9ka";  // UTF-8
     std::string injection = "20240305143007+0100";
     std::size_t pointDimension = 0;  // 0: the number of ordinate values
+    bool offsets64 = false;          // the 64-bit-offset variant (signature CDF 2)
 };
 
 // Writes the file with nc_create and answers its bytes ("" on a failure).
 inline std::string writeForeignAndi(const TestDir& dir, const ForeignAndi& f) {
     const std::string path = dir.file("foreign.cdf");
     int ncid = -1, points = -1;
-    if (nc_create(path.c_str(), NC_CLOBBER, &ncid) != NC_NOERR) return {};
+    if (nc_create(path.c_str(), NC_CLOBBER | (f.offsets64 ? NC_64BIT_OFFSET : 0), &ncid) !=
+        NC_NOERR)
+        return {};
     auto text = [ncid](const char* name, const std::string& value) {
         nc_put_att_text(ncid, NC_GLOBAL, name, value.size(), value.data());
     };
