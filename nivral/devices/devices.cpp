@@ -100,6 +100,8 @@ void Devices::configure(const Settings& settings) {
             m.problem = why;
             m.reason = why;
             m.identity = Identity::NotReady;
+            std::fprintf(stderr, "nivral: %s on %s is not ready: %s\n", m.words, m.port.c_str(),
+                         why.c_str());
             continue;
         }
         Shared& shared = byDevice[address->device()];
@@ -110,6 +112,7 @@ void Devices::configure(const Settings& settings) {
                             shared.profile + ")";
                 m.reason = m.problem;
                 m.identity = Identity::NotReady;
+                std::fprintf(stderr, "nivral: %s is not ready: %s\n", m.words, m.problem.c_str());
                 continue;
             }
             m.connection = shared.connection;
@@ -145,6 +148,11 @@ void Devices::identify(Module& m, Deadline deadline) {
         m->identity = ok ? Identity::Ready : Identity::NotReady;
         m->identityText = ok ? answer : std::string();
         m->reason = ok ? std::string() : why;
+        // Said once on stderr too, beside the program's "System not ready".
+        if (!ok && m->reported != why)
+            std::fprintf(stderr, "nivral: %s on %s is not ready: %s\n", m->words, m->port.c_str(),
+                         why.c_str());
+        m->reported = ok ? std::string() : why;
         identified_.notify_all();
     });
 }
@@ -160,7 +168,6 @@ void Devices::waitIdentified(Deadline deadline) {
 double Devices::queryModule(int address, double code) {
     if (code != 5.0) return 0.0;
     if (address == kTimer) return 11.0;
-    static auto lastTry = std::chrono::steady_clock::time_point{};
     {
         std::lock_guard lock(mutex_);
         Module* m = module(address);
@@ -170,8 +177,8 @@ double Devices::queryModule(int address, double code) {
         // A device found silent is asked again (it may have been plugged in),
         // all such devices together.
         const auto now = std::chrono::steady_clock::now();
-        if (m->identity == Identity::NotReady && now - lastTry > kRetryAfter) {
-            lastTry = now;
+        if (m->identity == Identity::NotReady && now - lastTry_ > kRetryAfter) {
+            lastTry_ = now;
             for (Module& other : modules_)
                 if (other.connection && other.identity == Identity::NotReady &&
                     other.problem.empty())
