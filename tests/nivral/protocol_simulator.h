@@ -41,6 +41,7 @@ class ProtocolSimulator {
         bool wrongIdentity = false;   // another instrument's *IDN?
         bool errorOnVoltage = false;  // SOUR:VOLT puts an error into the queue
         int overflowAt = -1;          // this reading (0-based) is +9.9E37
+        int baud = 0;  // > 0: the time a serial line of this rate takes, 10 bits a character
     };
 
     // On a pseudo-terminal, or with `tcp` on a socket of 127.0.0.1 that
@@ -176,6 +177,7 @@ class ProtocolSimulator {
             while ((eol = in_.find_first_of("\r\n")) != std::string::npos) {
                 std::string line = in_.substr(0, eol);
                 in_.erase(0, eol + 1);
+                lineBytes_ = line.size() + 1;
                 if (kind_ == Kind::Numato)
                     numato(line);
                 else if (!line.empty())
@@ -187,6 +189,9 @@ class ProtocolSimulator {
     void send(const std::string& text) {
         if (faults_.silent || master_ < 0) return;
         if (faults_.slowMs) std::this_thread::sleep_for(std::chrono::milliseconds(faults_.slowMs));
+        if (faults_.baud > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                (std::int64_t(lineBytes_ + text.size()) * 10 * 1000000) / faults_.baud));
         ssize_t ignored = ::write(master_, text.data(), text.size());
         (void)ignored;
     }
@@ -256,6 +261,7 @@ class ProtocolSimulator {
     std::string end_;
     bool tcp_;
     int listen_ = -1, tcpPort_ = 0;
+    std::size_t lineBytes_ = 0;  // the command just received, with its terminator
     std::mutex mutex_;
     int master_ = -1, slave_ = -1;
     std::string path_, in_, pattern_ = "00";
