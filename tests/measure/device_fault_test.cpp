@@ -13,6 +13,7 @@
 #include "files/point_collection.h"
 #include "measure/acquisition_engine.h"
 #include "measure/clock.h"
+#include "measure/hardware_setup.h"
 #include "valves/valve_program.h"
 
 namespace velmor {
@@ -109,6 +110,40 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
         EXPECT_EQ(b.host.faults.size(), 1u);
         for (const DataPoint& p : b.points) EXPECT_GT(p.current, 0.0);
     }
+}
+
+// The device texts of the driver: the port, the identity, the fault.
+class DeviceTexts : public testing::FakeInstrument {
+  public:
+    using FakeInstrument::FakeInstrument;
+    std::map<std::pair<int, int>, std::string> texts;  // (item, address)
+    std::string getDriverText(int item, double argument) override {
+        if (item == 1 || item == 2) return FakeInstrument::getDriverText(item, argument);
+        auto it = texts.find({item, int(argument)});
+        return it == texts.end() ? std::string() : it->second;
+    }
+};
+
+TEST(DeviceTexts, ModuleInformationShowsIdentityAndPortOrWhy) {
+    VirtualClock clock;
+    DeviceTexts instrument(clock);
+    instrument.absent.insert(25);
+    instrument.texts[{3, 21}] = "serial:/dev/ttyUSB0";
+    instrument.texts[{5, 21}] = "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04";
+    instrument.texts[{5, 24}] = "host clock";
+    instrument.texts[{3, 25}] = "serial:/dev/ttyACM0";
+    instrument.texts[{6, 25}] = "valve controller on serial:/dev/ttyACM0: no answer within 500 ms";
+    const auto rows = readModuleInfo(instrument);
+    EXPECT_EQ(rows[0].device,
+              "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04 on serial:/dev/ttyUSB0");
+    EXPECT_EQ(rows[1].device, "");  // the DAC: nothing to say
+    EXPECT_EQ(rows[2].device, "host clock");
+    EXPECT_EQ(rows[3].status, "not ready");
+    EXPECT_EQ(rows[3].device, "valve controller on serial:/dev/ttyACM0: no answer within 500 ms");
+    // The simulator gives none of these texts: the table stays as it was.
+    VirtualClock other;
+    testing::FakeInstrument simulator(other);
+    for (const ModuleInfo& row : readModuleInfo(simulator)) EXPECT_EQ(row.device, "");
 }
 
 }  // namespace
