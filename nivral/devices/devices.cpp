@@ -76,6 +76,14 @@ void Devices::configure(const Settings& settings) {
         m.words = e.words;
         m.port = e.device->port;
         m.profileName = e.device->profile.empty() ? "none" : e.device->profile;
+        if (e.device->profile.empty() && !m.port.empty()) {
+            m.problem = "[" + std::string(e.section) +
+                        "] has a port but no profile (profile=none for a module set by hand)";
+            m.reason = m.problem;
+            m.identity = Identity::NotReady;
+            std::fprintf(stderr, "nivral: %s is not ready: %s\n", m.words, m.problem.c_str());
+            continue;
+        }
         if (m.none() || m.port.empty()) {
             // Set by hand: present, and nothing is opened or sent.
             m.profileName = "none";
@@ -134,6 +142,11 @@ void Devices::identify(Module& m, Deadline deadline) {
         bool ok = link.ensureOpen(deadline);
         if (ok && !link.profile().identify.empty()) {
             auto reply = link.query(link.profile().identify, std::min(deadline, link.deadline()));
+            // A late answer to someone else's query (a program that was
+            // killed mid-reading) is no identity: ask once more.
+            if (reply && !link.profile().identity.empty() &&
+                !matches(link.profile().identity, *reply))
+                reply = link.query(link.profile().identify, std::min(deadline, link.deadline()));
             ok = reply.has_value();
             if (ok) answer = *reply;
             if (ok && !link.profile().identity.empty() &&
@@ -174,6 +187,8 @@ double Devices::queryModule(int address, double code) {
         if (!m) return 0.0;
         if (m->identity == Identity::Ready) return 11.0;
         if (!m->problem.empty()) return 0.0;
+        // During a run the answer is what is known: nobody waits on a device.
+        if (claimed_ && m->identity != Identity::Pending) return 0.0;
         // A device found silent is asked again (it may have been plugged in),
         // all such devices together.
         const auto now = std::chrono::steady_clock::now();
@@ -337,10 +352,12 @@ std::string Devices::setDriverText(int item, const std::string& text) {
         const std::string owner = owner_.claim(text);
         std::lock_guard lock(mutex_);
         overflowReported_ = false;  // a new run reports its first overflow again
+        claimed_ = owner == text;
         return cut(owner);
     }
     if (owner_.release()) {
         std::lock_guard lock(mutex_);
+        claimed_ = false;
         volts_ = 0.0;
         syncDac();
         return {};

@@ -90,6 +90,7 @@ class Devices {
     double fullScale_ = 5.0;
     double volts_ = 0.0;
     bool overflowReported_ = false;
+    bool claimed_ = false;  // this process owns the instrument (a run)
 
     std::optional<std::future<double>> reading_;
     std::chrono::steady_clock::time_point readingStart_{};
