@@ -75,7 +75,10 @@
  *
  * Threads: the simulated library serialises all calls with one internal
  * lock and calls the clock callbacks with that lock held, so a callback must
- * not call back into the library.
+ * not call back into the library. With kind=devices in nivral.ini each
+ * connection has its own thread: writes return at once, ReadModuleValue(21)
+ * and QueryModule wait (each exchange at most 2 s); ReloadDriverSettings
+ * must not run while another thread is inside the library.
  */
 #ifndef NIVRAL_H
 #define NIVRAL_H

@@ -76,6 +76,14 @@ void Devices::configure(const Settings& settings) {
         m.words = e.words;
         m.port = e.device->port;
         m.profileName = e.device->profile.empty() ? "none" : e.device->profile;
+        if (e.device->profile.empty() && !m.port.empty()) {
+            m.problem = "[" + std::string(e.section) +
+                        "] has a port but no profile (profile=none for a module set by hand)";
+            m.reason = m.problem;
+            m.identity = Identity::NotReady;
+            std::fprintf(stderr, "nivral: %s is not ready: %s\n", m.words, m.problem.c_str());
+            continue;
+        }
         if (m.none() || m.port.empty()) {
             // Set by hand: present, and nothing is opened or sent.
             m.profileName = "none";
@@ -100,6 +108,8 @@ void Devices::configure(const Settings& settings) {
             m.problem = why;
             m.reason = why;
             m.identity = Identity::NotReady;
+            std::fprintf(stderr, "nivral: %s on %s is not ready: %s\n", m.words, m.port.c_str(),
+                         why.c_str());
             continue;
         }
         Shared& shared = byDevice[address->device()];
@@ -110,6 +120,7 @@ void Devices::configure(const Settings& settings) {
                             shared.profile + ")";
                 m.reason = m.problem;
                 m.identity = Identity::NotReady;
+                std::fprintf(stderr, "nivral: %s is not ready: %s\n", m.words, m.problem.c_str());
                 continue;
             }
             m.connection = shared.connection;
@@ -131,6 +142,11 @@ void Devices::identify(Module& m, Deadline deadline) {
         bool ok = link.ensureOpen(deadline);
         if (ok && !link.profile().identify.empty()) {
             auto reply = link.query(link.profile().identify, std::min(deadline, link.deadline()));
+            // A late answer to someone else's query (a program that was
+            // killed mid-reading) is no identity: ask once more.
+            if (reply && !link.profile().identity.empty() &&
+                !matches(link.profile().identity, *reply))
+                reply = link.query(link.profile().identify, std::min(deadline, link.deadline()));
             ok = reply.has_value();
             if (ok) answer = *reply;
             if (ok && !link.profile().identity.empty() &&
@@ -145,6 +161,11 @@ void Devices::identify(Module& m, Deadline deadline) {
         m->identity = ok ? Identity::Ready : Identity::NotReady;
         m->identityText = ok ? answer : std::string();
         m->reason = ok ? std::string() : why;
+        // Said once on stderr too, beside the program's "System not ready".
+        if (!ok && m->reported != why)
+            std::fprintf(stderr, "nivral: %s on %s is not ready: %s\n", m->words, m->port.c_str(),
+                         why.c_str());
+        m->reported = ok ? std::string() : why;
         identified_.notify_all();
     });
 }
@@ -160,18 +181,19 @@ void Devices::waitIdentified(Deadline deadline) {
 double Devices::queryModule(int address, double code) {
     if (code != 5.0) return 0.0;
     if (address == kTimer) return 11.0;
-    static auto lastTry = std::chrono::steady_clock::time_point{};
     {
         std::lock_guard lock(mutex_);
         Module* m = module(address);
         if (!m) return 0.0;
         if (m->identity == Identity::Ready) return 11.0;
         if (!m->problem.empty()) return 0.0;
+        // During a run the answer is what is known: nobody waits on a device.
+        if (claimed_ && m->identity != Identity::Pending) return 0.0;
         // A device found silent is asked again (it may have been plugged in),
         // all such devices together.
         const auto now = std::chrono::steady_clock::now();
-        if (m->identity == Identity::NotReady && now - lastTry > kRetryAfter) {
-            lastTry = now;
+        if (m->identity == Identity::NotReady && now - lastTry_ > kRetryAfter) {
+            lastTry_ = now;
             for (Module& other : modules_)
                 if (other.connection && other.identity == Identity::NotReady &&
                     other.problem.empty())
@@ -330,10 +352,12 @@ std::string Devices::setDriverText(int item, const std::string& text) {
         const std::string owner = owner_.claim(text);
         std::lock_guard lock(mutex_);
         overflowReported_ = false;  // a new run reports its first overflow again
+        claimed_ = owner == text;
         return cut(owner);
     }
     if (owner_.release()) {
         std::lock_guard lock(mutex_);
+        claimed_ = false;
         volts_ = 0.0;
         syncDac();
         return {};

@@ -61,6 +61,7 @@ class Devices {
         std::string reason;  // why it is not ready
         std::string fault;   // the last fault, until taken
         std::string lastFault;
+        std::string reported;  // the not-ready reason last said on stderr
         bool none() const { return profileName == "none"; }
     };
 
@@ -82,12 +83,14 @@ class Devices {
     OwnerRecord owner_;
     double amperesPerVolt_ = 0.0;
     int relays_ = 8;
+    std::chrono::steady_clock::time_point lastTry_{};  // the last identity retry
 
     // What the program asked for.
     double range_ = 1.5e-6;
     double fullScale_ = 5.0;
     double volts_ = 0.0;
     bool overflowReported_ = false;
+    bool claimed_ = false;  // this process owns the instrument (a run)
 
     std::optional<std::future<double>> reading_;
     std::chrono::steady_clock::time_point readingStart_{};

@@ -66,10 +66,8 @@ bool Link::setupOnce(const std::string& key, const std::vector<std::string>& com
 
 bool Link::send(const std::string& command, Deadline deadline) {
     // Left-overs of an earlier exchange (a late answer) are no reply to this one.
-    if (profile_.prompt.empty()) {
-        in_.clear();
-        port_.discardInput();
-    }
+    in_.clear();
+    port_.discardInput();
     if (!port_.write(command + profile_.terminatorOut, deadline)) {
         const std::string why = port_.why();
         close();

@@ -120,6 +120,8 @@ std::optional<PortAddress> parsePort(std::string_view text, std::string& why) {
             return std::nullopt;
         }
         a.host = std::string(rest.substr(0, last));
+        if (a.host.size() > 2 && a.host.front() == '[' && a.host.back() == ']')
+            a.host = a.host.substr(1, a.host.size() - 2);  // [::1]
         a.tcpPort = *port;
         return a;
     } else {
@@ -213,6 +215,7 @@ bool Port::openSerial(const PortAddress& address) {
             return fail(address.path + ": no handle for the port");
         fd_ = fd;
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
         return true;
     }
     if (port) sp_free_port(port);

@@ -161,6 +161,10 @@ TEST_F(DevicesTool, ASilentDeviceAtStartIsNotReady) {
     writeIni("serial:" + meter.path(), "serial:/nonexistent/ttyACM0");
     EXPECT_EQ(tool("run.vlm --virtual-clock --seconds 3"), 1);
     EXPECT_NE(err.find("System not ready"), std::string::npos) << err;
+    EXPECT_NE(err.find("current meter on serial:" + meter.path() +
+                       " is not ready: no answer within 1000 ms"),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(fs::exists(dir / "run.vlm"));
 }
 

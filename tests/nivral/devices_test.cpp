@@ -267,6 +267,19 @@ TEST_F(Devices, MultimeterAndSourceMeterProfiles) {
     EXPECT_EQ(c[c.size() - 2], ":OUTP OFF");
 }
 
+TEST_F(Devices, AMultimeterOnItsLanSocket) {
+    ProtocolSimulator dmm(Kind::ScpiDmm, "\n", true);
+    dmm.setReading([](int i) { return 0.5 + i; });
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + dmm.portText() +
+             "\nprofile=scpi-dmm\namperes_per_volt=2e-6\n");
+    DriverLibrary& d = claimed();
+    ASSERT_EQ(d.queryModule(21, 5.0), 11.0) << d.getDriverText(6, 21);
+    EXPECT_NE(d.getDriverText(1, 21).find("34410A"), std::string::npos);
+    d.setModuleParameter(40, 21.0);
+    EXPECT_NEAR(reading(), 1e-6, 1e-15);
+    EXPECT_NEAR(reading(), 3e-6, 1e-15);
+}
+
 TEST(Profiles, ReadingsRangesAndPatterns) {
     EXPECT_EQ(nivral::parseReading("+1.040564E-06A", "A"), 1.040564e-6);
     EXPECT_EQ(nivral::parseReading("+1.040564E-06", "A"), 1.040564e-6);

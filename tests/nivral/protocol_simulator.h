@@ -8,9 +8,12 @@
 // identity, an instrument error.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -38,10 +41,16 @@ class ProtocolSimulator {
         bool wrongIdentity = false;   // another instrument's *IDN?
         bool errorOnVoltage = false;  // SOUR:VOLT puts an error into the queue
         int overflowAt = -1;          // this reading (0-based) is +9.9E37
+        int baud = 0;  // > 0: the time a serial line of this rate takes, 10 bits a character
     };
 
-    explicit ProtocolSimulator(Kind kind, std::string replyEnd = "\r")
-        : kind_(kind), end_(std::move(replyEnd)), zeroCheck_(kind == Kind::Keithley6487) {
+    // On a pseudo-terminal, or with `tcp` on a socket of 127.0.0.1 that
+    // takes one client at a time (a LAN instrument's raw SCPI port).
+    explicit ProtocolSimulator(Kind kind, std::string replyEnd = "\r", bool tcp = false)
+        : kind_(kind),
+          end_(std::move(replyEnd)),
+          tcp_(tcp),
+          zeroCheck_(kind == Kind::Keithley6487) {
         open();
         thread_ = std::thread([this] { loop(); });
     }
@@ -49,6 +58,11 @@ class ProtocolSimulator {
         stop_ = true;
         thread_.join();
         closeFds();
+        if (listen_ >= 0) ::close(listen_);
+    }
+    // The port text of nivral.ini that reaches the simulator.
+    std::string portText() const {
+        return tcp_ ? "tcp:127.0.0.1:" + std::to_string(tcpPort_) : "serial:" + path_;
     }
 
     // The slave side, as a port text names it.
@@ -91,6 +105,20 @@ class ProtocolSimulator {
 
   private:
     void open() {
+        in_.clear();
+        if (tcp_) {
+            if (listen_ >= 0) return;
+            listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            ::listen(listen_, 4);
+            socklen_t len = sizeof a;
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+            tcpPort_ = ntohs(a.sin_port);
+            return;
+        }
         // Close-on-exec: a program the test starts must not keep the
         // terminal alive when the simulator hangs up.
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -120,6 +148,16 @@ class ProtocolSimulator {
                 fd = master_;
             }
             pollfd p{fd, POLLIN, 0};
+            if (fd < 0 && tcp_) {
+                pollfd l{listen_, POLLIN, 0};
+                if (::poll(&l, 1, 20) <= 0) continue;
+                const int client =
+                    ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+                std::lock_guard lock(mutex_);
+                master_ = client;
+                in_.clear();
+                continue;
+            }
             if (fd < 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
@@ -129,12 +167,17 @@ class ProtocolSimulator {
             if (fd != master_) continue;
             char buffer[256];
             const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n == 0 && tcp_) {
+                ::close(master_);  // the client went; wait for the next one
+                master_ = -1;
+            }
             if (n <= 0) continue;
             in_.append(buffer, std::size_t(n));
             std::size_t eol;
             while ((eol = in_.find_first_of("\r\n")) != std::string::npos) {
                 std::string line = in_.substr(0, eol);
                 in_.erase(0, eol + 1);
+                lineBytes_ = line.size() + 1;
                 if (kind_ == Kind::Numato)
                     numato(line);
                 else if (!line.empty())
@@ -146,6 +189,9 @@ class ProtocolSimulator {
     void send(const std::string& text) {
         if (faults_.silent || master_ < 0) return;
         if (faults_.slowMs) std::this_thread::sleep_for(std::chrono::milliseconds(faults_.slowMs));
+        if (faults_.baud > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                (std::int64_t(lineBytes_ + text.size()) * 10 * 1000000) / faults_.baud));
         ssize_t ignored = ::write(master_, text.data(), text.size());
         (void)ignored;
     }
@@ -213,6 +259,9 @@ class ProtocolSimulator {
 
     Kind kind_;
     std::string end_;
+    bool tcp_;
+    int listen_ = -1, tcpPort_ = 0;
+    std::size_t lineBytes_ = 0;  // the command just received, with its terminator
     std::mutex mutex_;
     int master_ = -1, slave_ = -1;
     std::string path_, in_, pattern_ = "00";

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "core/text_encoding.h"
 #include "icons.h"
 #include "main_menu.h"
 #include "platform/prompts.h"
@@ -488,6 +489,19 @@ int MeasurementWindow::showMessageCode(int code) {
                                     QString::fromUtf8(row.caption), row.icon, row.buttons);
     }
     return 0;  // a code without a row shows nothing
+}
+
+void MeasurementWindow::showDeviceFault(const std::string& text) {
+    // Shown once the session has finished the tick (the journal holds every
+    // sample by then), not from inside it.
+    const QString message = QString::fromStdString(cp1252ToUtf8(text)) +
+                            QStringLiteral(
+                                "\n\nThe run is paused and its data are kept. Run goes "
+                                "on once the device answers again.");
+    QTimer::singleShot(0, this, [this, message] {
+        prompts().messageBox(this, message, QStringLiteral("Velmor"), MessageIcon::Exclamation,
+                             MessageButtons::Ok);
+    });
 }
 
 void MeasurementWindow::repaintGraph() {

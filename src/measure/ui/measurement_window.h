@@ -137,6 +137,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
 
     // --- operations of the window shared by every subsystem
     int showMessageCode(int code) override;
+    void showDeviceFault(const std::string& text) override;
     void selectMethod() override;
     void repaintGraph() override;
     void drawGraphFrame();
