@@ -18,10 +18,14 @@ set(velmor_run_built ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
 # it does when installed, so a --desktop start finds it in both.
 configure_file(${PROJECT_SOURCE_DIR}/nivral/nivral.ini ${CMAKE_BINARY_DIR}/bin/nivral.ini COPYONLY)
 
-# Both programs print the project's version (--version).
-target_compile_definitions(velmor-tool PRIVATE VELMOR_VERSION="${PROJECT_VERSION}")
+# Both programs print the project's version (--version); velmor-tool's
+# commands get it in src/tool.
 
 install(TARGETS velmor-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The drawing commands' program, run by velmor-tool (found from its place).
+if(TARGET velmor-tool-draw)
+  install(TARGETS velmor-tool-draw RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmor)
+endif()
 install(TARGETS nivral LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmor)
 install(FILES ${PROJECT_SOURCE_DIR}/nivral/nivral.ini DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmor)
 

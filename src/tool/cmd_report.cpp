@@ -15,6 +15,9 @@
 #include "files/data_file.h"
 #include "report/peak_report.h"
 #include "tool/tool_command.h"
+#ifdef VELMOR_TOOL_TEXT_ONLY
+#include "tool/drawing_tool.h"
+#endif
 #ifdef VELMOR_TOOL_DRAWING
 #include <QFileInfo>
 
@@ -44,6 +47,10 @@ std::optional<double> positiveSetting(const std::string& text) {
 }
 
 int runReport(const ReportOptions& options) {
+#ifdef VELMOR_TOOL_TEXT_ONLY
+    // The page is drawn by velmor-tool-draw, with the same arguments.
+    if (!options.pdf.empty()) return runDrawingTool();
+#endif
     std::optional<double> width, cutOff;
     if (options.width && !(width = positiveSetting(*options.width))) {
         std::cerr << "velmor-tool: --width must be a number greater than 0, not '" << *options.width

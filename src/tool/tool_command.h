@@ -9,6 +9,9 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace velmor::tool {
 
@@ -20,6 +23,16 @@ using CommandAdder = void (*)(CLI::App& app, ToolContext& context);
 
 // Called from a static initialiser in each command's file.
 bool registerCommand(CommandAdder adder);
+
+// A command line another program carries out (velmor-tool-draw's plot):
+// called with the arguments before they are parsed, it returns the exit
+// status when it took the command line over (nullopt: not its command).
+using CommandHandover = std::optional<int> (*)(const std::vector<std::string>& arguments);
+bool registerHandover(CommandHandover handover);
+
+// The arguments the program was started with, its name first as
+// "velmor-tool" (what the drawing commands are handed on with).
+const std::vector<std::string>& toolArguments();
 
 // -j N, --jobs N: the worker threads of a command that reads many files
 // (the default it is given: one per core).
