@@ -18,8 +18,9 @@ bool running(RunState s) { return s == RunState::Measuring || s == RunState::Pau
 std::string journalFailureMessage(const FileError& failure) {
     return "Cannot write the recovery journal of the run\n" + failure.path + "\n\n" +
            failure.reason +
-           "\n\nThe run goes on, but it is not protected: if Velmor ends before it is saved, "
-           "the samples are lost. The journal is tried again with every new sample.";
+           "\n\nUntil it can be written the run is not protected: if Velmor ends before the "
+           "run is saved, the samples the journal lacks are lost. It is tried again with every "
+           "new sample.";
 }
 
 std::string journalBackMessage(const std::string& path) {

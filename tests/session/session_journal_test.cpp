@@ -341,7 +341,16 @@ TEST(SessionJournal, AFailingJournalIsSaidOnceAndTriedAgainAtEveryTick) {
         {"the disk fills in the middle of a write", false, diskFillsMidWrite, freed,
          "No space left on device"},
     };
-    for (const Case& c : cases) {
+    // Where permissions bind (not as root), a read-only data directory too.
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (::geteuid() != 0)
+        all.push_back({"a read-only data directory at Run", true,
+                       [](JournalRig& r) {
+                           fs::permissions(r.data(), fs::perms::owner_read | fs::perms::owner_exec);
+                       },
+                       [](JournalRig& r) { fs::permissions(r.data(), fs::perms::owner_all); },
+                       "Permission denied"});
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         JournalRig rig;
         fs::create_directories(rig.data());
