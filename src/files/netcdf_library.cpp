@@ -30,7 +30,9 @@ bool lookUp(void* handle, const char* name, Fn& function) {
 const char* netcdfSoname() { return VELMOR_NETCDF_SONAME; }
 
 NetcdfLoad loadNetcdfLibrary(const char* soname) {
-    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding, as when the library was linked: binding the forty
+    // libraries it brings at once costs a write or read of a file about 1 ms.
+    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
     if (!handle) return cannotLoad(soname);
     NetcdfLibrary nc;
 #define VELMOR_NETCDF_LOOK_UP(name)              \
