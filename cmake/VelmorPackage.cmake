@@ -31,8 +31,51 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's platform
-# plugins (the window needs one) and, recommended, Qt's own translations.
+# plugins (the window needs one), the netCDF library of ANDI files and,
+# recommended, Qt's own translations.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The netCDF dependency as dpkg-shlibdeps would write it for a program
+# linked with the library: the shlibs entry of the package that ships
+# VELMOR_NETCDF_SONAME (cmake/VelmorNetcdf.cmake), e.g.
+# "libnetcdf 19 libnetcdf19 (>= 1:4.9.0)".
+function(velmor_netcdf_package_dependency out)
+  set(${out} "" PARENT_SCOPE)
+  # dpkg's names: libfoo.so.1 is library libfoo, version 1; so is libfoo-1.so.
+  if(NOT VELMOR_NETCDF_SONAME MATCHES "^(.+)\\.so\\.(.+)$")
+    if(NOT VELMOR_NETCDF_SONAME MATCHES "^(.+)-([0-9.]+)\\.so$")
+      return()
+    endif()
+  endif()
+  set(library ${CMAKE_MATCH_1})
+  set(version ${CMAKE_MATCH_2})
+  get_filename_component(dir ${VELMOR_NETCDF_FILE} DIRECTORY)
+  set(file ${dir}/${VELMOR_NETCDF_SONAME})
+  execute_process(COMMAND dpkg-query -S ${file} OUTPUT_VARIABLE owner
+    ERROR_QUIET RESULT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR NOT owner MATCHES "^([^:, ]+(:[^:, ]+)?): ")
+    return()
+  endif()
+  execute_process(COMMAND dpkg-query --control-show ${CMAKE_MATCH_1} shlibs
+    OUTPUT_VARIABLE shlibs ERROR_QUIET RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    return()
+  endif()
+  string(REPLACE "\n" ";" shlibs "${shlibs}")
+  foreach(line IN LISTS shlibs)
+    if(line MATCHES "^${library} ${version} (.+)$")
+      string(STRIP "${CMAKE_MATCH_1}" dependency)
+      set(${out} "${dependency}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+velmor_netcdf_package_dependency(velmor_netcdf_dependency)
+if(velmor_netcdf_dependency)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${velmor_netcdf_dependency}")
+else()
+  message(WARNING "No Debian package found that ships ${VELMOR_NETCDF_SONAME}: "
+    "the package will not depend on the netCDF library")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The synopsis is the project's description; the long description is made

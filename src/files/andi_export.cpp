@@ -2,9 +2,6 @@
 // The ANDI writer: the netCDF file is made in memory (the library's
 // in-memory files) and its bytes saved by the save helper like every other
 // file Velmor writes.
-#include <netcdf.h>
-#include <netcdf_mem.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +13,7 @@
 #include "core/text_encoding.h"
 #include "files/andi_file.h"
 #include "files/measurement_description.h"
+#include "files/netcdf_library.h"
 #include "files/output_file.h"
 
 namespace velmor {
@@ -36,36 +34,37 @@ std::string text(const MethodParams& params, int field) {
 // Collects the first failing netCDF status; later calls are skipped.
 class Writer {
   public:
-    explicit Writer(int ncid) : ncid_(ncid) {}
+    Writer(const NetcdfLibrary& nc, int ncid) : nc_(nc), ncid_(ncid) {}
     bool ok() const { return status_ == NC_NOERR; }
     int status() const { return status_; }
     void check(int status) {
         if (ok()) status_ = status;
     }
     void text(const char* name, const std::string& value, int var = NC_GLOBAL) {
-        if (ok()) check(nc_put_att_text(ncid_, var, name, value.size(), value.data()));
+        if (ok()) check(nc_.put_att_text(ncid_, var, name, value.size(), value.data()));
     }
     void real(const char* name, float value) {
-        if (ok()) check(nc_put_att_float(ncid_, NC_GLOBAL, name, NC_FLOAT, 1, &value));
+        if (ok()) check(nc_.put_att_float(ncid_, NC_GLOBAL, name, NC_FLOAT, 1, &value));
     }
     int dimension(const char* name, std::size_t length) {
         int id = -1;
-        if (ok()) check(nc_def_dim(ncid_, name, length, &id));
+        if (ok()) check(nc_.def_dim(ncid_, name, length, &id));
         return id;
     }
     int variable(const char* name, int dim = -1) {
         int id = -1;
-        if (ok()) check(nc_def_var(ncid_, name, NC_FLOAT, dim < 0 ? 0 : 1, &dim, &id));
+        if (ok()) check(nc_.def_var(ncid_, name, NC_FLOAT, dim < 0 ? 0 : 1, &dim, &id));
         return id;
     }
     void values(int var, const std::vector<float>& v) {
-        if (ok()) check(nc_put_var_float(ncid_, var, v.data()));
+        if (ok()) check(nc_.put_var_float(ncid_, var, v.data()));
     }
     void value(int var, float v) {
-        if (ok()) check(nc_put_var_float(ncid_, var, &v));
+        if (ok()) check(nc_.put_var_float(ncid_, var, &v));
     }
 
   private:
+    const NetcdfLibrary& nc_;
     int ncid_;
     int status_ = NC_NOERR;
 };
@@ -79,8 +78,8 @@ bool uniformlySampled(const PointCollection& points, double interval) {
     return true;
 }
 
-std::string libraryVersion() {
-    std::string v = nc_inq_libvers();
+std::string libraryVersion(const NetcdfLibrary& nc) {
+    std::string v = nc.inq_libvers();
     const auto end = v.find_first_of(" \t");
     return end == std::string::npos ? v : v.substr(0, end);
 }
@@ -123,10 +122,18 @@ std::string andiRunStamp(const MethodParams& params) {
 }
 
 std::variant<std::vector<std::uint8_t>, std::string> encodeAndiFile(const AndiExport& run) {
+    return encodeAndiFile(run, netcdfLibrary);
+}
+
+std::variant<std::vector<std::uint8_t>, std::string> encodeAndiFile(const AndiExport& run,
+                                                                    NetcdfLoader library) {
     const PointCollection& points = run.points;
     const MethodParams& params = run.params;
     if (points.empty())
         return std::string("the run holds no samples; an ANDI file needs at least one");
+    const NetcdfLoad& load = library();
+    if (const auto* why = std::get_if<std::string>(&load)) return *why;
+    const NetcdfLibrary& nc = std::get<NetcdfLibrary>(load);
 
     std::vector<float> ordinate, retention;
     ordinate.reserve(points.size());
@@ -141,14 +148,14 @@ std::variant<std::vector<std::uint8_t>, std::string> encodeAndiFile(const AndiEx
     int ncid = -1;
     // An initial size of 0: the memory ends where the file does (a larger
     // one would be kept whole, zeros after the data).
-    int status = nc_create_mem("velmor.cdf", NC_CLOBBER, 0, &ncid);
-    if (status != NC_NOERR) return std::string("netCDF: ") + nc_strerror(status);
-    Writer w(ncid);
+    int status = nc.create_mem("velmor.cdf", NC_CLOBBER, 0, &ncid);
+    if (status != NC_NOERR) return std::string("netCDF: ") + nc.strerror(status);
+    Writer w(nc, ncid);
 
     // Category 1: administration; category 2: sample, detection, raw data.
     w.text("dataset_completeness", "C1+C2");
     w.text("aia_template_revision", "1.0.1");
-    w.text("netcdf_revision", libraryVersion());
+    w.text("netcdf_revision", libraryVersion(nc));
     w.text("languages", "English");
     w.text("administrative_comments", "current shift: " + shortest(params.currentShift()) +
                                           " A, added to the stored currents in ordinate_values");
@@ -215,7 +222,7 @@ std::variant<std::vector<std::uint8_t>, std::string> encodeAndiFile(const AndiEx
                             {"peak_height", &AndiPeak::height}};
     if (peakDim >= 0)
         for (PeakColumn& c : columns) c.var = w.variable(c.name, peakDim);
-    w.check(nc_enddef(ncid));
+    w.check(nc.enddef(ncid));
 
     w.value(maxVar, *highest);
     w.value(minVar, *lowest);
@@ -233,15 +240,15 @@ std::variant<std::vector<std::uint8_t>, std::string> encodeAndiFile(const AndiEx
     }
 
     NC_memio memory{};
-    const int closed = nc_close_memio(ncid, &memory);
+    const int closed = nc.close_memio(ncid, &memory);
     std::vector<std::uint8_t> bytes;
     if (closed == NC_NOERR && w.ok()) {
         const auto* begin = static_cast<const std::uint8_t*>(memory.memory);
         bytes.assign(begin, begin + memory.size);
     }
     std::free(memory.memory);
-    if (!w.ok()) return std::string("netCDF: ") + nc_strerror(w.status());
-    if (closed != NC_NOERR) return std::string("netCDF: ") + nc_strerror(closed);
+    if (!w.ok()) return std::string("netCDF: ") + nc.strerror(w.status());
+    if (closed != NC_NOERR) return std::string("netCDF: ") + nc.strerror(closed);
     return bytes;
 }
 

@@ -2,9 +2,6 @@
 // The ANDI reader: the file's bytes are opened as an in-memory netCDF file
 // (read through the bounded reader by the caller), and only a file that
 // starts with the classic signature is handed to the library.
-#include <netcdf.h>
-#include <netcdf_mem.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +12,7 @@
 #include "core/number_text.h"
 #include "files/andi_file.h"
 #include "files/measurement_description.h"
+#include "files/netcdf_library.h"
 
 namespace velmor {
 
@@ -23,30 +21,32 @@ namespace {
 // Closes the in-memory file however the reading ends.
 class OpenFile {
   public:
-    explicit OpenFile(int id) : id_(id) {}
+    OpenFile(const NetcdfLibrary& nc, int id) : nc_(nc), id_(id) {}
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() { nc_close(id_); }
+    ~OpenFile() { nc_.close(id_); }
     int id() const { return id_; }
 
   private:
+    const NetcdfLibrary& nc_;
     int id_;
 };
 
-std::string damaged(int status) {
-    return std::string("the netCDF file is damaged (") + nc_strerror(status) + ")";
+std::string damaged(const NetcdfLibrary& nc, int status) {
+    return std::string("the netCDF file is damaged (") + nc.strerror(status) + ")";
 }
 
 // A text attribute (global or of a variable); nothing when it is absent or
 // not text. Longer texts than any template field are cut.
-std::optional<std::string> textAttribute(int ncid, int var, const char* name) {
+std::optional<std::string> textAttribute(const NetcdfLibrary& nc, int ncid, int var,
+                                         const char* name) {
     nc_type type = 0;
     std::size_t length = 0;
-    if (nc_inq_att(ncid, var, name, &type, &length) != NC_NOERR || type != NC_CHAR)
+    if (nc.inq_att(ncid, var, name, &type, &length) != NC_NOERR || type != NC_CHAR)
         return std::nullopt;
     length = std::min<std::size_t>(length, 4096);
     std::string value(length, '\0');
-    if (length > 0 && nc_get_att_text(ncid, var, name, value.data()) != NC_NOERR)
+    if (length > 0 && nc.get_att_text(ncid, var, name, value.data()) != NC_NOERR)
         return std::nullopt;
     // The template's texts may end in zero bytes.
     const auto end = value.find('\0');
@@ -100,42 +100,44 @@ std::optional<double> retentionUnitFactor(const std::string& unit) {
 
 // A one-dimensional numeric variable along `dimension`, or nothing when the
 // file has no such variable. Fails on a variable of another shape or type.
-std::variant<std::optional<std::vector<double>>, std::string> column(int ncid, const char* name,
+std::variant<std::optional<std::vector<double>>, std::string> column(const NetcdfLibrary& nc,
+                                                                     int ncid, const char* name,
                                                                      int dimension,
                                                                      std::size_t length) {
     int var = -1;
-    if (nc_inq_varid(ncid, name, &var) != NC_NOERR) return std::optional<std::vector<double>>();
+    if (nc.inq_varid(ncid, name, &var) != NC_NOERR) return std::optional<std::vector<double>>();
     int dims = 0, dimIds[NC_MAX_VAR_DIMS];
     nc_type type = 0;
-    if (int st = nc_inq_var(ncid, var, nullptr, &type, &dims, dimIds, nullptr); st != NC_NOERR)
-        return damaged(st);
+    if (int st = nc.inq_var(ncid, var, nullptr, &type, &dims, dimIds, nullptr); st != NC_NOERR)
+        return damaged(nc, st);
     if (type == NC_CHAR) return std::string(name) + " holds text, not numbers";
     if (dims != 1 || dimIds[0] != dimension)
         return std::string(name) + " does not run along the samples (point_number)";
     std::vector<double> values(length);
-    if (int st = nc_get_var_double(ncid, var, values.data()); st != NC_NOERR && st != NC_ERANGE)
-        return damaged(st);
+    if (int st = nc.get_var_double(ncid, var, values.data()); st != NC_NOERR && st != NC_ERANGE)
+        return damaged(nc, st);
     return std::optional<std::vector<double>>(std::move(values));
 }
 
 // A numeric variable with one value (a scalar, or one-element); nothing
 // when there is none of that shape, the reason when its value cannot be read.
-std::variant<std::optional<double>, std::string> scalar(int ncid, const char* name) {
+std::variant<std::optional<double>, std::string> scalar(const NetcdfLibrary& nc, int ncid,
+                                                        const char* name) {
     int var = -1, dims = 0, dimIds[NC_MAX_VAR_DIMS];
     nc_type type = 0;
-    if (nc_inq_varid(ncid, name, &var) != NC_NOERR ||
-        nc_inq_var(ncid, var, nullptr, &type, &dims, dimIds, nullptr) != NC_NOERR ||
+    if (nc.inq_varid(ncid, name, &var) != NC_NOERR ||
+        nc.inq_var(ncid, var, nullptr, &type, &dims, dimIds, nullptr) != NC_NOERR ||
         type == NC_CHAR || dims > 1)
         return std::optional<double>();
     if (dims == 1) {
         std::size_t length = 0;
-        if (nc_inq_dimlen(ncid, dimIds[0], &length) != NC_NOERR || length != 1)
+        if (nc.inq_dimlen(ncid, dimIds[0], &length) != NC_NOERR || length != 1)
             return std::optional<double>();
     }
     double value = 0.0;
     const std::size_t start[1] = {0};
-    if (int st = nc_get_var1_double(ncid, var, start, &value); st != NC_NOERR && st != NC_ERANGE)
-        return damaged(st);
+    if (int st = nc.get_var1_double(ncid, var, start, &value); st != NC_NOERR && st != NC_ERANGE)
+        return damaged(nc, st);
     if (!std::isfinite(value)) return std::optional<double>();
     return std::optional<double>(value);
 }
@@ -215,42 +217,43 @@ class HeaderWalk {
 
 std::string sampleText(std::size_t k) { return "sample " + std::to_string(k + 1); }
 
-std::variant<ImportedRun, std::string> readOpenFile(int ncid, const MethodParams& base,
+std::variant<ImportedRun, std::string> readOpenFile(const NetcdfLibrary& nc, int ncid,
+                                                    const MethodParams& base,
                                                     const AndiImportOptions& options) {
     int ordinateVar = -1;
-    if (nc_inq_varid(ncid, "ordinate_values", &ordinateVar) != NC_NOERR)
+    if (nc.inq_varid(ncid, "ordinate_values", &ordinateVar) != NC_NOERR)
         return std::string("not an ANDI chromatography file: it has no ordinate_values");
     int dims = 0, dimIds[NC_MAX_VAR_DIMS];
     nc_type type = 0;
-    if (int st = nc_inq_var(ncid, ordinateVar, nullptr, &type, &dims, dimIds, nullptr);
+    if (int st = nc.inq_var(ncid, ordinateVar, nullptr, &type, &dims, dimIds, nullptr);
         st != NC_NOERR)
-        return damaged(st);
+        return damaged(nc, st);
     if (dims != 1)
         return std::string("ordinate_values is not a single trace (it has ") +
                std::to_string(dims) + " dimensions)";
     std::size_t count = 0;
-    if (int st = nc_inq_dimlen(ncid, dimIds[0], &count); st != NC_NOERR) return damaged(st);
+    if (int st = nc.inq_dimlen(ncid, dimIds[0], &count); st != NC_NOERR) return damaged(nc, st);
     if (count == 0) return std::string("the file holds no samples");
     if (count > kPointLimit)
         return "the file holds " + std::to_string(count) +
                " samples; a measuring-data file holds at most " + std::to_string(kPointLimit);
 
-    auto ordinate = column(ncid, "ordinate_values", dimIds[0], count);
+    auto ordinate = column(nc, ncid, "ordinate_values", dimIds[0], count);
     if (auto* err = std::get_if<std::string>(&ordinate)) return *err;
-    auto retention = column(ncid, "raw_data_retention", dimIds[0], count);
+    auto retention = column(nc, ncid, "raw_data_retention", dimIds[0], count);
     if (auto* err = std::get_if<std::string>(&retention)) return *err;
     const auto& currents = *std::get<std::optional<std::vector<double>>>(ordinate);
     const auto& times = std::get<std::optional<std::vector<double>>>(retention);
-    auto intervalRead = scalar(ncid, "actual_sampling_interval");
+    auto intervalRead = scalar(nc, ncid, "actual_sampling_interval");
     if (auto* err = std::get_if<std::string>(&intervalRead)) return *err;
-    auto delayRead = scalar(ncid, "actual_delay_time");
+    auto delayRead = scalar(nc, ncid, "actual_delay_time");
     if (auto* err = std::get_if<std::string>(&delayRead)) return *err;
     const auto interval = std::get<std::optional<double>>(intervalRead);
     const double delay = std::get<std::optional<double>>(delayRead).value_or(0.0);
 
     // The unit of the ordinate.
     const std::string unit =
-        trimmed(textAttribute(ncid, NC_GLOBAL, "detector_unit").value_or(std::string()));
+        trimmed(textAttribute(nc, ncid, NC_GLOBAL, "detector_unit").value_or(std::string()));
     double factor = 1.0;
     if (options.scale) {
         factor = *options.scale;
@@ -263,7 +266,7 @@ std::variant<ImportedRun, std::string> readOpenFile(int ncid, const MethodParams
                (unit.empty() ? std::string("unit") : "\"" + unit + "\"");
     }
     const std::string retentionUnit =
-        trimmed(textAttribute(ncid, NC_GLOBAL, "retention_unit").value_or(std::string()));
+        trimmed(textAttribute(nc, ncid, NC_GLOBAL, "retention_unit").value_or(std::string()));
     const auto seconds = retentionUnitFactor(retentionUnit);
     if (!seconds) return "the retention unit \"" + retentionUnit + "\" is not a unit of time";
 
@@ -287,14 +290,14 @@ std::variant<ImportedRun, std::string> readOpenFile(int ncid, const MethodParams
 
     using D = MeasurementDescription;
     clearDescription(run.params);
-    std::string name = textAttribute(ncid, NC_GLOBAL, "sample_name").value_or("");
+    std::string name = textAttribute(nc, ncid, NC_GLOBAL, "sample_name").value_or("");
     if (trimmed(name).empty())
-        name = textAttribute(ncid, NC_GLOBAL, "experiment_title").value_or("");
+        name = textAttribute(nc, ncid, NC_GLOBAL, "experiment_title").value_or("");
     setDescriptionText(run.params, D::kName, trimmed(name));
     setDescriptionText(run.params, D::kOperator,
-                       trimmed(textAttribute(ncid, NC_GLOBAL, "operator_name").value_or("")));
+                       trimmed(textAttribute(nc, ncid, NC_GLOBAL, "operator_name").value_or("")));
     const std::string stamp =
-        trimmed(textAttribute(ncid, NC_GLOBAL, "injection_date_time_stamp").value_or(""));
+        trimmed(textAttribute(nc, ncid, NC_GLOBAL, "injection_date_time_stamp").value_or(""));
     if (stamp.size() >= 14 && std::all_of(stamp.begin(), stamp.begin() + 14, [](char c) {
             return std::isdigit(static_cast<unsigned char>(c));
         })) {
@@ -324,6 +327,13 @@ bool hasNetcdfSignature(std::string_view bytes) {
 std::variant<ImportedRun, std::string> decodeAndiFile(std::string_view bytes,
                                                       const MethodParams& base,
                                                       const AndiImportOptions& options) {
+    return decodeAndiFile(bytes, base, options, netcdfLibrary);
+}
+
+std::variant<ImportedRun, std::string> decodeAndiFile(std::string_view bytes,
+                                                      const MethodParams& base,
+                                                      const AndiImportOptions& options,
+                                                      NetcdfLoader library) {
     if (!hasNetcdfSignature(bytes))
         return std::string(
             "not an ANDI chromatography file: it does not start with the netCDF signature");
@@ -331,14 +341,17 @@ std::variant<ImportedRun, std::string> decodeAndiFile(std::string_view bytes,
         return std::string("the scale must be a number other than 0");
     if (!HeaderWalk(bytes, bytes[3] == 2).fits())
         return std::string("the netCDF file is damaged (its header does not fit in the file)");
+    const NetcdfLoad& load = library();
+    if (const auto* why = std::get_if<std::string>(&load)) return *why;
+    const NetcdfLibrary& nc = std::get<NetcdfLibrary>(load);
     // The library reads the memory only (NC_NOWRITE), from a copy it may hold.
     std::string copy(bytes);
     int ncid = -1;
-    if (int st = nc_open_mem("andi.cdf", NC_NOWRITE, copy.size(), copy.data(), &ncid);
+    if (int st = nc.open_mem("andi.cdf", NC_NOWRITE, copy.size(), copy.data(), &ncid);
         st != NC_NOERR)
-        return damaged(st);
-    OpenFile file(ncid);
-    return readOpenFile(file.id(), base, options);
+        return damaged(nc, st);
+    OpenFile file(nc, ncid);
+    return readOpenFile(nc, file.id(), base, options);
 }
 
 }  // namespace velmor

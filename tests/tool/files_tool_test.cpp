@@ -251,6 +251,36 @@ TEST_F(FilesTool, TheReadmesPythonExampleReadsTheAndiFile) {
     EXPECT_NE(printed.find("   1      1.10       201.50"), std::string::npos) << printed;
 }
 
+// The netCDF library, and the forty libraries it brings, is loaded when an
+// ANDI file is written or read, not each time velmor-tool starts.
+TEST_F(FilesTool, LoadsTheNetcdfLibraryOnlyForAndiFiles) {
+    const std::string dynamic = dir.file("dynamic.txt");
+    ASSERT_EQ(
+        std::system(("readelf -d '" VELMOR_BIN_DIR "/velmor-tool' >'" + dynamic + "'").c_str()), 0);
+    const std::string needed = readAll(dynamic);
+    ASSERT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
+    EXPECT_EQ(needed.find("libnetcdf"), std::string::npos) << needed;
+
+    // The libraries the loader loads, as LD_DEBUG=files lists them.
+    auto loads = [this](const std::string& args) {
+        const std::string log = dir.file("loader.txt");
+        const std::string cmd = "cd '" + dir.path() +
+                                "' && LD_DEBUG=files timeout 20 '" VELMOR_BIN_DIR "/velmor-tool' " +
+                                args + " >/dev/null 2>'" + log + "'";
+        const int st = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << args << "\n" << readAll(log);
+        return readAll(log).find("file=libnetcdf") != std::string::npos;
+    };
+    EXPECT_FALSE(loads("info run.vlm"));
+    writeAll(dir.file("trace.txt"), "0 1e-9\n1 3e-9\n");
+    EXPECT_FALSE(loads("import trace.txt trace.vlm"));
+    EXPECT_TRUE(loads("export --andi run.vlm run.cdf"));
+    EXPECT_TRUE(loads("import run.cdf back.vlm"));
+    const auto back = std::get<DataFileContents>(readDataFile(dir.file("back.vlm")));
+    ASSERT_EQ(back.points.size(), 3u);
+    EXPECT_EQ(back.points[1].time, 0.5);
+}
+
 TEST_F(FilesTool, ImportChoosesTheReaderByContent) {
     // Velmor's CSV export comes back as the same samples and parameters.
     ASSERT_EQ(tool(dir, "export --csv run.vlm run.csv").status, 0);

@@ -1,0 +1,45 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The netCDF library is loaded when an ANDI file is first written or read
+# (src/files/netcdf_library.*), not linked: the programs take its header
+# from netCDF::netcdf and its SONAME, which they load by, from the imported
+# target. Sets VELMOR_NETCDF_SONAME and VELMOR_NETCDF_FILE (the library file
+# found, for the package's dependency).
+function(velmor_netcdf_soname)
+  get_target_property(configs netCDF::netcdf IMPORTED_CONFIGURATIONS)
+  if(NOT configs)
+    set(configs "")
+  endif()
+  set(soname "")
+  set(file "")
+  foreach(suffix IN LISTS configs ITEMS "")
+    if(suffix)
+      set(suffix "_${suffix}")
+    endif()
+    get_target_property(location netCDF::netcdf IMPORTED_LOCATION${suffix})
+    get_target_property(name netCDF::netcdf IMPORTED_SONAME${suffix})
+    if(location AND NOT file)
+      set(file ${location})
+    endif()
+    if(name AND NOT soname)
+      set(soname ${name})
+    endif()
+  endforeach()
+  if(NOT soname AND file)
+    # No SONAME recorded: the library file's own.
+    find_program(VELMOR_OBJDUMP NAMES objdump)
+    if(VELMOR_OBJDUMP)
+      execute_process(COMMAND ${VELMOR_OBJDUMP} -p ${file} OUTPUT_VARIABLE dynamic
+        ERROR_QUIET RESULT_VARIABLE status)
+      if(status EQUAL 0 AND dynamic MATCHES "SONAME +([^\n ]+)")
+        set(soname ${CMAKE_MATCH_1})
+      endif()
+    endif()
+  endif()
+  if(NOT soname)
+    message(FATAL_ERROR "The SONAME of the netCDF library (netCDF::netcdf, ${file}) is unknown")
+  endif()
+  set(VELMOR_NETCDF_SONAME ${soname} PARENT_SCOPE)
+  set(VELMOR_NETCDF_FILE ${file} PARENT_SCOPE)
+endfunction()
+velmor_netcdf_soname()
+message(STATUS "ANDI files load the netCDF library ${VELMOR_NETCDF_SONAME}")
