@@ -2,9 +2,9 @@
 #include "files/ui/andi_export_command.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <ctime>
 
+#include "files/ui/export_dialog.h"
 #include "files/ui/file_commands.h"
 #include "platform/prompts.h"
 #include "platform/window_services.h"
@@ -29,25 +29,15 @@ std::optional<QString> exportAndiCommand(Prompts& prompts, QWidget* owner,
         tell(prompts, owner, QStringLiteral("There are no samples to export."));
         return std::nullopt;
     }
-    FileRequest request;
-    request.owner = owner;
-    request.title = QStringLiteral("Export ANDI");
-    request.directory = directory;
-    request.filters = QStringList{QStringLiteral("ANDI chromatography (*.cdf)")};
-    request.defaultSuffix = QStringLiteral("cdf");
-    const FileAnswer answer = prompts.saveFile(request);
-    if (!answer.accepted) return std::nullopt;
-    QString path = answer.path;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".cdf");
+    const ExportKind kind{QStringLiteral("Export ANDI"),
+                          QStringLiteral("ANDI chromatography (*.cdf)"), QStringLiteral("cdf"),
+                          QStringLiteral("the ANDI file")};
+    const auto path = askExportPath(prompts, owner, kind, directory);
+    if (!path) return std::nullopt;
 
     const AndiRun run = andiRunOf(points, method, settings, std::time(nullptr));
-    const auto err = exportAndi(QFile::encodeName(path).toStdString(), run.file);
-    if (err) {
-        tell(prompts, owner,
-             err->kind == SaveError::Kind::kLowSpace
-                 ? QStringLiteral("Cannot write. Full disk.")
-                 : QStringLiteral("Cannot write the ANDI file\n") +
-                       QString::fromStdString(err->message()));
+    if (const auto err = exportAndi(QFile::encodeName(*path).toStdString(), run.file)) {
+        tellExportFailure(prompts, owner, kind, *err);
         return std::nullopt;
     }
     if (run.peakProblem)

@@ -2,9 +2,9 @@
 #include "files/ui/csv_export_command.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "files/csv_export.h"
+#include "files/ui/export_dialog.h"
 #include "files/ui/file_commands.h"
 #include "platform/prompts.h"
 #include "platform/window_services.h"
@@ -15,25 +15,13 @@ namespace velmor {
 std::optional<QString> exportCsvCommand(Prompts& prompts, QWidget* owner,
                                         const PointCollection& points, const MethodParams& method,
                                         const QString& directory) {
-    FileRequest request;
-    request.owner = owner;
-    request.title = QStringLiteral("Export CSV");
-    request.directory = directory;
-    request.filters = QStringList{QStringLiteral("CSV data (*.csv)")};
-    request.defaultSuffix = QStringLiteral("csv");
-    const FileAnswer answer = prompts.saveFile(request);
-    if (!answer.accepted) return std::nullopt;
-    QString path = answer.path;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
-
-    const auto err = exportCsv(QFile::encodeName(path).toStdString(), points, method);
+    const ExportKind kind{QStringLiteral("Export CSV"), QStringLiteral("CSV data (*.csv)"),
+                          QStringLiteral("csv"), QStringLiteral("the CSV file")};
+    const auto path = askExportPath(prompts, owner, kind, directory);
+    if (!path) return std::nullopt;
+    const auto err = exportCsv(QFile::encodeName(*path).toStdString(), points, method);
     if (!err) return path;
-    const QString text = err->kind == SaveError::Kind::kLowSpace
-                             ? QStringLiteral("Cannot write. Full disk.")
-                             : QStringLiteral("Cannot write the CSV file\n") +
-                                   QString::fromStdString(err->message());
-    prompts.messageBox(owner, text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
-                       MessageButtons::Ok);
+    tellExportFailure(prompts, owner, kind, *err);
     return std::nullopt;
 }
 
