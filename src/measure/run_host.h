@@ -37,6 +37,10 @@ class RunHost {
     // text goes back into `method` (before the time axis is parsed again)
     // and the zoom flag is cleared.
     virtual void endZoomForRun(MethodParams& /*method*/) {}
+    // Valve cycle `cycle` (1 for a fresh run's first) starts on this tick,
+    // before the pattern of its time 0 is sent (a sequence moves the sample
+    // selector here).
+    virtual void valveCycleStarting(std::int64_t /*cycle*/) {}
 };
 
 }  // namespace velmor
