@@ -78,7 +78,7 @@ std::optional<QuantResult> runSequence(DriverLibrary& driver, VirtualClock& cloc
     auto plan = planSequence(rows, setup);
     if (!std::holds_alternative<SequencePlan>(plan)) return std::nullopt;
     HeadlessView view(session);
-    SequenceRunner runner(session, std::get<SequencePlan>(std::move(plan)), dir,
+    SequenceRunner runner(session, SequenceProgress(std::get<SequencePlan>(std::move(plan))), dir,
                           PeakSettings::fromGlobal(session.settings()), true);
     if (!runner.start()) return std::nullopt;
     view.follow();

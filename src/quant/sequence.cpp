@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quant/sequence.h"
 
+#include <charconv>
 #include <cmath>
+#include <tuple>
 
 namespace velmor {
 
@@ -16,11 +18,29 @@ std::size_t samplesPerCycle(const SequenceSetup& setup) {
     return std::size_t(ticks) + 2;
 }
 
+// Puts the plan's injections into files of at most cyclesPerFile() cycles.
+void chainFiles(SequencePlan& plan) {
+    const int perFile = plan.cyclesPerFile();
+    int file = 0;
+    int cycle = 0;
+    plan.cyclesInFile.clear();
+    for (PlannedInjection& p : plan.injections) {
+        if (cycle == perFile) {
+            plan.cyclesInFile.push_back(cycle);
+            ++file;
+            cycle = 0;
+        }
+        p.file = file;
+        p.cycle = ++cycle;
+    }
+    if (cycle > 0) plan.cyclesInFile.push_back(cycle);
+}
+
 }  // namespace
 
 std::string SequencePlan::fileName(int file) const {
-    if (fileCount() <= 1) return setup.name + ".vlm";
-    return setup.name + "-" + twoDigits(file + 1) + ".vlm";
+    if (fileCount() <= 1 && filesBefore == 0) return setup.name + ".vlm";
+    return setup.name + "-" + twoDigits(filesBefore + file + 1) + ".vlm";
 }
 
 int SequencePlan::cyclesPerFile() const {
@@ -49,21 +69,76 @@ std::variant<SequencePlan, TableError> planSequence(const SampleTable& table,
     SequencePlan plan;
     plan.table = table;
     plan.setup = setup;
-    const int perFile = plan.cyclesPerFile();
-    int file = 0;
-    int cycle = 0;
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        for (int k = 1; k <= table.rows[r].injections; ++k) {
-            if (cycle == perFile) {
-                plan.cyclesInFile.push_back(cycle);
-                ++file;
-                cycle = 0;
+        for (int k = 1; k <= table.rows[r].injections; ++k) plan.injections.push_back({r, k, 0, 0});
+    }
+    chainFiles(plan);
+    return plan;
+}
+
+SequencePlan continuePlan(const SequencePlan& plan, std::size_t first, int filesBefore) {
+    SequencePlan rest;
+    rest.table = plan.table;
+    rest.setup = plan.setup;
+    rest.filesBefore = filesBefore;
+    if (first < plan.injections.size()) {
+        rest.injections.assign(plan.injections.begin() + std::ptrdiff_t(first),
+                               plan.injections.end());
+    }
+    chainFiles(rest);
+    return rest;
+}
+
+std::string checkpointText(const SequenceCheckpoint& c) {
+    std::string out = "velmor sequence 1\ntable=" + c.table + "\n";
+    for (const auto& [first, file] : c.saved)
+        out += "saved=" + std::to_string(first) + " " + file + "\n";
+    out += "current=" + std::to_string(c.current) + " " + c.currentFile + "\n";
+    out += "journal=" + c.journal + "\n";
+    return out;
+}
+
+std::optional<SequenceCheckpoint> parseCheckpoint(std::string_view text) {
+    SequenceCheckpoint c;
+    bool header = false, current = false;
+    // "N NAME": an injection index and a file name.
+    auto indexAndName =
+        [](std::string_view v) -> std::optional<std::pair<std::size_t, std::string>> {
+        const std::size_t blank = v.find(' ');
+        if (blank == std::string_view::npos || blank == 0) return std::nullopt;
+        std::size_t n = 0;
+        const auto [end, ec] = std::from_chars(v.data(), v.data() + blank, n);
+        if (ec != std::errc{} || end != v.data() + blank || blank + 1 >= v.size())
+            return std::nullopt;
+        return std::make_pair(n, std::string(v.substr(blank + 1)));
+    };
+    while (!text.empty()) {
+        const std::size_t eol = text.find('\n');
+        const std::string_view line = text.substr(0, eol);
+        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+        if (!header) {
+            if (line != "velmor sequence 1") return std::nullopt;
+            header = true;
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "table") c.table = std::string(value);
+        if (key == "journal") c.journal = std::string(value);
+        if (key == "saved" || key == "current") {
+            const auto parsed = indexAndName(value);
+            if (!parsed) return std::nullopt;
+            if (key == "saved")
+                c.saved.push_back(*parsed);
+            else {
+                std::tie(c.current, c.currentFile) = *parsed;
+                current = true;
             }
-            plan.injections.push_back({r, k, file, ++cycle});
         }
     }
-    plan.cyclesInFile.push_back(cycle);
-    return plan;
+    if (!header || !current || c.table.empty()) return std::nullopt;
+    return c;
 }
 
 InjectionPeak peakInWindow(std::span<const PeakResult> peaks, const std::string& file, double start,
@@ -102,7 +177,15 @@ std::string rowStateText(RowState state, int injectionsDone, int injections) {
 }
 
 SequenceProgress::SequenceProgress(SequencePlan plan)
-    : plan_(std::move(plan)), peaks_(plan_.table.rows.size()) {}
+    : plan_(std::move(plan)),
+      peaks_(plan_.table.rows.size()),
+      doneBefore_(plan_.table.rows.size(), 0) {}
+
+void SequenceProgress::addDone(std::size_t row, InjectionPeak peak) {
+    if (row >= peaks_.size() || !windows_.empty()) return;
+    peaks_[row].push_back(std::move(peak));
+    ++doneBefore_[row];
+}
 
 std::optional<std::size_t> SequenceProgress::current() const {
     if (!inCycle_) return std::nullopt;
@@ -134,7 +217,7 @@ void SequenceProgress::cycleEnded(double time) {
 }
 
 void SequenceProgress::assignPeaks(int file, std::span<const PeakResult> peaks) {
-    std::vector<std::size_t> seen(peaks_.size(), 0);
+    std::vector<std::size_t> seen = doneBefore_;
     const std::size_t ended = inCycle_ ? next_ - 1 : next_;
     for (std::size_t i = 0; i < ended; ++i) {
         const PlannedInjection& p = plan_.injections[i];

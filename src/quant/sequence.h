@@ -12,6 +12,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -44,9 +46,13 @@ struct SequencePlan {
     SequenceSetup setup;
     std::vector<PlannedInjection> injections;  // in the order they are measured
     std::vector<int> cyclesInFile;             // per file
+    // The files saved before this plan's first (a resumed sequence's): the
+    // numbering of its files goes on from there.
+    int filesBefore = 0;
 
     int fileCount() const { return int(cyclesInFile.size()); }
     // NAME.vlm for a sequence of one file, else NAME-01.vlm, NAME-02.vlm, ...
+    // (a resumed one numbers its files after the ones saved before).
     std::string fileName(int file) const;
     // The run of file `file` lasts this long: its cycles.
     double fileSeconds(int file) const {
@@ -62,6 +68,25 @@ struct SequencePlan {
 // whole table has passed.
 std::variant<SequencePlan, TableError> planSequence(const SampleTable& table,
                                                     const SequenceSetup& setup);
+
+// The rest of `plan` from its injection `first` on, after `filesBefore`
+// files were saved: chained again from cycle 1 of a new file.
+SequencePlan continuePlan(const SequencePlan& plan, std::size_t first, int filesBefore);
+
+// Where a sequence stands, kept beside its files while it runs (NAME.sequence)
+// so that one that died can be resumed: the files saved so far with the
+// first injection each holds (indexes into the full plan), and the run in
+// progress with its first injection, its file name and its journal.
+struct SequenceCheckpoint {
+    std::string table;  // the table's path
+    std::vector<std::pair<std::size_t, std::string>> saved;
+    std::size_t current = 0;
+    std::string currentFile;
+    std::string journal;
+};
+std::string checkpointText(const SequenceCheckpoint& checkpoint);
+// nullopt for a text that is not a checkpoint.
+std::optional<SequenceCheckpoint> parseCheckpoint(std::string_view text);
 
 // The peak of one cycle: the peaks of the run (in time order, numbered from
 // 1) whose top lies in [start, end). One peak is the injection's; none or
@@ -85,6 +110,10 @@ class SequenceProgress {
     bool finished() const { return next_ >= plan_.injections.size() && !inCycle_; }
     // The row whose injections are measured now or next.
     std::optional<std::size_t> currentRow() const;
+
+    // An injection measured before this plan (a resumed sequence's): the
+    // next one of row `row`, with its peak. Given before any cycle starts.
+    void addDone(std::size_t row, InjectionPeak peak);
 
     // The next planned injection's cycle starts at `time` in its file.
     void cycleStarted(double time);
@@ -118,6 +147,7 @@ class SequenceProgress {
     bool inCycle_ = false;
     std::vector<Window> windows_;                    // per injection started
     std::vector<std::vector<InjectionPeak>> peaks_;  // per row, ended injections
+    std::vector<std::size_t> doneBefore_;            // per row, from before the plan
 };
 
 }  // namespace velmor

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 
+#include "core/safe_file.h"
+#include "files/data_file.h"
+#include "files/recovery_journal.h"
 #include "quant/csv_text.h"
 #include "quant/run_peaks.h"
 
@@ -15,13 +18,14 @@ std::optional<int> selectorPositions(Instrument& instrument) {
     return int(n);
 }
 
-SequenceRunner::SequenceRunner(Session& session, SequencePlan plan, std::string directory,
-                               PeakSettings peakSettings, bool selector)
+SequenceRunner::SequenceRunner(Session& session, SequenceProgress progress, std::string directory,
+                               PeakSettings peakSettings, bool selector, SequenceKeeping keeping)
     : session_(session),
-      progress_(std::move(plan)),
+      progress_(std::move(progress)),
       directory_(std::move(directory)),
       peakSettings_(peakSettings),
-      selector_(selector) {
+      selector_(selector),
+      keeping_(std::move(keeping)) {
     session_.setRunFollower(this);
 }
 
@@ -31,9 +35,30 @@ SequenceRunner::~SequenceRunner() {
 }
 
 bool SequenceRunner::start() {
+    if (progress_.plan().injections.empty()) {
+        finish();
+        return true;
+    }
     session_.engine().setSequenceRun(true);
     startFile(0);
     return running_;
+}
+
+void SequenceRunner::finish() {
+    finished_ = true;
+    session_.engine().setSequenceRun(false);
+    if (!keeping_.path.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(keeping_.path, ec);
+    }
+}
+
+void SequenceRunner::keepCheckpoint() {
+    if (keeping_.path.empty()) return;
+    const std::string text = checkpointText(keeping_.checkpoint);
+    if (auto err = saveFileAtomically(keeping_.path, std::string_view(text))) {
+        problems_.push_back(err->message() + " (the sequence cannot be resumed from it)");
+    }
 }
 
 void SequenceRunner::startFile(int file) {
@@ -47,7 +72,15 @@ void SequenceRunner::startFile(int file) {
     if (session_.runState() != RunState::Measuring) {
         running_ = false;
         problems_.push_back("the run of " + plan.fileName(file) + " did not start");
+        return;
     }
+    // Where a resume would go on from: this run, its first injection and its journal.
+    std::size_t first = 0;
+    while (first < plan.injections.size() && plan.injections[first].file != file) ++first;
+    keeping_.checkpoint.current = keeping_.offset + first;
+    keeping_.checkpoint.currentFile = plan.fileName(file);
+    keeping_.checkpoint.journal = session_.runJournal().path();
+    keepCheckpoint();
 }
 
 void SequenceRunner::moveSelectorFor(std::size_t injection) {
@@ -115,12 +148,12 @@ void SequenceRunner::endFile() {
     }
     session_.noteFileUsed(path);
     saved_.push_back(path);
+    keeping_.checkpoint.saved.emplace_back(keeping_.checkpoint.current, name);
     if (file_ + 1 < progress_.plan().fileCount()) {
         startFile(file_ + 1);
         return;
     }
-    finished_ = true;
-    session_.engine().setSequenceRun(false);
+    finish();
 }
 
 void SequenceRunner::noteRunEnded() {
@@ -128,6 +161,104 @@ void SequenceRunner::noteRunEnded() {
     running_ = false;
     problems_.push_back("the run of " + progress_.plan().fileName(file_) +
                         " ended before the sequence was done");
+}
+
+namespace {
+
+// The peaks of a saved run's cycles: its k-th injection's cycle is
+// [k x L, (k + 1) x L) on the run's axis (each run starts its program anew).
+void addPeaksOfRun(SequenceProgress& progress, const SequencePlan& full, std::size_t first,
+                   std::size_t count, const std::string& name, std::span<const PeakResult> peaks) {
+    const double length = full.setup.cycleLength;
+    for (std::size_t k = 0; k < count; ++k) {
+        const PlannedInjection& p = full.injections[first + k];
+        const bool blank = full.table.rows[p.row].role == SampleRole::blank;
+        progress.addDone(
+            p.row, peakInWindow(peaks, name, double(k) * length, double(k + 1) * length, blank));
+    }
+}
+
+}  // namespace
+
+std::variant<ResumedSequence, std::string> resumeSequence(const SequencePlan& full,
+                                                          const SequenceCheckpoint& checkpoint,
+                                                          const std::string& directory,
+                                                          const PeakSettings& peakSettings) {
+    namespace fs = std::filesystem;
+    const std::size_t total = full.injections.size();
+    // The saved runs: each from its first injection up to the next one's.
+    std::vector<std::pair<std::size_t, std::string>> saved = checkpoint.saved;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        const std::size_t end = i + 1 < saved.size() ? saved[i + 1].first : checkpoint.current;
+        if (saved[i].first > end || end > total) return "the checkpoint does not fit the table";
+    }
+    if (checkpoint.current > total) return "the checkpoint does not fit the table";
+
+    // Of the run in progress, the rows whose every cycle ended.
+    std::vector<std::string> notes;
+    std::size_t salvaged = 0;
+    PointCollection kept;
+    MethodParams keptMethod;
+    if (!checkpoint.journal.empty() && fs::exists(checkpoint.journal)) {
+        auto read = readJournal(checkpoint.journal);
+        if (auto* err = std::get_if<FileError>(&read)) {
+            notes.push_back(err->message());
+        } else {
+            const RecoveredRun& run = std::get<RecoveredRun>(read);
+            const double length = full.setup.cycleLength;
+            const double last = run.points.empty() ? 0.0 : run.points.back().time;
+            std::size_t ended = 0;
+            while (checkpoint.current + ended < total && last >= double(ended + 1) * length)
+                ++ended;
+            // Back to the last row boundary.
+            std::size_t m = ended;
+            while (m > 0 && checkpoint.current + m < total &&
+                   full.injections[checkpoint.current + m].row ==
+                       full.injections[checkpoint.current + m - 1].row)
+                --m;
+            salvaged = m;
+            if (m > 0) {
+                const double boundary = double(m) * length;
+                for (const DataPoint& point : run.points.points()) {
+                    kept.append(point);
+                    if (point.time >= boundary) break;
+                }
+                keptMethod = run.method;
+            } else {
+                notes.push_back(
+                    "the interrupted run ended before its first row was done; it "
+                    "stays in its recovery journal " +
+                    checkpoint.journal);
+            }
+        }
+    }
+    if (salvaged > 0) {
+        const std::string path = (fs::path(directory) / checkpoint.currentFile).string();
+        if (auto err = writeDataFile(path, kept, keptMethod)) return err->message();
+        saved.emplace_back(checkpoint.current, checkpoint.currentFile);
+        std::error_code ec;
+        fs::remove(checkpoint.journal, ec);
+        notes.push_back("the rows the interrupted run had done are saved as " + path);
+    }
+
+    const std::size_t next = checkpoint.current + salvaged;
+    SequencePlan rest = continuePlan(full, next, int(saved.size()));
+    SequenceProgress progress(rest);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        const std::size_t end = i + 1 < saved.size() ? saved[i + 1].first : next;
+        const std::string path = (fs::path(directory) / saved[i].second).string();
+        auto peaks = filePeaks(path, peakSettings);
+        if (auto* message = std::get_if<std::string>(&peaks)) return *message;
+        addPeaksOfRun(progress, full, saved[i].first, end - saved[i].first, saved[i].second,
+                      std::get<std::vector<PeakResult>>(peaks));
+    }
+    SequenceKeeping keeping;
+    keeping.checkpoint = checkpoint;
+    keeping.checkpoint.saved = saved;
+    keeping.offset = next;
+    ResumedSequence out(std::move(progress), std::move(keeping));
+    out.notes = std::move(notes);
+    return out;
 }
 
 }  // namespace velmor

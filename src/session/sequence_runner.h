@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "quant/sequence.h"
@@ -31,18 +32,28 @@ inline constexpr double kQueryPositions = 7.0;
 // has none (QueryModule(26, 5.0) is not 11.0).
 std::optional<int> selectorPositions(Instrument& instrument);
 
+// Where a sequence keeps its checkpoint (NAME.sequence beside its files)
+// and what it stood at when it began: the checkpoint of a resumed sequence
+// and the place of the progress's first injection in the whole plan.
+struct SequenceKeeping {
+    std::string path;  // empty: no checkpoint is kept
+    SequenceCheckpoint checkpoint;
+    std::size_t offset = 0;
+};
+
 class SequenceRunner final : public RunFollower {
   public:
     // The runs are saved into `directory` under the plan's file names. With
     // `selector` the sample selector is moved to each row's position.
-    SequenceRunner(Session& session, SequencePlan plan, std::string directory,
-                   PeakSettings peakSettings, bool selector);
+    SequenceRunner(Session& session, SequenceProgress progress, std::string directory,
+                   PeakSettings peakSettings, bool selector, SequenceKeeping keeping = {});
     ~SequenceRunner() override;
     SequenceRunner(const SequenceRunner&) = delete;
     SequenceRunner& operator=(const SequenceRunner&) = delete;
 
     // Starts the first run; false when it did not start (the claim failed:
-    // the session showed why).
+    // the session showed why). A resumed sequence with nothing left to
+    // measure is finished at once.
     bool start();
 
     const SequenceProgress& progress() const { return progress_; }
@@ -67,12 +78,15 @@ class SequenceRunner final : public RunFollower {
     void endFile();
     void analyse();
     void moveSelectorFor(std::size_t injection);
+    void keepCheckpoint();
+    void finish();
 
     Session& session_;
     SequenceProgress progress_;
     std::string directory_;
     PeakSettings peakSettings_;
     bool selector_;
+    SequenceKeeping keeping_;
     int file_ = 0;
     int cyclesEnded_ = 0;  // in the current file
     bool cycleStarting_ = false;
@@ -81,5 +95,21 @@ class SequenceRunner final : public RunFollower {
     std::vector<std::string> problems_;
     std::vector<std::string> saved_;
 };
+
+// A sequence that died, ready to go on from its first row not complete: the
+// files it saved are analysed again; of the run in progress (its journal)
+// the rows whose cycles all ended are saved as its file, and the rest of
+// the plan follows in new files. `full` is the plan of the whole table.
+struct ResumedSequence {
+    ResumedSequence(SequenceProgress p, SequenceKeeping k)
+        : progress(std::move(p)), keeping(std::move(k)) {}
+    SequenceProgress progress;
+    SequenceKeeping keeping;
+    std::vector<std::string> notes;  // what became of the interrupted run
+};
+std::variant<ResumedSequence, std::string> resumeSequence(const SequencePlan& full,
+                                                          const SequenceCheckpoint& checkpoint,
+                                                          const std::string& directory,
+                                                          const PeakSettings& peakSettings);
 
 }  // namespace velmor

@@ -47,7 +47,11 @@ namespace fs = std::filesystem;
 struct SequenceOptions : QuantOutputOptions, HeadlessDriverOptions {
     std::string table;
     std::optional<std::string> out;
+    bool resume = false;
 };
+
+// The longest checkpoint read (a line per saved run).
+constexpr std::size_t kMaxCheckpointBytes = 1024 * 1024;
 
 int fail(const std::string& message, int code = kExitFailure) {
     std::cerr << "velmor-tool: " << message << "\n";
@@ -126,12 +130,43 @@ int runSequence(const SequenceOptions& options) {
     }
     SequencePlan plan = std::get<SequencePlan>(std::move(planned));
 
+    // A sequence of this name that died left its checkpoint: go on from it
+    // only when asked to, never measure over its files unasked.
+    const std::string checkpointPath = name + ".sequence";
+    const std::string tablePath = fs::absolute(options.table).lexically_normal().string();
+    std::error_code ec;
+    const bool interrupted = fs::exists(checkpointPath, ec);
+    if (interrupted && !options.resume)
+        return fail(checkpointPath +
+                    ": a sequence of this name did not finish; --resume goes on from its first "
+                    "row not complete (without this file it starts again); nothing measured");
+    if (!interrupted && options.resume)
+        return fail(checkpointPath + ": there is no interrupted sequence to resume");
+    std::optional<ResumedSequence> resumed;
+    if (interrupted) {
+        auto text = readOrdinaryFile(checkpointPath, kMaxCheckpointBytes);
+        if (auto* err = std::get_if<FileError>(&text)) return fail(err->message());
+        const auto checkpoint = parseCheckpoint(std::get<FileContents>(text).bytes);
+        if (!checkpoint) return fail(checkpointPath + ": not a sequence's checkpoint");
+        if (checkpoint->table != tablePath)
+            return fail(checkpointPath + ": the interrupted sequence ran the table " +
+                        checkpoint->table + ", not " + tablePath);
+        auto ready = resumeSequence(plan, *checkpoint, directory, std::get<PeakSettings>(settings));
+        if (auto* message = std::get_if<std::string>(&ready))
+            return fail(checkpointPath + ": " + *message);
+        resumed.emplace(std::get<ResumedSequence>(std::move(ready)));
+        for (const std::string& note : resumed->notes)
+            std::cerr << "velmor-tool: " << checkpointPath << ": " << note << "\n";
+        plan = resumed->progress.plan();
+    }
+
     const char* ini = std::getenv("NIVRAL_INI");
     const std::string iniPath = ini && *ini ? ini : kCalibrationFileName;
     std::vector<std::string> outputs;
     for (int f = 0; f < plan.fileCount(); ++f)
         outputs.push_back((fs::path(directory) / plan.fileName(f)).string());
     outputs.push_back(resultsOut);
+    outputs.push_back(checkpointPath);
     for (const std::string& path : outputs) {
         if (auto why =
                 unwritable(path, {options.table, kConfigFileName, iniPath, options.driverPath()})) {
@@ -160,8 +195,14 @@ int runSequence(const SequenceOptions& options) {
     SampleTable filled;
     {
         HeadlessView view(session);
-        SequenceRunner runner(session, std::move(plan), directory, std::get<PeakSettings>(settings),
-                              positions.has_value());
+        SequenceKeeping keeping{checkpointPath, SequenceCheckpoint{tablePath, {}, 0, "", ""}, 0};
+        if (resumed) {
+            keeping = resumed->keeping;
+            keeping.path = checkpointPath;
+        }
+        SequenceRunner runner(
+            session, resumed ? std::move(resumed->progress) : SequenceProgress(plan), directory,
+            std::get<PeakSettings>(settings), positions.has_value(), std::move(keeping));
         if (runner.start()) {
             view.follow();
             runner.noteRunEnded();
@@ -207,6 +248,9 @@ void addSequenceCommand(CLI::App& app, ToolContext& context) {
                     "NAME of the files written (NAME.vlm, NAME.samples.csv, NAME.results.csv); "
                     "default: the table's name without .samples.csv or .csv");
     options->addTo(*cmd);
+    cmd->add_flag("--resume", options->resume,
+                  "go on with the sequence of this NAME that did not finish (NAME.sequence), from "
+                  "its first row not complete");
     addQuantOutputOptions(*cmd, *options);
     cmd->callback(
         [&context, options] { context.run = [options] { return runSequence(*options); }; });

@@ -100,6 +100,42 @@ TEST(SequencePlan, TheWholeTableIsCheckedFirst) {
         planSequence(table(",S1,standard,1,1,99\n"), setup(16300, std::nullopt))));
 }
 
+TEST(SequencePlan, AResumedPlanGoesOnInNewlyNumberedFiles) {
+    const SequencePlan full = std::get<SequencePlan>(planSequence(table(kRows), setup(70)));
+    const SequencePlan rest = continuePlan(full, 4, 2);
+    ASSERT_EQ(rest.injections.size(), 5u);
+    EXPECT_EQ(rest.injections[0].row, 2u);  // S3's first
+    EXPECT_EQ(rest.injections[0].cycle, 1);
+    EXPECT_EQ(rest.cyclesInFile, (std::vector<int>{3, 2}));
+    EXPECT_EQ(rest.fileName(0), "series-03.vlm");
+    EXPECT_EQ(rest.fileName(1), "series-04.vlm");
+    // One file after one saved is still numbered; nothing left is no file.
+    const SequencePlan single = std::get<SequencePlan>(planSequence(table(kRows), setup()));
+    EXPECT_EQ(continuePlan(single, 6, 1).fileName(0), "series-02.vlm");
+    EXPECT_EQ(continuePlan(single, 9, 1).fileCount(), 0);
+}
+
+TEST(SequenceCheckpoint, ReadsBackWhatItWrites) {
+    SequenceCheckpoint c;
+    c.table = "/data/series, 1.csv";
+    c.saved = {{0, "series-01.vlm"}, {44, "series 02.vlm"}};
+    c.current = 88;
+    c.currentFile = "series-03.vlm";
+    c.journal = "/home/u/.local/share/velmor/recovery-12.vlj";
+    const auto back = parseCheckpoint(checkpointText(c));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->table, c.table);
+    EXPECT_EQ(back->saved, c.saved);
+    EXPECT_EQ(back->current, 88u);
+    EXPECT_EQ(back->currentFile, c.currentFile);
+    EXPECT_EQ(back->journal, c.journal);
+    for (const char* bad :
+         {"", "velmor sequence 2\ntable=a\ncurrent=0 a.vlm\n", "velmor sequence 1\ntable=a\n",
+          "velmor sequence 1\ncurrent=0 a.vlm\n", "velmor sequence 1\ntable=a\ncurrent=x a.vlm\n",
+          "velmor sequence 1\ntable=a\ncurrent=0\n"})
+        EXPECT_FALSE(parseCheckpoint(bad)) << bad;
+}
+
 TEST(PeakInWindow, OnePeakIsTheInjectionsNoneOrTwoFlagIt) {
     const std::vector<PeakResult> peaks = {peakAt(9, 1), peakAt(29, 2), peakAt(31, 0.1),
                                            peakAt(49, 3)};

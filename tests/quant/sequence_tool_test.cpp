@@ -16,7 +16,9 @@
 #include "core/configuration.h"
 #include "files/data_file.h"
 #include "files/point_collection.h"
+#include "files/recovery_journal.h"
 #include "quant/csv_text.h"
+#include "quant/sequence.h"
 #include "quant/table_file.h"
 
 namespace velmor {
@@ -226,6 +228,59 @@ TEST_F(SequenceTool, ASeriesLongerThanTheStoreIsChainedWithoutALostInjection) {
     ASSERT_EQ(tool("quant chained.samples.csv"), 0) << err;
     EXPECT_EQ(out, sequenceOut);
     EXPECT_NE(err.find("# standard injections: 48"), std::string::npos) << err;
+}
+
+// A sequence that died with its checkpoint and the journal of its run in
+// progress (here made from a whole run cut at 250 s, in Standard 5's first
+// cycle): the rows done are saved from the journal, the rest is measured.
+TEST_F(SequenceTool, ADeadSequenceResumesFromItsFirstRowNotComplete) {
+    write("nivral.ini", kIni);
+    write("t.csv", kTable);
+    ASSERT_EQ(tool("sequence t.csv --virtual-clock --out whole"), 0) << err;
+    EXPECT_FALSE(fs::exists(dir / "whole.sequence"));  // gone with a finished sequence
+    auto read = readDataFile((dir / "whole.vlm").string());
+    ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
+    const DataFileContents& whole = std::get<DataFileContents>(read);
+    PointCollection cut;
+    for (const DataPoint& p : whole.points.points())
+        if (p.time <= 250.0) cut.append(p);
+    {
+        RecoveryJournal journal((dir / "data").string());
+        ASSERT_FALSE(journal.begin(whole.method.params, RunStamps{"2026.12.31", "9:00:00", 0}, 0));
+        ASSERT_FALSE(journal.flush(cut, 1));
+        SequenceCheckpoint checkpoint;
+        checkpoint.table = fs::absolute(dir / "t.csv").lexically_normal().string();
+        checkpoint.current = 0;
+        checkpoint.currentFile = "dead.vlm";
+        checkpoint.journal = journal.path();
+        write("dead.sequence", checkpointText(checkpoint));
+    }
+    // Not over its files unasked.
+    EXPECT_EQ(tool("sequence t.csv --virtual-clock --out dead"), 1);
+    EXPECT_NE(err.find("dead.sequence: a sequence of this name did not finish"), std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir / "dead.vlm"));
+
+    ASSERT_EQ(tool("sequence t.csv --virtual-clock --out dead --resume"), 0) << err;
+    EXPECT_NE(err.find("saved as"), std::string::npos) << err;
+    const std::string resumedOut = out;
+    // Standards 1 to 4 (12 cycles) from the journal, up to the sample at 240 s.
+    EXPECT_EQ(pointsOf("dead.vlm"), 240u);
+    EXPECT_EQ(pointsOf("dead-02.vlm"), 220u);
+    EXPECT_FALSE(fs::exists(dir / "dead.sequence"));
+    EXPECT_TRUE(fs::is_empty(dir / "data"));
+    auto filled = readSampleTableFile((dir / "dead.samples.csv").string());
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(filled));
+    const SampleTable& t = std::get<SampleTable>(filled);
+    ASSERT_EQ(t.rows.size(), 8u);
+    EXPECT_EQ(t.rows[3].file, "dead.vlm");
+    EXPECT_EQ(t.rows[4].file, "dead-02.vlm");
+    ASSERT_EQ(tool("quant dead.samples.csv"), 0) << err;
+    EXPECT_EQ(out, resumedOut);
+    EXPECT_NE(err.find("# standard injections: 15"), std::string::npos) << err;
+
+    EXPECT_EQ(tool("sequence t.csv --virtual-clock --out dead --resume"), 1);
+    EXPECT_NE(err.find("no interrupted sequence"), std::string::npos) << err;
 }
 
 }  // namespace
