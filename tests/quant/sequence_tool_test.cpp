@@ -4,6 +4,7 @@
 // fills in; the table checked before anything is measured; flagged rows;
 // a series longer than the sample store chained over several files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,6 +282,60 @@ TEST_F(SequenceTool, ADeadSequenceResumesFromItsFirstRowNotComplete) {
 
     EXPECT_EQ(tool("sequence t.csv --virtual-clock --out dead --resume"), 1);
     EXPECT_NE(err.find("no interrupted sequence"), std::string::npos) << err;
+}
+
+// The same with a real death: the tool killed (SIGKILL) while the second run
+// of a chained series is measured, then resumed.
+TEST_F(SequenceTool, AKilledSequenceResumes) {
+    Configuration config = Configuration::defaults();
+    config.method.setPeriod(0.055);
+    config.storeCurrentMethod();
+    ASSERT_FALSE(writeConfiguration(config, dir.string()));
+    write("nivral.ini", kIni);
+    write("k.csv",
+          "# unit: mg/L\nfile,name,role,concentration,injections,position\n"
+          ",Standard 1,standard,1,20,2\n,Standard 3,standard,3,20,4\n"
+          ",Standard 5,standard,5,20,6\n,Sample B,sample,,30,8\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string command = "cd '" + dir.string() +
+                                    "' && exec '" VELMOR_BIN_DIR
+                                    "/velmor-tool' sequence k.csv --virtual-clock "
+                                    ">/dev/null 2>&1";
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The first run saved, the second one measuring: now.
+    bool killed = false;
+    for (int i = 0; i < 60000 && !killed; ++i) {
+        if (fs::exists(dir / "k-01.vlm")) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        } else {
+            ::usleep(1000);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(killed);
+    if (!fs::exists(dir / "k.sequence")) GTEST_SKIP() << "the sequence ended before the kill";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    ASSERT_EQ(tool("sequence k.csv --virtual-clock --resume"), 0) << err;
+    const std::string resumedOut = out;
+    EXPECT_FALSE(fs::exists(dir / "k.sequence"));
+    auto filled = readSampleTableFile((dir / "k.samples.csv").string());
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(filled));
+    int standards = 0, samples = 0;
+    for (const SampleRow& row : std::get<SampleTable>(filled).rows) {
+        (row.role == SampleRole::standard ? standards : samples) += row.injections;
+        EXPECT_LE(pointsOf(row.file), 16300u) << row.file;
+    }
+    EXPECT_EQ(standards, 60);
+    EXPECT_EQ(samples, 30);
+    ASSERT_EQ(tool("quant k.samples.csv"), 0) << err;
+    EXPECT_EQ(out, resumedOut);
 }
 
 }  // namespace
