@@ -7,9 +7,13 @@
 // 95 % confidence intervals of the samples should hold the true
 // concentration about 95 % of the time; the figure is the counter
 // coverage_percent (of `intervals` intervals).
+// Live update: after an injection on a run as full as a sequence fills it
+// (740 injections of 20 samples), the peaks found again, handed to the injections and the
+// results computed. Target: under 2 ms (it runs after the tick, not on it).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +23,7 @@
 #include "measure/clock.h"
 #include "measure/driver_library.h"
 #include "measure/system_wall_clock.h"
+#include "quant/run_peaks.h"
 #include "quant/sequence.h"
 #include "session/headless_view.h"
 #include "session/sequence_runner.h"
@@ -146,5 +151,43 @@ BENCHMARK(BM_IntervalCoverageOverSeededSequences)
     ->Arg(200)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+void BM_LiveUpdateOnAFullStore(benchmark::State& state) {
+    std::string text = "# unit: mg/L\nfile,name,role,concentration,injections\n";
+    for (int s = 1; s <= 5; ++s)
+        text += ",S" + std::to_string(s) + ",standard," + std::to_string(s) + ",100\n";
+    text += ",Sample,sample,,240\n";
+    SequenceSetup setup;
+    setup.name = "live";
+    setup.cycleLength = 20;
+    setup.intervalMs = 1000;
+    setup.storeLimit = kPointLimit;
+    SequencePlan plan =
+        std::get<SequencePlan>(planSequence(std::get<SampleTable>(parseSampleTable(text)), setup));
+    if (plan.fileCount() != 1) {
+        state.SkipWithError("the plan needs one file");
+        return;
+    }
+    SequenceProgress progress(plan);
+    PointCollection points;
+    for (std::size_t k = 0; k < plan.injections.size(); ++k) {
+        const double height = plan.table.rows[plan.injections[k].row].concentration.value_or(2.5);
+        for (int t = 0; t < 20; ++t) {
+            const double x = double(t) - 9.0;
+            points.append({double(20 * k + std::size_t(t) + 1),
+                           (0.02 + 0.16 * height * std::exp(-x * x / 2)) * 1e-6});
+        }
+        progress.cycleStarted(20.0 * double(k) + 1);
+        progress.cycleEnded(20.0 * double(k + 1) + 1);
+    }
+    const PeakSettings settings;
+    for (auto _ : state) {
+        auto peaks = runPeaks(points.points(), 0.0, 1e-6, settings);
+        progress.assignPeaks(0, std::get<std::vector<PeakResult>>(peaks));
+        benchmark::DoNotOptimize(progress.results(Response::height, CalibrationModel::linear));
+    }
+    state.counters["samples"] = double(points.size());
+}
+BENCHMARK(BM_LiveUpdateOnAFullStore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

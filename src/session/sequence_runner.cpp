@@ -121,7 +121,15 @@ void SequenceRunner::tickFinished() {
         return;
     }
     progress_.cycleStarted(boundary);
-    analyse();
+    // The live results follow the injection just ended, after this tick
+    // rather than on it.
+    if (analysisPosted_) return;
+    analysisPosted_ = true;
+    session_.view().postToSession([this, alive = std::weak_ptr<bool>(alive_), file = file_] {
+        if (alive.expired()) return;
+        analysisPosted_ = false;
+        if (running_ && file == file_) analyse();
+    });
 }
 
 void SequenceRunner::analyse() {

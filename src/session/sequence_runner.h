@@ -9,10 +9,12 @@
 // Neither the valve cycle limit nor "Stop if max time" ends a sequence's run,
 // and each run's time axis is set to hold it.
 //
-// Everything happens on the session's thread (the follower's calls); the
-// progress is read there too.
+// Everything happens on the session's thread (the follower's calls and the
+// jobs it posts to the view); the progress is read there too. The peaks of
+// an ended cycle are found after its tick, not on it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -94,6 +96,9 @@ class SequenceRunner final : public RunFollower {
     bool finished_ = false;
     std::vector<std::string> problems_;
     std::vector<std::string> saved_;
+    bool analysisPosted_ = false;
+    // Gone with the runner: a posted analysis that comes later does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // A sequence that died, ready to go on from its first row not complete: the
