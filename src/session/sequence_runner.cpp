@@ -158,6 +158,14 @@ void SequenceRunner::endFile() {
     saved_.push_back(path);
     keeping_.checkpoint.saved.emplace_back(keeping_.checkpoint.current, name);
     if (file_ + 1 < progress_.plan().fileCount()) {
+        // Saved: should the next run not start, a resume begins with it.
+        const SequencePlan& plan = progress_.plan();
+        std::size_t first = 0;
+        while (first < plan.injections.size() && plan.injections[first].file <= file_) ++first;
+        keeping_.checkpoint.current = keeping_.offset + first;
+        keeping_.checkpoint.currentFile = plan.fileName(file_ + 1);
+        keeping_.checkpoint.journal.clear();
+        keepCheckpoint();
         startFile(file_ + 1);
         return;
     }

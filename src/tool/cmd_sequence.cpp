@@ -218,10 +218,18 @@ int runSequence(const SequenceOptions& options) {
         computed =
             runner.progress().results(*parseResponse(options.response), *parseModel(options.model));
     }
-    if (!finished && session.runJournal().active()) {
-        problems.push_back("the unsaved run is kept in its recovery journal " +
-                           session.runJournal().path() +
-                           " (velmor-tool recover writes it as a file)");
+    if (!finished) {
+        // An unfinished sequence writes no tables (the filled table may be
+        // the very table it runs); its checkpoint lets it be resumed.
+        if (session.runJournal().active()) {
+            problems.push_back("the unsaved run is kept in its recovery journal " +
+                               session.runJournal().path());
+        }
+        if (fs::exists(checkpointPath, ec))
+            problems.push_back("--resume goes on from the first row not complete");
+        for (const std::string& problem : problems)
+            std::cerr << "velmor-tool: " << options.table << ": " << problem << "\n";
+        return kExitFailure;
     }
 
     if (auto err = writeSampleTableFile(tableOut, filled)) problems.push_back(*err);

@@ -166,6 +166,20 @@ TEST_F(SequenceTool, TheTableIsCheckedBeforeTheFirstInjection) {
     }
 }
 
+// A sequence that cannot start writes nothing: not even over the table
+// itself, which is NAME.samples.csv when the table is named so.
+TEST_F(SequenceTool, ANotReadyInstrumentLeavesTheTableAsItWas) {
+    write("nivral.ini", std::string(kIni) + "[modules]\ntimer=0\n");
+    write("t.samples.csv", kTable);
+    EXPECT_EQ(tool("sequence t.samples.csv --virtual-clock"), 1);
+    EXPECT_NE(err.find("System not ready"), std::string::npos) << err;
+    EXPECT_EQ(slurp(dir / "t.samples.csv"), kTable);
+    EXPECT_FALSE(fs::exists(dir / "t.vlm"));
+    EXPECT_FALSE(fs::exists(dir / "t.results.csv"));
+    EXPECT_FALSE(fs::exists(dir / "t.sequence"));
+    EXPECT_EQ(out, "");
+}
+
 TEST_F(SequenceTool, RowsWithoutTheirPeakAndChecksOutsideTheLimitAreFlagged) {
     write("nivral.ini", kIni);
     struct Case {
