@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/read_file.h"
 #include "core/safe_file.h"
 #include "files/data_file.h"
 #include "files/recovery_journal.h"
@@ -194,6 +195,27 @@ void addPeaksOfRun(SequenceProgress& progress, const SequencePlan& full, std::si
     }
 }
 
+// A checkpoint is a file anyone may have written: the runs it names must
+// be this sequence's own (NAME.vlm or NAME-NN.vlm, in its directory).
+bool isRunName(const std::string& file, const std::string& name) {
+    if (file == name + ".vlm") return true;
+    const std::string head = name + "-";
+    if (file.size() <= head.size() + 4 || file.compare(0, head.size(), head) != 0 ||
+        file.compare(file.size() - 4, 4, ".vlm") != 0)
+        return false;
+    const std::string digits = file.substr(head.size(), file.size() - head.size() - 4);
+    return digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The journal is one left behind by a process that is gone, not another
+// file, nor the journal of a run still measuring.
+bool isOrphanedJournal(const std::string& path) {
+    const std::string directory = std::filesystem::path(path).parent_path().string();
+    for (const std::string& orphan : findOrphanedJournals(directory.empty() ? "." : directory))
+        if (sameFile(orphan, path)) return true;
+    return false;
+}
+
 }  // namespace
 
 std::variant<ResumedSequence, std::string> resumeSequence(const SequencePlan& full,
@@ -209,6 +231,12 @@ std::variant<ResumedSequence, std::string> resumeSequence(const SequencePlan& fu
         if (saved[i].first > end || end > total) return "the checkpoint does not fit the table";
     }
     if (checkpoint.current > total) return "the checkpoint does not fit the table";
+    const std::string& name = full.setup.name;
+    if (!isRunName(checkpoint.currentFile, name))
+        return "the checkpoint names a run that is not this sequence's: " + checkpoint.currentFile;
+    for (const auto& [first, file] : saved)
+        if (!isRunName(file, name))
+            return "the checkpoint names a run that is not this sequence's: " + file;
 
     // Of the run in progress, the rows whose every cycle ended.
     std::vector<std::string> notes;
@@ -216,6 +244,10 @@ std::variant<ResumedSequence, std::string> resumeSequence(const SequencePlan& fu
     PointCollection kept;
     MethodParams keptMethod;
     if (!checkpoint.journal.empty() && fs::exists(checkpoint.journal)) {
+        if (!isOrphanedJournal(checkpoint.journal))
+            return "the journal " + checkpoint.journal +
+                   " is not one left behind by a process that is gone (is the sequence still "
+                   "running?)";
         auto read = readJournal(checkpoint.journal);
         if (auto* err = std::get_if<FileError>(&read)) {
             notes.push_back(err->message());

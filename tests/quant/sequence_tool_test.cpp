@@ -259,17 +259,56 @@ TEST_F(SequenceTool, ADeadSequenceResumesFromItsFirstRowNotComplete) {
     PointCollection cut;
     for (const DataPoint& p : whole.points.points())
         if (p.time <= 250.0) cut.append(p);
-    {
+    // The journal of a process that is gone: a child writes it and ends.
+    const auto writeJournal = [&] {
         RecoveryJournal journal((dir / "data").string());
-        ASSERT_FALSE(journal.begin(whole.method.params, RunStamps{"2026.12.31", "9:00:00", 0}, 0));
-        ASSERT_FALSE(journal.flush(cut, 1));
-        SequenceCheckpoint checkpoint;
-        checkpoint.table = fs::absolute(dir / "t.csv").lexically_normal().string();
-        checkpoint.current = 0;
-        checkpoint.currentFile = "dead.vlm";
-        checkpoint.journal = journal.path();
-        write("dead.sequence", checkpointText(checkpoint));
+        const bool ok =
+            !journal.begin(whole.method.params, RunStamps{"2026.12.31", "9:00:00", 0}, 0) &&
+            !journal.flush(cut, 1);
+        return std::make_pair(ok, journal.path());
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(writeJournal().first ? 0 : 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string deadJournal = RecoveryJournal::pathFor((dir / "data").string(), child);
+    ASSERT_TRUE(fs::exists(deadJournal));
+
+    SequenceCheckpoint checkpoint;
+    checkpoint.table = fs::absolute(dir / "t.csv").lexically_normal().string();
+    checkpoint.current = 0;
+    checkpoint.currentFile = "dead.vlm";
+    checkpoint.journal = deadJournal;
+    // A checkpoint is taken at its word only for this sequence's own runs
+    // and a journal whose process is gone.
+    {
+        const auto [ok, liveJournal] = writeJournal();  // this process's, alive
+        ASSERT_TRUE(ok);
+        struct Bad {
+            std::string file, journal, part;
+        };
+        const Bad bads[] = {
+            {"../dead.vlm", deadJournal, "not this sequence's: ../dead.vlm"},
+            {"other.vlm", deadJournal, "not this sequence's: other.vlm"},
+            {"dead.vlm", liveJournal, "is not one left behind"},
+            {"dead.vlm", (dir / "t.csv").string(), "is not one left behind"},
+        };
+        for (const Bad& bad : bads) {
+            SCOPED_TRACE(bad.file + " " + bad.journal);
+            SequenceCheckpoint c = checkpoint;
+            c.currentFile = bad.file;
+            c.journal = bad.journal;
+            write("dead.sequence", checkpointText(c));
+            EXPECT_EQ(tool("sequence t.csv --virtual-clock --out dead --resume"), 1);
+            EXPECT_NE(err.find(bad.part), std::string::npos) << err;
+            EXPECT_TRUE(fs::exists(bad.journal));
+            EXPECT_FALSE(fs::exists(dir / "dead.vlm"));
+        }
+        fs::remove(liveJournal);
     }
+    write("dead.sequence", checkpointText(checkpoint));
     // Not over its files unasked.
     EXPECT_EQ(tool("sequence t.csv --virtual-clock --out dead"), 1);
     EXPECT_NE(err.find("dead.sequence: a sequence of this name did not finish"), std::string::npos)
