@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/sequence_runner.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/read_file.h"
@@ -136,9 +137,11 @@ void SequenceRunner::tickFinished() {
 void SequenceRunner::analyse() {
     auto peaks = runPeaks(session_.points().points(), session_.method(), peakSettings_);
     if (auto* message = std::get_if<std::string>(&peaks)) {
-        if (!session_.points().empty()) {
-            problems_.push_back(progress_.plan().fileName(file_) + ": " + *message);
-        }
+        // Said once per run, though every later cycle meets it again.
+        const std::string problem = progress_.plan().fileName(file_) + ": " + *message;
+        if (!session_.points().empty() &&
+            std::find(problems_.begin(), problems_.end(), problem) == problems_.end())
+            problems_.push_back(problem);
         return;
     }
     progress_.assignPeaks(file_, std::get<std::vector<PeakResult>>(peaks));
