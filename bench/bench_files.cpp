@@ -2,7 +2,10 @@
 // Speed of the measuring-data file and the text export for a full run
 // (16300 samples). Targets: encoding into memory under 1 ms, decoding from
 // memory (straight into the store, which then moves into the result)
-// under 0.25 ms, the text export into memory under 5 ms. The synced
+// under 0.05 ms, no slower than a plain decoder that builds the IEEE bits
+// into a ready array (BM_DecodePlainReference, about 0.04 ms; before the
+// samples were written in place the file took 0.09 to 0.12 ms), the text
+// export into memory under 5 ms. The synced
 // save to disk is measured for the record only: the syncs cost what the
 // disk costs. The recovery journal's work on the sampling tick: a tick that
 // appends (one write() into the page cache, with the fdatasync every 5 s
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "core/real6.h"
@@ -45,7 +49,7 @@ void BM_EncodeDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeDataFile)->Unit(benchmark::kMicrosecond);
 
-// Target: under 0.25 ms for the 16300 samples.
+// Target: under 0.05 ms for the 16300 samples, checks and store included.
 void BM_DecodeDataFile(benchmark::State& state) {
     const auto bytes = encodeDataFile(points(), MethodParams::defaults());
     for (auto _ : state) {
@@ -54,6 +58,26 @@ void BM_DecodeDataFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeDataFile)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: the samples' bits turned into doubles in an array made
+// once, with no checks and no store.
+void BM_DecodePlainReference(benchmark::State& state) {
+    const auto bytes = encodeDataFile(points(), MethodParams::defaults());
+    std::vector<double> out(2 * kPointLimit);
+    for (auto _ : state) {
+        const std::uint8_t* p = bytes.data() + kDataFileHeaderSize + 2;
+        for (std::size_t i = 0; i < kPointLimit; ++i, p += kDataPointObjectSize) {
+            std::uint64_t time = 0, current = 0;
+            std::memcpy(&time, p, 8);  // the two bytes above are the current's
+            std::memcpy(&current, p + 4, 8);
+            out[2 * i] = Real6::fromWord(time);
+            out[2 * i + 1] = Real6::fromWord(current >> 16);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DecodePlainReference)->Unit(benchmark::kMicrosecond);
 
 void BM_FormatTextExport(benchmark::State& state) {
     const MethodParams params = MethodParams::defaults();

@@ -18,10 +18,14 @@ set(velmor_run_built ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
 # it does when installed, so a --desktop start finds it in both.
 configure_file(${PROJECT_SOURCE_DIR}/nivral/nivral.ini ${CMAKE_BINARY_DIR}/bin/nivral.ini COPYONLY)
 
-# Both programs print the project's version (--version).
-target_compile_definitions(velmor-tool PRIVATE VELMOR_VERSION="${PROJECT_VERSION}")
+# Both programs print the project's version (--version); velmor-tool's
+# commands get it in src/tool.
 
 install(TARGETS velmor-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The drawing commands' program, run by velmor-tool (found from its place).
+if(TARGET velmor-tool-draw)
+  install(TARGETS velmor-tool-draw RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmor)
+endif()
 install(TARGETS nivral LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmor)
 install(FILES ${PROJECT_SOURCE_DIR}/nivral/nivral.ini DESTINATION ${CMAKE_INSTALL_LIBDIR}/velmor)
 
@@ -30,8 +34,6 @@ if(TARGET velmor)
     VELMOR_VERSION="${PROJECT_VERSION}")
   configure_file(${PROJECT_SOURCE_DIR}/resources/velmor.desktop
     ${velmor_share}/applications/${VELMOR_APP_ID}.desktop COPYONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/resources/velmor.metainfo.xml.in
-    ${velmor_share}/metainfo/${VELMOR_APP_ID}.metainfo.xml @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/resources/velmor-mime.xml
     ${velmor_share}/mime/packages/velmor.xml COPYONLY)
 
@@ -71,6 +73,34 @@ if(TARGET velmor)
   ]])
 endif()
 
+# The texts about Velmor: the Debian description, the metainfo and the
+# manual pages' descriptions, made from the README's introduction and from
+# velmor-tool's sub-commands and their help, so they say what the program
+# does now.
+set(velmor_texts ${CMAKE_BINARY_DIR}/package)
+set(velmor_text_files ${velmor_texts}/description.txt ${velmor_texts}/velmor.h2m
+  ${velmor_texts}/velmor-tool.h2m)
+set(velmor_text_args -DREADME=${PROJECT_SOURCE_DIR}/README.md -DTOOL=$<TARGET_FILE:velmor-tool>
+  -DTEMPLATES=${PROJECT_SOURCE_DIR}/resources -DOUT=${velmor_texts})
+set(velmor_text_sources ${PROJECT_SOURCE_DIR}/README.md
+  ${PROJECT_SOURCE_DIR}/resources/generate/package_texts.cmake
+  ${PROJECT_SOURCE_DIR}/resources/velmor.h2m ${PROJECT_SOURCE_DIR}/resources/velmor-tool.h2m)
+if(TARGET velmor)
+  set(velmor_metainfo ${velmor_share}/metainfo/${VELMOR_APP_ID}.metainfo.xml)
+  list(APPEND velmor_text_files ${velmor_metainfo})
+  list(APPEND velmor_text_args -DMETAINFO=${velmor_metainfo} -DVELMOR_APP_ID=${VELMOR_APP_ID}
+    -DPROJECT_VERSION=${PROJECT_VERSION} -DPROJECT_HOMEPAGE_URL=${PROJECT_HOMEPAGE_URL}
+    -DVELMOR_RELEASE_DATE=${VELMOR_RELEASE_DATE})
+  list(APPEND velmor_text_sources ${PROJECT_SOURCE_DIR}/resources/velmor.metainfo.xml.in)
+endif()
+file(MAKE_DIRECTORY ${velmor_texts} ${velmor_share}/metainfo)
+add_custom_command(OUTPUT ${velmor_text_files}
+  COMMAND ${velmor_run_built} ${CMAKE_COMMAND} ${velmor_text_args}
+    -P ${PROJECT_SOURCE_DIR}/resources/generate/package_texts.cmake
+  DEPENDS velmor-tool ${velmor_text_sources}
+  COMMENT "Making the package texts from the README and velmor-tool's help" VERBATIM)
+add_custom_target(velmor_package_texts ALL DEPENDS ${velmor_text_files})
+
 # The manual pages, from each program's --help (and every sub-command's).
 find_program(HELP2MAN help2man)
 if(HELP2MAN)
@@ -80,20 +110,22 @@ if(HELP2MAN)
   add_custom_command(OUTPUT ${velmor_man}/velmor-tool.1.gz
     COMMAND ${velmor_run_built} sh ${make_man} $<TARGET_FILE:velmor-tool> ${velmor_man}/velmor-tool.1.gz
       "Velmor's measuring-data files, reports and runs from the command line"
-      ${PROJECT_SOURCE_DIR}/resources/velmor-tool.h2m subcommands
-    DEPENDS velmor-tool ${make_man} ${PROJECT_SOURCE_DIR}/resources/velmor-tool.h2m
+      ${velmor_texts}/velmor-tool.h2m
+    DEPENDS velmor-tool ${make_man} ${velmor_texts}/velmor-tool.h2m
     COMMENT "Making velmor-tool.1" VERBATIM)
   set(velmor_pages ${velmor_man}/velmor-tool.1.gz)
   if(TARGET velmor)
     add_custom_command(OUTPUT ${velmor_man}/velmor.1.gz
       COMMAND ${velmor_run_built} sh ${make_man} $<TARGET_FILE:velmor> ${velmor_man}/velmor.1.gz
         "flow-injection analysis with amperometric detection"
-        ${PROJECT_SOURCE_DIR}/resources/velmor.h2m
-      DEPENDS velmor ${make_man} ${PROJECT_SOURCE_DIR}/resources/velmor.h2m
+        ${velmor_texts}/velmor.h2m
+      DEPENDS velmor ${make_man} ${velmor_texts}/velmor.h2m
       COMMENT "Making velmor.1" VERBATIM)
     list(APPEND velmor_pages ${velmor_man}/velmor.1.gz)
   endif()
   add_custom_target(velmor_man ALL DEPENDS ${velmor_pages})
+  # The include files are the texts target's: made once, before the pages.
+  add_dependencies(velmor_man velmor_package_texts)
   install(FILES ${velmor_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 else()
   message(STATUS "help2man not found: no manual pages")

@@ -35,11 +35,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The synopsis is the project's description; this is the long description.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Velmor drives a modular flow-injection instrument (current meter, DAC,
-timer, solenoid-valve controller) through a driver library, draws the
-electrode current live while a valve program injects sample after sample,
-saves runs as measuring-data files, exports them as text and analyses them
-for peaks. A simulated instrument ships with it, and velmor-tool does the
-same from the command line.")
+# The synopsis is the project's description; the long description is made
+# at build time from the README's introduction and velmor-tool's sub-commands
+# (VelmorInstall.cmake) and read when cpack runs (VelmorPackageTexts.cmake).
+set(CPACK_VELMOR_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_VELMOR_CMAKE_COMMAND ${CMAKE_COMMAND})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/VelmorPackageTexts.cmake)
 include(CPack)

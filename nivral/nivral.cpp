@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The C interface of the simulated instrument (see nivral.h): converts the
-// 6-byte reals and texts and calls the one Simulator under one lock.
+// The C interface of the driver library (see nivral.h): converts the 6-byte
+// reals and texts and calls the simulated instrument under one lock, or,
+// when nivral.ini says [instrument] kind=devices, the lab devices (which
+// serialise their own calls and never hold this lock while waiting on a
+// device).
 #include "nivral.h"
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "core/real6.h"
+#include "devices/devices.h"
 #include "simulator.h"
 
 namespace {
@@ -25,7 +30,31 @@ nivral::Simulator& simulator() {
     static nivral::Simulator sim;
     return sim;
 }
-[[maybe_unused]] const bool loadedAtStart = (simulator(), true);
+
+// The devices backend, when nivral.ini chooses it; its clock as handed over.
+struct Backend {
+    std::unique_ptr<nivral::Devices> devices;
+    void* context = nullptr;
+    nivral_now_ms_fn now = nullptr;
+    nivral_advance_ms_fn advance = nullptr;
+
+    void choose() {
+        devices.reset();
+        const nivral::Settings settings = nivral::loadSettings();
+        if (settings.kind != nivral::InstrumentKind::Devices) return;
+        devices = std::make_unique<nivral::Devices>(settings);
+        devices->time().set(context, now, advance);
+    }
+};
+Backend& backend() {
+    static Backend b;
+    return b;
+}
+// The devices in use, or null for the simulator. The object lives until the
+// next ReloadDriverSettings (which the program calls from one thread).
+nivral::Devices* devices() { return backend().devices.get(); }
+
+[[maybe_unused]] const bool loadedAtStart = (simulator(), backend().choose(), true);
 
 double fromC(nivral_real6 r) { return velmor::Real6::fromBytes(r.bytes).toDouble(); }
 
@@ -53,14 +82,28 @@ int nivral_interface_version(void) { return NIVRAL_INTERFACE_VERSION; }
 void nivral_set_clock(void* context, nivral_now_ms_fn now_ms, nivral_advance_ms_fn advance_ms) {
     std::lock_guard g(lock());
     simulator().time().set(context, now_ms, advance_ms);
+    Backend& b = backend();
+    b.context = now_ms ? context : nullptr;
+    b.now = now_ms;
+    b.advance = now_ms ? advance_ms : nullptr;
+    if (b.devices) b.devices->time().set(b.context, b.now, b.advance);
+}
+
+int nivral_last_fault(uint16_t address, char* text, size_t size) {
+    std::string fault;
+    if (nivral::Devices* d = devices()) fault = d->takeFault(address);
+    copyText(fault, text, size);
+    return fault.empty() ? 0 : 1;
 }
 
 nivral_real6 QueryModule(uint16_t address, nivral_real6 code) {
+    if (nivral::Devices* d = devices()) return toC(d->queryModule(address, fromC(code)));
     std::lock_guard g(lock());
     return toC(simulator().queryModule(address, fromC(code)));
 }
 
 void SetModuleParameter(uint16_t address, nivral_real6 value) {
+    if (nivral::Devices* d = devices()) return d->setModuleParameter(address, fromC(value));
     std::lock_guard g(lock());
     simulator().setModuleParameter(address, fromC(value));
 }
@@ -68,8 +111,12 @@ void SetModuleParameter(uint16_t address, nivral_real6 value) {
 void GetDriverText(uint16_t item, nivral_real6 argument, char* text, size_t size) {
     std::string result;
     {
-        std::lock_guard g(lock());
-        result = simulator().getDriverText(item, fromC(argument));
+        if (nivral::Devices* d = devices()) {
+            result = d->getDriverText(item, fromC(argument));
+        } else {
+            std::lock_guard g(lock());
+            result = simulator().getDriverText(item, fromC(argument));
+        }
     }
     copyText(result, text, size);
 }
@@ -77,14 +124,19 @@ void GetDriverText(uint16_t item, nivral_real6 argument, char* text, size_t size
 void SetDriverText(uint16_t item, const char* text, char* result, size_t size) {
     std::string answer;
     {
-        std::lock_guard g(lock());
         std::string in = text ? std::string(text, strnlen(text, NIVRAL_TEXT_MAX)) : std::string{};
-        answer = simulator().setDriverText(item, in);
+        if (nivral::Devices* d = devices()) {
+            answer = d->setDriverText(item, in);
+        } else {
+            std::lock_guard g(lock());
+            answer = simulator().setDriverText(item, in);
+        }
     }
     copyText(answer, result, size);
 }
 
 nivral_real6 ReadModuleValue(uint16_t address) {
+    if (nivral::Devices* d = devices()) return toC(d->readModuleValue(address));
     std::unique_lock g(lock());
     // Wait for a conversion on the real clock without holding the lock.
     while (address == 21 && simulator().conversionPending()) {
@@ -98,11 +150,13 @@ nivral_real6 ReadModuleValue(uint16_t address) {
 }
 
 void WriteModuleValue(uint16_t address, nivral_real6 value) {
+    if (nivral::Devices* d = devices()) return d->writeModuleValue(address, fromC(value));
     std::lock_guard g(lock());
     simulator().writeModuleValue(address, fromC(value));
 }
 
 void WriteModuleByte(uint16_t address, uint8_t value) {
+    if (nivral::Devices* d = devices()) return d->writeModuleByte(address, value);
     std::lock_guard g(lock());
     simulator().writeModuleByte(address, value);
 }
@@ -110,6 +164,7 @@ void WriteModuleByte(uint16_t address, uint8_t value) {
 void ReloadDriverSettings(void) {
     std::lock_guard g(lock());
     simulator().reloadSettings();
+    backend().choose();
 }
 
 }  // extern "C"

@@ -10,7 +10,7 @@
  * Required symbols: the eight operations (QueryModule ... ReloadDriverSettings),
  * nivral_driver_name and nivral_interface_version. A library lacking any of
  * them is not used: Velmor then reports every module as not ready.
- * Optional symbol: nivral_set_clock.
+ * Optional symbols: nivral_set_clock, nivral_last_fault.
  *
  * Values
  *   - Reals cross the interface as nivral_real6, six bytes passed by value:
@@ -63,9 +63,27 @@
  *   library waits in real time. now_ms NULL gives the library its own real
  *   clock back. A library without this symbol simply runs on real time.
  *
+ * Faults (optional)
+ *   nivral_last_fault(address, text, size) gives the fault of module
+ *   `address` that has not been given yet: 1 and one line naming the module,
+ *   its port and the reason (e.g. "current meter on serial:/dev/ttyUSB0: no
+ *   answer within 1000 ms"), else 0 and an empty text. A reading that failed
+ *   returns 0.0 from ReadModuleValue and leaves its fault here, so a caller
+ *   that asks after each reading never stores a failed one. A library
+ *   without this symbol has no faults to give.
+ *
+ * More module texts (devices)
+ *   GetDriverText(3, a) the port of module a as nivral.ini writes it,
+ *   GetDriverText(4, a) its profile, GetDriverText(5, a) the identity its
+ *   device answered, GetDriverText(6, a) why it is not ready or its last
+ *   fault; empty where there is nothing (and always for the simulator).
+ *
  * Threads: the simulated library serialises all calls with one internal
  * lock and calls the clock callbacks with that lock held, so a callback must
- * not call back into the library.
+ * not call back into the library. With kind=devices in nivral.ini each
+ * connection has its own thread: writes return at once, ReadModuleValue(21)
+ * and QueryModule wait (each exchange at most 2 s); ReloadDriverSettings
+ * must not run while another thread is inside the library.
  */
 #ifndef NIVRAL_H
 #define NIVRAL_H
@@ -102,6 +120,8 @@ NIVRAL_API int nivral_interface_version(void);
 /* Optional; see "The clock" above. */
 NIVRAL_API void nivral_set_clock(void* context, nivral_now_ms_fn now_ms,
                                  nivral_advance_ms_fn advance_ms);
+/* Optional; see "Faults" above. */
+NIVRAL_API int nivral_last_fault(uint16_t address, char* text, size_t size);
 
 NIVRAL_API nivral_real6 QueryModule(uint16_t address, nivral_real6 code);
 NIVRAL_API void SetModuleParameter(uint16_t address, nivral_real6 value);

@@ -68,6 +68,27 @@ int openChecked(const std::string& path, int flags, std::string& why) {
     return -1;
 }
 
+// Why `dir` may not hold the record, empty when it is a real directory of
+// this user (not a link) that nobody else may enter: another user who may
+// write into it could replace the record or read the owner's text.
+std::string privateDirectoryProblem(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return dir + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
+    struct stat st {};
+    std::string why;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        why = dir + ": not a directory";
+    } else if (st.st_uid != geteuid()) {
+        why = dir + ": belongs to another user";
+    } else if ((st.st_mode & 0777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+        why = dir + ": mode " + mode + ", not this user's private directory (0700)";
+    }
+    close(fd);
+    return why;
+}
+
 // The private directory for the record when the user has no runtime or
 // cache directory: created with mode 0700, and used only when it is a real
 // directory of this user that nobody else may enter.
@@ -76,13 +97,7 @@ std::string privateDirectory() {
     const std::string base = tmp && *tmp ? tmp : "/tmp";
     const std::string dir = base + "/nivral-" + std::to_string(geteuid());
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat st {};
-    const bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-                    (st.st_mode & 0777) == 0700;
-    close(fd);
-    return ok ? dir : std::string{};
+    return privateDirectoryProblem(dir).empty() ? dir : std::string{};
 }
 
 bool writeAll(int fd, const std::string& text) {
@@ -100,6 +115,11 @@ bool writeAll(int fd, const std::string& text) {
 }  // namespace
 
 std::string OwnerRecord::defaultPath() {
+    std::string why;
+    return defaultPlace(why);
+}
+
+std::string OwnerRecord::defaultPlace(std::string& why) {
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
         struct stat st {};
         if (stat(run, &st) == 0 && S_ISDIR(st.st_mode)) return std::string(run) + "/nivral-owner";
@@ -113,7 +133,12 @@ std::string OwnerRecord::defaultPath() {
         return dir + "/owner";
     else
         return {};
-    return cache + "/nivral/owner";
+    // The cache directory may not exist yet; nivral's own directory in it
+    // must then be as private as the one under $TMPDIR.
+    const std::string dir = cache + "/nivral";
+    makeDirectories(dir);
+    why = privateDirectoryProblem(dir);
+    return why.empty() ? dir + "/owner" : std::string{};
 }
 
 std::string OwnerRecord::choosePath(const std::string& configured) {
@@ -124,12 +149,14 @@ std::string OwnerRecord::choosePath(const std::string& configured) {
 OwnerRecord::OwnerRecord(std::string path) { setPath(std::move(path)); }
 
 void OwnerRecord::setPath(std::string path) {
-    if (path.empty()) path = defaultPath();
+    watch_.disarm();
+    std::string why;
+    if (path.empty()) path = defaultPlace(why);
     if (path != path_) local_.reset();
     path_ = std::move(path);
     problem_.clear();
     if (path_.empty()) {
-        refuse("no private directory for the owner record");
+        refuse(why.empty() ? "no private directory for the owner record" : why);
         return;
     }
     // The cache directory (or a directory named in nivral.ini) may not exist
@@ -196,12 +223,26 @@ void OwnerRecord::closeLocked(int recordFd, int lockFd) {
     close(lockFd);
 }
 
-bool OwnerRecord::isSelf(const Owner& owner) {
-    if (owner.pid != static_cast<long>(getpid())) return false;
-    return owner.start == 0 || owner.start == velmor::selfStartTime();
+unsigned long long OwnerRecord::selfStart() {
+    const long self = static_cast<long>(getpid());
+    if (selfPid_ != self) {  // a forked child has a start time of its own
+        selfPid_ = self;
+        selfStart_ = velmor::selfStartTime();
+    }
+    return selfStart_;
 }
 
-std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
+bool OwnerRecord::isSelf(const Owner& owner) {
+    if (owner.pid != static_cast<long>(getpid())) return false;
+    return owner.start == 0 || owner.start == selfStart();
+}
+
+// A process id that now belongs to another process counts as gone.
+bool OwnerRecord::alive(const Owner& owner) {
+    return isSelf(owner) || velmor::processAlive(owner.pid, owner.start);
+}
+
+std::optional<OwnerRecord::Owner> OwnerRecord::recordedOwner(int recordFd) {
     char buf[kMaxRecord + 1];
     const ssize_t n = pread(recordFd, buf, kMaxRecord, 0);
     if (n <= 0) return std::nullopt;
@@ -210,33 +251,48 @@ std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
                     owner.text) != Parse::kRecord ||
         owner.text.empty())
         return std::nullopt;
-    // A process id that now belongs to another process counts as gone.
-    if (!velmor::processAlive(owner.pid, owner.start)) return std::nullopt;
     return owner;
 }
 
-std::string OwnerRecord::ownerText() {
+std::optional<OwnerRecord::Owner> OwnerRecord::liveOwner(int recordFd) {
+    auto owner = recordedOwner(recordFd);
+    if (owner && !alive(*owner)) return std::nullopt;
+    return owner;
+}
+
+const OwnerRecord::Seen& OwnerRecord::look() {
+    if (watch_.unchanged()) return seen_;
+    // Armed before the read: a change while reading is seen next time.
+    watch_.arm(path_);
+    seen_ = Seen{};
     int lockFd = -1;
     const int fd = openLocked(Lock::Shared, lockFd);
-    if (fd < 0) return local_ ? local_->text : std::string{};
-    const auto owner = liveOwner(fd);
-    closeLocked(fd, lockFd);
-    return owner ? owner->text : std::string{};
+    if (fd < 0) {
+        seen_.refused = true;
+    } else {
+        seen_.owner = recordedOwner(fd);
+        closeLocked(fd, lockFd);
+    }
+    return seen_;
+}
+
+std::string OwnerRecord::ownerText() {
+    const Seen& seen = look();
+    if (seen.refused) return local_ ? local_->text : std::string{};
+    return seen.owner && alive(*seen.owner) ? seen.owner->text : std::string{};
 }
 
 bool OwnerRecord::mayControl() {
-    int lockFd = -1;
-    const int fd = openLocked(Lock::Shared, lockFd);
-    if (fd < 0) return true;  // the owner is then this process's own business
-    const auto owner = liveOwner(fd);
-    closeLocked(fd, lockFd);
-    return !owner || isSelf(*owner);
+    const Seen& seen = look();
+    if (seen.refused) return true;  // the owner is then this process's own business
+    return !seen.owner || isSelf(*seen.owner) || !alive(*seen.owner);
 }
 
 std::string OwnerRecord::claim(const std::string& wanted) {
     // The record keeps the text on one line.
     const std::string text = wanted.substr(0, wanted.find_first_of("\r\n"));
     if (text.empty()) return release() ? std::string{} : ownerText();
+    watch_.disarm();  // the record is read now, and again at the next question
     int lockFd = -1;
     const int fd = openLocked(Lock::Exclusive, lockFd);
     if (fd < 0) {
@@ -248,8 +304,8 @@ std::string OwnerRecord::claim(const std::string& wanted) {
     if (owner && !isSelf(*owner)) {
         result = owner->text;  // another program holds the instrument
     } else {
-        const std::string record = std::to_string(getpid()) + " " +
-                                   std::to_string(velmor::selfStartTime()) + "\n" + text + "\n";
+        const std::string record =
+            std::to_string(getpid()) + " " + std::to_string(selfStart()) + "\n" + text + "\n";
         result = writeAll(fd, record) ? text : std::string{};
     }
     closeLocked(fd, lockFd);
@@ -257,6 +313,7 @@ std::string OwnerRecord::claim(const std::string& wanted) {
 }
 
 bool OwnerRecord::release() {
+    watch_.disarm();
     int lockFd = -1;
     const int fd = openLocked(Lock::Exclusive, lockFd);
     if (fd < 0) {

@@ -7,6 +7,11 @@
 // process is gone (or whose process id now belongs to another process) counts
 // as no owner.
 //
+// The record is read once per claim or release and again only after it (or
+// its lock file, or their directory) has changed, which a RecordWatch tells
+// without reading it; a live owner other than this process is still checked
+// for being alive at every question.
+//
 // The record (and its lock file) must be an ordinary file of this user,
 // opened without following a symbolic link, that is empty or holds an owner
 // record: anything else (a link, a FIFO, another user's file, a file with
@@ -17,14 +22,17 @@
 #include <optional>
 #include <string>
 
+#include "record_watch.h"
+
 namespace nivral {
 
 class OwnerRecord {
   public:
-    // The default place of the record: $XDG_RUNTIME_DIR/nivral-owner, else the
-    // user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral/owner, else
-    // owner in the private directory ($TMPDIR or /tmp)/nivral-<uid>, which
-    // must be this user's with mode 0700. Empty when there is no safe place.
+    // The default place of the record: $XDG_RUNTIME_DIR/nivral-owner, else
+    // owner in the user's cache directory ($XDG_CACHE_HOME or ~/.cache)/nivral,
+    // else owner in the private directory ($TMPDIR or /tmp)/nivral-<uid>; the
+    // last two must be this user's with mode 0700. Empty when there is no
+    // safe place.
     static std::string defaultPath();
     // The place to use: $NIVRAL_OWNER_FILE, else `configured` (from
     // nivral.ini); empty means defaultPath().
@@ -57,11 +65,23 @@ class OwnerRecord {
         unsigned long long start = 0;
         std::string text;
     };
+    // The record as last read: the owner it names (alive or not), or that it
+    // could not be used (the owner is then local_).
+    struct Seen {
+        bool refused = false;
+        std::optional<Owner> owner;
+    };
     enum class Lock { Shared, Exclusive };
+    // defaultPath(), and why there is none when it is empty.
+    static std::string defaultPlace(std::string& why);
+    const Seen& look();
+    std::optional<Owner> recordedOwner(int recordFd);
     std::optional<Owner> liveOwner(int recordFd);
+    bool alive(const Owner& owner);
     int openLocked(Lock lock, int& lockFd);
     static void closeLocked(int recordFd, int lockFd);
-    static bool isSelf(const Owner& owner);
+    bool isSelf(const Owner& owner);
+    unsigned long long selfStart();  // this process's start time, read once
 
     void refuse(std::string why);
 
@@ -69,6 +89,10 @@ class OwnerRecord {
     std::string problem_;
     std::string reported_;        // the last problem written to stderr
     std::optional<Owner> local_;  // used only when the record cannot be opened
+    RecordWatch watch_;
+    Seen seen_;         // valid while watch_ says the record is unchanged
+    long selfPid_ = 0;  // the process whose start time selfStart_ is
+    unsigned long long selfStart_ = 0;
 };
 
 }  // namespace nivral

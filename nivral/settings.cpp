@@ -70,6 +70,12 @@ Setter name(ModuleSettings Settings::*module) {
     };
 }
 
+Setter text(std::string DeviceModuleSettings::*field, DeviceModuleSettings Settings::*module) {
+    return [=](Settings& s, std::string_view v) {
+        (s.*module).*field = std::string(v.substr(0, kMaxName));
+    };
+}
+
 const std::map<std::string, Setter>& keys() {
     static const std::map<std::string, Setter> table = {
         {"modules.meter", present(&Settings::meter)},
@@ -109,6 +115,26 @@ const std::map<std::string, Setter>& keys() {
              if (auto d = number(v, 1, kMaxPositions); d && *d == std::floor(*d))
                  s.positions = static_cast<int>(*d);
          }},
+        {"instrument.kind",
+         [](Settings& s, std::string_view v) {
+             const std::string kind = lower(v);
+             if (kind == "simulator") s.kind = InstrumentKind::Simulator;
+             if (kind == "devices") s.kind = InstrumentKind::Devices;
+         }},
+        {"meter.port", text(&DeviceModuleSettings::port, &Settings::meterDevice)},
+        {"meter.profile", text(&DeviceModuleSettings::profile, &Settings::meterDevice)},
+        {"meter.amperes_per_volt", real(&Settings::amperesPerVolt, 1e-18, 1e6)},
+        {"dac.port", text(&DeviceModuleSettings::port, &Settings::dacDevice)},
+        {"dac.profile", text(&DeviceModuleSettings::profile, &Settings::dacDevice)},
+        {"valves.port", text(&DeviceModuleSettings::port, &Settings::valvesDevice)},
+        {"valves.profile", text(&DeviceModuleSettings::profile, &Settings::valvesDevice)},
+        {"valves.relays",
+         [](Settings& s, std::string_view v) {
+             if (auto d = number(v, 2, 16); d && (*d == 2 || *d == 4 || *d == 8 || *d == 16))
+                 s.relays = static_cast<int>(*d);
+         }},
+        {"selector.port", text(&DeviceModuleSettings::port, &Settings::selectorDevice)},
+        {"selector.profile", text(&DeviceModuleSettings::profile, &Settings::selectorDevice)},
     };
     return table;
 }

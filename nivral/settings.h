@@ -19,7 +19,19 @@ struct ModuleSettings {
     std::string name;
 };
 
+// A module of the devices backend ([meter], [dac], [valves], [selector]):
+// where it is connected and how it speaks. An empty port or the profile
+// "none" is a module that is present and ignores writes.
+struct DeviceModuleSettings {
+    std::string port;     // serial:PATH[?baud=N], tcp:HOST:PORT, usbtmc:PATH
+    std::string profile;  // a profile name; empty = none
+};
+
+enum class InstrumentKind { Simulator, Devices };
+
 struct Settings {
+    InstrumentKind kind = InstrumentKind::Simulator;  // [instrument] kind
+
     ModuleSettings meter{true, "Sim current meter"};      // address 21
     ModuleSettings timer{true, "Sim timer"};              // address 24
     ModuleSettings valves{true, "Sim valve controller"};  // address 25
@@ -49,6 +61,14 @@ struct Settings {
     std::map<int, double> concentrations;
 
     std::string ownerFile;  // [owner] file: empty = the default place
+
+    // The devices backend.
+    DeviceModuleSettings meterDevice;     // [meter] port, profile
+    DeviceModuleSettings dacDevice;       // [dac] port, profile
+    DeviceModuleSettings valvesDevice;    // [valves] port, profile
+    DeviceModuleSettings selectorDevice;  // [selector] port, profile
+    double amperesPerVolt = 0.0;          // [meter] amperes_per_volt (a voltmeter's scale)
+    int relays = 8;                       // [valves] relays: 2, 4, 8 or 16
 };
 
 // Parses the text of a nivral.ini (lines may end with CR LF).

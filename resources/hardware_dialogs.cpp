@@ -26,6 +26,22 @@ DialogTemplate makeModules() {
     return t;
 }
 
+DialogTemplate makeModulesWithDevices() {
+    DialogTemplate t = makeModules();
+    t.width = 320;
+    t.height = 92 + 4 * 11 + 4;
+    const char* labels[] = {"Current meter:", "DAC module:", "Timer module:", "Valve controller:"};
+    for (ControlTemplate& c : t.controls)
+        if (c.id == kIdOk) c.y += 4 * 11 + 4, c.x = 140;
+    for (int row = 0; row < 4; ++row) {
+        const int y = 72 + 11 * row;
+        t.controls.push_back(makeControl(ControlKind::StaticText, -1, labels[row], 8, y, 66, 10));
+        t.controls.push_back(makeControl(ControlKind::StaticText, kModulesFirstDeviceLine + row, "",
+                                         76, y, 236, 10, cs::kNoPrefix));
+    }
+    return t;
+}
+
 DialogTemplate makeCalibration() {
     DialogTemplate t;
     t.name = "CALIBRATION";
@@ -50,6 +66,11 @@ DialogTemplate makeCalibration() {
 
 const DialogTemplate& modulesDialogResource() {
     static const DialogTemplate t = makeModules();
+    return t;
+}
+
+const DialogTemplate& modulesWithDevicesDialogResource() {
+    static const DialogTemplate t = makeModulesWithDevices();
     return t;
 }
 

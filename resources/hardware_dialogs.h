@@ -15,6 +15,10 @@ inline constexpr int kCalibrationEdit = 101;
 inline constexpr int kCalibrationMaxLength = 2000;
 
 const DialogTemplate& modulesDialogResource();
+// "MODULES" with a line more per module under the table (111 to 114, in the
+// order of the rows) for the identity and port of a lab device.
+inline constexpr int kModulesFirstDeviceLine = 111;
+const DialogTemplate& modulesWithDevicesDialogResource();
 const DialogTemplate& calibrationDialogResource();
 
 }  // namespace velmor

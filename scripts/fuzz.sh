@@ -14,7 +14,7 @@ cmake --build --preset fuzz -j"$(nproc)"
 findings=build-fuzz/findings
 rm -rf "$findings" build-fuzz/work
 mkdir -p "$findings"
-targets=(data_file config_record texts import nivral_ini journal)
+targets=(data_file config_record texts import nivral_ini journal andi csv_import profile)
 # The targets run side by side (one process each), so the whole run takes
 # about FUZZ_SECONDS however many targets there are.
 declare -A pid

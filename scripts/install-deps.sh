@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev libcups2-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
           fonts-dejavu-core poppler-utils cups-daemon cups-client
-          libgsl-dev libqcustomplot-dev zlib1g-dev clang libclang-rt-14-dev
+          libgsl-dev libqcustomplot-dev zlib1g-dev libnetcdf-dev netcdf-bin python3-scipy clang libclang-rt-14-dev libserialport-dev
           qt6-qpa-plugins help2man desktop-file-utils appstream
           xvfb xdotool lintian)
 packages+=("$@")

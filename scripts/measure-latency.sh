@@ -11,7 +11,12 @@
 # Not part of CI. Needs: xvfb, xdotool, libx11-dev, libxtst-dev, a C compiler.
 #
 #   bash scripts/measure-latency.sh [BUILD_DIR] [WORK_DIR]
+#   LATENCY_DEVICES=1 bash scripts/measure-latency.sh ...
 #
+# With LATENCY_DEVICES=1 the window measures with nivral.ini's kind=devices
+# against protocol simulators of a Keithley 6487 (meter and DAC) and a
+# Numato relay board on pseudo-terminals (latency/instrument_sim.py), each
+# reading paced like a 9600 baud line.
 # BUILD_DIR holds bin/velmor and bin/libnivral.so (default: build).
 set -euo pipefail
 
@@ -41,13 +46,32 @@ trap cleanup EXIT
 export DISPLAY=$display
 sleep 1
 
+sim_pid=
+if [ "${LATENCY_DEVICES:-0}" = 1 ]; then
+    python3 "$here/latency/instrument_sim.py" "$work/sim-ports" &
+    sim_pid=$!
+    trap 'cleanup; kill "$sim_pid" 2>/dev/null || true' EXIT
+    for _ in $(seq 50); do [ -s "$work/sim-ports" ] && break; sleep 0.1; done
+    read -r meter_tty valves_tty <"$work/sim-ports"
+fi
+
+# The nivral.ini of a run: the shipped one, or the simulated devices.
+write_ini() {
+    if [ -n "$sim_pid" ]; then
+        printf '[instrument]\nkind=devices\n[meter]\nport=serial:%s\nprofile=keithley-6487\n[dac]\nport=serial:%s\nprofile=keithley-6487\n[valves]\nport=serial:%s\nprofile=numato-relay\n' \
+            "$meter_tty" "$meter_tty" "$valves_tty" >"$1/nivral.ini"
+    else
+        cp "$repo/nivral/nivral.ini" "$1/"
+    fi
+}
+
 # Starts velmor in a fresh data directory; sets $win and $ticks.
 start_velmor() {
     local name=$1
     local data="$work/$name"
     rm -rf "$data"
     mkdir -p "$data"
-    cp "$repo/nivral/nivral.ini" "$data/"
+    write_ini "$data"
     ticks="$data/ticks.log"
     (cd "$data" && VELMOR_DRIVER="$work/libtick_log.so" TICK_LOG_REAL="$build/bin/libnivral.so" \
         TICK_LOG_FILE="$ticks" NIVRAL_OWNER_FILE="$data/owner" exec "$build/bin/velmor") \

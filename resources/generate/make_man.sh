@@ -1,27 +1,27 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# make_man.sh PROGRAM OUT.1.gz DESCRIPTION INCLUDE [subcommands]: the manual
-# page of PROGRAM made by help2man from its --help and --version, with the
-# sections of the help2man include file INCLUDE; with "subcommands" the help
-# of every sub-command the program lists is added as well. Gzipped.
+# make_man.sh PROGRAM OUT.1.gz NAME INCLUDE: the manual page of PROGRAM made
+# by help2man from its --help and --version, with the sections of the
+# help2man include file INCLUDE (made by package_texts.cmake). Gzipped.
+#
+# help2man puts the help's own first lines (the program's one-line summary,
+# which the NAME line already says) after the include's description; the
+# include ends its description with a marker, and what follows the marker
+# in that section is left out.
 set -eu
-program=$1 out=$2 description=$3 include=$4 sub=${5:-}
+program=$1 out=$2 name=$3 include=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$include" "$work/include.h2m"
-if [ "$sub" = subcommands ]; then
-  {
-    echo "[SUB-COMMANDS]"
-    "$program" --help | sed -n '/^Subcommands:/,$p' | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p' |
-      while read -r name; do
-        echo ".SS $name"
-        echo ".nf"
-        "$program" "$name" --help | sed -e 's/\\/\\e/g' -e "s/^\\([.']\\)/\\\\\\&\\1/"
-        echo ".fi"
-      done
-  } >>"$work/include.h2m"
-fi
-# The page's date is the source's, so a rebuild gives the same page.
-help2man --no-info --no-discard-stderr --include="$work/include.h2m" --name="$description" \
+help2man --no-info --no-discard-stderr --include="$include" --name="$name" \
   --output="$work/page.1" "$program"
-gzip -9n -c "$work/page.1" >"$out"
+marker='.\" velmor: end of the description'
+grep -qxF "$marker" "$work/page.1" || {
+  echo "make_man.sh: $include has no end-of-description marker" >&2
+  exit 1
+}
+MARKER=$marker awk '
+  $0 == ENVIRON["MARKER"] { skip = 1; next }
+  skip && /^\.SH / { skip = 0 }
+  !skip { print }
+' "$work/page.1" >"$work/page.trimmed.1"
+gzip -9n -c "$work/page.trimmed.1" >"$out"

@@ -194,14 +194,22 @@ int main(int argc, char* argv[]) {
         });
     }
     // Runs left behind by a Velmor that died before they were saved; a box
-    // needs a screen to be answered on.
-    if (journal && hasScreen)
-        QTimer::singleShot(0, &window, [&] {
+    // needs a screen to be answered on, and is centred on the window once
+    // the window is on it (its first paint). A file named on the command
+    // line is opened after the offer.
+    const auto startUp = [&] {
+        if (journal && hasScreen)
             velmor::offerOrphanedRuns(program.session(), window, journalDirectory);
-        });
-    if (!startFile.isEmpty())
-        QTimer::singleShot(0, &window,
-                           [&] { velmor::openDataFile(program.session(), window, startFile); });
+        if (!startFile.isEmpty()) velmor::openDataFile(program.session(), window, startFile);
+    };
+    if (journal && hasScreen) {
+        window.onFirstPaint = [&window, startUp, painted = window.onFirstPaint] {
+            if (painted) painted();
+            QTimer::singleShot(0, &window, startUp);
+        };
+    } else {
+        QTimer::singleShot(0, &window, startUp);
+    }
     const int rc = app.exec();
     driver.clearClock();
     return rc;

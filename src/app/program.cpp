@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/program.h"
 
+#include "files/ui/andi_export_command.h"
 #include "files/ui/csv_export_command.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/recent_files.h"
@@ -40,6 +41,7 @@ Program::Program(const ProgramSeams& seams)
     graphPrint_ = installPrintCommands(s, w, printSystem_);
     installGraphExportCommand(s, w);
     installCsvExportCommand(s, w);
+    installAndiExportCommand(s, w);
     quantitation_ = installQuantitationCommand(s, w);
     window_->setupWindow();
 }

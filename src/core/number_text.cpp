@@ -137,4 +137,11 @@ std::string removeBlanks(std::string_view text) {
     return out;
 }
 
+std::string_view trimBlanksAndTabs(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
 }  // namespace velmor

@@ -38,5 +38,7 @@ std::int64_t roundHalfEven(double value);
 
 // Removes every blank (space) from a text.
 std::string removeBlanks(std::string_view text);
+// The text without the blanks and tabs at its start and end.
+std::string_view trimBlanksAndTabs(std::string_view text);
 
 }  // namespace velmor

@@ -20,6 +20,7 @@ namespace {
 
 std::mutex planMutex;
 SaveFaultPlan plan;
+int appendCalls = 0;  // appends since the plan was set
 
 SaveFaultPlan currentPlan() {
     std::lock_guard lock(planMutex);
@@ -158,6 +159,7 @@ std::optional<FileError> missingDirectory(const std::string& path, const std::st
 void setSaveFaultPlan(const SaveFaultPlan& p) {
     std::lock_guard lock(planMutex);
     plan = p;
+    appendCalls = 0;
 }
 
 void clearSaveFaultPlan() { setSaveFaultPlan(SaveFaultPlan{}); }
@@ -268,6 +270,58 @@ std::optional<FileError> saveFileAtomically(const std::string& path,
         ::close(dirFd);
     }
     return std::nullopt;
+}
+
+std::variant<int, FileError> openAppendFile(const std::string& path) {
+    // O_NONBLOCK: a FIFO put in the file's place must not hang the run.
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ELOOP) return FileError{path, "this is a symbolic link, not a file", false, err};
+        return FileError{path, errnoText(err), err == ENOSPC || err == EDQUOT, err};
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileError{path, "this is not an ordinary file", false, EINVAL};
+    }
+    if (::ftruncate(fd, 0) != 0 || ::fcntl(fd, F_SETFL, O_APPEND) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return FileError{path, errnoText(err), err == ENOSPC || err == EDQUOT, err};
+    }
+    return fd;
+}
+
+std::optional<FileError> appendToFile(int& fd, const std::string& path,
+                                      std::span<const std::uint8_t> data) {
+    if (data.empty()) return std::nullopt;
+    SaveFaultPlan faults;
+    int call = 0;
+    {
+        std::lock_guard lock(planMutex);
+        faults = plan;
+        call = ++appendCalls;
+    }
+    const off_t before = ::lseek(fd, 0, SEEK_END);
+    ssize_t n;
+    int err = 0;
+    if (faults.failAppendsFrom > 0 && call >= faults.failAppendsFrom) {
+        n = faults.shortAppend ? ::write(fd, data.data(), data.size() / 2) : -1;
+        err = faults.diskFull ? ENOSPC : EIO;
+    } else {
+        n = ::write(fd, data.data(), data.size());
+        err = n < 0 ? errno : ENOSPC;  // a short write: the disk is full
+    }
+    if (n == ssize_t(data.size())) return std::nullopt;
+    // A part of a record would only be left out by a reader, but the next
+    // append must not land behind it.
+    if (n > 0 && (before < 0 || ::ftruncate(fd, before) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
+    return FileError{path, errnoText(err), err == ENOSPC || err == EDQUOT, err};
 }
 
 }  // namespace velmor

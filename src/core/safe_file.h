@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace velmor {
 
@@ -53,9 +54,26 @@ struct SaveFaultPlan {
     bool failRename = false;
     bool killedAtWrite = false;   // at failAtWrite, stop as a killed process would: no clean-up
     bool namedTemporary = false;  // as on a file system without unnamed temporary files
+    // The appends of a growing file (below): from the n-th append (counted
+    // from the plan's setting) on, every one fails until the plan changes;
+    // 0 = none. With shortAppend the failing append first writes half of
+    // its bytes, as a disk that fills in the middle of a write.
+    int failAppendsFrom = 0;
+    bool shortAppend = false;
 };
 void setSaveFaultPlan(const SaveFaultPlan& plan);
 void clearSaveFaultPlan();
+
+// The one kind of file that is not replaced but grows by appends (the
+// recovery journal of a run). openAppendFile creates or empties the file at
+// `path` with mode 0600 and opens it for appending (close-on-exec); it never
+// follows a symbolic link and refuses anything but an ordinary file (a pipe
+// there does not block it). appendToFile writes all of `data` at the end
+// with one write() call; a part written by a failing call is cut off again,
+// and when that fails too the descriptor is closed and set to -1.
+std::variant<int, FileError> openAppendFile(const std::string& path);
+std::optional<FileError> appendToFile(int& fd, const std::string& path,
+                                      std::span<const std::uint8_t> data);
 
 // Size of each write call the helper makes (so a plan can hit the n-th).
 inline constexpr std::size_t kSaveChunkSize = 4096;

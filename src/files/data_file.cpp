@@ -89,19 +89,26 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
 
     std::size_t at = kDataFileHeaderSize;
     // The run of whole samples before the last object goes straight into the
-    // store; whatever breaks the run is judged object by object below.
+    // store's slots; whatever breaks the run is judged object by object below.
+    // Each sample is written field by field in place: a DataPoint built
+    // aside and copied in costs a stalled 16-byte load per sample.
     const std::uint8_t* const data = bytes.data();
-    const std::size_t wholeSamples =
-        std::min(std::size_t(count - 1), (bytes.size() - at) / kDataPointObjectSize);
-    int i = 0;
-    for (; std::size_t(i) < wholeSamples; ++i, at += kDataPointObjectSize) {
+    const std::span<DataPoint> slots = contents.points.spareSlots();
+    const std::size_t wholeSamples = std::min(
+        {std::size_t(count - 1), (bytes.size() - at) / kDataPointObjectSize, slots.size()});
+    DataPoint* const out = slots.data();
+    std::size_t n = 0;
+    for (const std::uint8_t* p = data + at; n < wholeSamples; ++n, p += kDataPointObjectSize) {
         // Two words inside the 14 bytes: type and time, then the current
         // in the upper six bytes of the second.
-        const std::uint64_t head = littleEndianWord(data + at);
+        const std::uint64_t head = littleEndianWord(p);
         if (std::uint16_t(head) != std::uint16_t(kDataPointType)) break;
-        contents.points.append(
-            {Real6::fromWord(head >> 16), Real6::fromWord(littleEndianWord(data + at + 6) >> 16)});
+        out[n].time = Real6::fromWord(head >> 16);
+        out[n].current = Real6::fromWord(littleEndianWord(p + 6) >> 16);
     }
+    contents.points.appendWritten(n);
+    at += n * kDataPointObjectSize;
+    int i = int(n);
     for (; i < count; ++i) {
         const bool last = i == count - 1;
         if (bytes.size() - at < 2)

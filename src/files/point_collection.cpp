@@ -52,10 +52,14 @@ PointCollection& PointCollection::operator=(PointCollection&& other) noexcept {
     return *this;
 }
 
-bool PointCollection::appendSlow(const DataPoint& point) {
-    if (points_) return false;  // full
+void PointCollection::makeOwnSlots() {
     points_ = makeSlots();
     room_ = kPointCapacity;
+}
+
+bool PointCollection::appendSlow(const DataPoint& point) {
+    if (points_) return false;  // full
+    makeOwnSlots();
     points_[size_++] = point;
     return true;
 }

@@ -35,6 +35,14 @@ class PointCollection {
         points_[size_++] = point;
         return true;
     }
+    // The free slots after the stored samples, for a reader that writes
+    // samples in place (the store makes its slots if it has none);
+    // appendWritten(n) then counts the first n of them as appended.
+    std::span<DataPoint> spareSlots() {
+        if (!points_) makeOwnSlots();
+        return {points_.get() + size_, room_ - size_};
+    }
+    void appendWritten(std::size_t n) { size_ += n; }
     void clear() { size_ = 0; }
 
     std::size_t size() const { return size_; }
@@ -58,6 +66,7 @@ class PointCollection {
     using Slots = std::unique_ptr<DataPoint[], FreeSlots>;
     static Slots makeSlots();
     bool appendSlow(const DataPoint& point);  // full, or moved from (no slots yet)
+    void makeOwnSlots();                      // moved from: slots of its own again
 
     Slots points_;
     std::size_t size_ = 0;

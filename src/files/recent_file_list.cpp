@@ -2,8 +2,26 @@
 #include "files/recent_file_list.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "core/read_file.h"
 
 namespace velmor {
+
+std::variant<RecentFileList, FileError> RecentFileList::read(const std::string& path) {
+    auto read = readOrdinaryFile(path, kMaxTextBytes);
+    if (auto* err = std::get_if<FileError>(&read)) {
+        if (err->errorNumber == ENOENT) return RecentFileList{};
+        return *err;
+    }
+    const FileContents& contents = std::get<FileContents>(read);
+    if (contents.more)
+        return FileError{path, "longer than " + std::to_string(kMaxTextBytes / 1024) +
+                                   " KiB, not a list of recent files"};
+    if (contents.bytes.find('\0') != std::string::npos)
+        return FileError{path, "holds a NUL byte, not a list of recent files"};
+    return parse(contents.bytes);
+}
 
 RecentFileList RecentFileList::parse(std::string_view text) {
     RecentFileList list;

@@ -27,9 +27,15 @@ constexpr std::uint32_t fourCc(const char (&s)[5]) {
 constexpr std::uint32_t kHeaderKind = fourCc("VLJH");
 constexpr std::uint32_t kMethodKind = fourCc("VLJM");
 constexpr std::uint32_t kSamplesKind = fourCc("VLJS");
-constexpr std::uint32_t kVersion = 1;
+// Version 1 had one header; version 2 writes it twice.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kSingleHeaderVersion = 1;
 constexpr std::size_t kSampleSize = 16;
 constexpr std::size_t kMaxStampText = 64;
+// The largest header record: framing, the fixed fields, two stamp texts of
+// the longest and the method.
+constexpr std::size_t kMaxHeaderRecord =
+    12 + 4 + 3 * 8 + 2 * (2 + kMaxStampText) + MethodParams::kSize;
 // Far more than a run of 16300 samples and many method changes.
 constexpr std::size_t kMaxJournalSize = 64u << 20;
 
@@ -145,6 +151,13 @@ FileError systemError(const std::string& path, int err) {
 
 }  // namespace
 
+std::string restoreQuestion(const RecoveredRun& run) {
+    if (!run.headerLost)
+        return restoreQuestion(run.stamps.date, run.stamps.time, run.points.size());
+    return "An unsaved run with " + std::to_string(run.points.size()) + " points was found. " +
+           kHeaderLostNote + " Restore it?";
+}
+
 std::string restoreQuestion(const std::string& date, const std::string& time, std::size_t points) {
     std::string text = kRestoreQuestion;
     auto put = [&text](const std::string& word, const std::string& value) {
@@ -199,10 +212,12 @@ std::optional<FileError> RecoveryJournal::begin(const MethodParams& method, cons
                                  std::to_string(run->processStart) + kJournalExtension)
                                     .c_str());
 
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                 0600);
-    if (fd_ < 0) return systemError(path_, errno);
+    auto opened = openAppendFile(path_);
+    if (auto* err = std::get_if<FileError>(&opened)) return *err;
+    fd_ = std::get<int>(opened);
 
+    // The header twice, one record after the other: one damaged copy leaves
+    // the other.
     buffer_.clear();
     const std::size_t at = startRecord(buffer_, kHeaderKind);
     putU32(buffer_, kVersion);
@@ -213,14 +228,15 @@ std::optional<FileError> RecoveryJournal::begin(const MethodParams& method, cons
     putText(buffer_, stamps.time);
     buffer_.insert(buffer_.end(), method.data(), method.data() + MethodParams::kSize);
     finishRecord(buffer_, at);
-    const ssize_t n = ::write(fd_, buffer_.data(), buffer_.size());
-    if (n != ssize_t(buffer_.size()) || ::fdatasync(fd_) != 0) {
-        const int err = n < 0 ? errno : ENOSPC;
+    const std::size_t headerSize = buffer_.size();
+    buffer_.insert(buffer_.end(), buffer_.begin(), buffer_.begin() + std::ptrdiff_t(headerSize));
+    auto err = appendToFile(fd_, path_, buffer_);
+    if (!err && ::fdatasync(fd_) != 0) err = systemError(path_, errno);
+    if (err) {
         close();
         ::unlink(path_.c_str());
-        return systemError(path_, err);
+        return err;
     }
-    lastAppendMs_ = nowMs;
     lastSyncMs_ = nowMs;
     unsynced_ = false;
     return std::nullopt;
@@ -230,7 +246,7 @@ void RecoveryJournal::setMethod(const MethodParams& method) { pendingMethod_ = m
 
 std::optional<FileError> RecoveryJournal::update(const PointCollection& points,
                                                  std::int64_t nowMs) {
-    if (fd_ < 0 || nowMs - lastAppendMs_ < kJournalAppendIntervalMs) return std::nullopt;
+    if (fd_ < 0) return std::nullopt;
     return append(points, nowMs, false);
 }
 
@@ -254,17 +270,8 @@ std::optional<FileError> RecoveryJournal::append(const PointCollection& points, 
         }
         finishRecord(buffer_, at);
     }
-    lastAppendMs_ = nowMs;
     if (!buffer_.empty()) {
-        const off_t before = ::lseek(fd_, 0, SEEK_END);
-        const ssize_t n = ::write(fd_, buffer_.data(), buffer_.size());
-        if (n != ssize_t(buffer_.size())) {
-            const int err = n < 0 ? errno : ENOSPC;
-            // A part of a record would only be dropped by the reader, but the
-            // next append must not land behind it.
-            if (n > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) close();
-            return systemError(path_, err);
-        }
+        if (auto err = appendToFile(fd_, path_, buffer_)) return err;
         pendingMethod_.reset();
         written_ = points.size();
         unsynced_ = true;
@@ -292,23 +299,89 @@ void RecoveryJournal::remove() {
     written_ = 0;
 }
 
+namespace {
+
+// The fields of a header record's payload; false when they do not parse.
+bool parseHeader(Reader head, RecoveredRun& run, std::uint32_t& version) {
+    std::uint64_t pid = 0, processStart = 0, startedAt = 0;
+    const std::uint8_t* method = nullptr;
+    if (!head.u32(version) || (version != kVersion && version != kSingleHeaderVersion) ||
+        !head.u64(pid) || !head.u64(processStart) || !head.u64(startedAt) ||
+        !head.text(run.stamps.date) || !head.text(run.stamps.time) ||
+        !head.bytes(MethodParams::kSize, method) || head.left() != 0)
+        return false;
+    run.pid = long(pid);
+    run.processStart = processStart;
+    run.stamps.startedAt = std::int64_t(startedAt);
+    run.method.assign(method);
+    return true;
+}
+
+// Whether a whole record of a journal's kinds with a good checksum starts
+// at `at`; its end then. The length is checked against what each kind can
+// hold before the checksum is computed.
+std::optional<std::size_t> recordAt(const std::uint8_t* bytes, std::size_t size, std::size_t at) {
+    Reader in(bytes + at, size - at);
+    Reader peek = in;
+    std::uint32_t kind = 0, length = 0;
+    if (!peek.u32(kind) || !peek.u32(length)) return std::nullopt;
+    const bool plausible =
+        (kind == kHeaderKind && length + 12 <= kMaxHeaderRecord) ||
+        (kind == kMethodKind && length == MethodParams::kSize) ||
+        (kind == kSamplesKind && length >= 8 && (length - 8) % kSampleSize == 0 &&
+         (length - 8) / kSampleSize <= kPointCapacity);
+    Reader payload(nullptr, 0);
+    if (!plausible || !nextRecord(in, kind, payload)) return std::nullopt;
+    return size - in.left();
+}
+
+}  // namespace
+
 std::variant<RecoveredRun, std::string> decodeJournal(const std::uint8_t* bytes, std::size_t size) {
     Reader in(bytes, size);
     std::uint32_t kind = 0, version = 0;
     Reader head(nullptr, 0);
     RecoveredRun run;
-    std::uint64_t pid = 0, processStart = 0, startedAt = 0;
     const std::uint8_t* method = nullptr;
-    if (!nextRecord(in, kind, head) || kind != kHeaderKind)
-        return std::string("not a recovery journal, or its header is damaged");
-    if (!head.u32(version) || version != kVersion || !head.u64(pid) || !head.u64(processStart) ||
-        !head.u64(startedAt) || !head.text(run.stamps.date) || !head.text(run.stamps.time) ||
-        !head.bytes(MethodParams::kSize, method) || head.left() != 0)
-        return std::string("the header of the recovery journal is not of version 1");
-    run.pid = long(pid);
-    run.processStart = processStart;
-    run.stamps.startedAt = std::int64_t(startedAt);
-    run.method.assign(method);
+    Reader first = in;
+    const bool headerWhole = nextRecord(first, kind, head) && kind == kHeaderKind;
+    if (Reader probe = head; headerWhole && probe.u32(version) && version > kVersion)
+        return std::string("the recovery journal is of version " + std::to_string(version) +
+                           ", which this Velmor cannot read");
+    if (headerWhole && parseHeader(head, run, version)) {
+        in = first;
+        // The second copy of the header: its place is known from the first,
+        // whatever became of it.
+        if (version == kVersion) {
+            const std::size_t headerSize = size - first.left();
+            const std::uint8_t* copy;
+            if (!in.bytes(headerSize, copy)) {
+                run.tornTail = true;
+                return run;
+            }
+        }
+    } else {
+        // The first header is damaged: the journal goes on at the next whole
+        // record within two headers' length, the header's copy or the first
+        // record after the header(s).
+        std::optional<std::size_t> next;
+        std::size_t at = 1;
+        for (; at <= 2 * kMaxHeaderRecord && at < size && !next; ++at)
+            next = recordAt(bytes, size, at);
+        if (!next) return std::string("not a recovery journal, or its header is damaged");
+        --at;
+        in = Reader(bytes + at, size - at);
+        Reader copy = in;
+        if (nextRecord(copy, kind, head) && kind == kHeaderKind &&
+            parseHeader(head, run, version)) {
+            in = copy;
+        } else {
+            // No header left: the samples with the default method.
+            run = RecoveredRun{};
+            run.method = MethodParams::defaults();
+            run.headerLost = true;
+        }
+    }
 
     while (in.left() > 0) {
         Reader payload(nullptr, 0);
@@ -318,9 +391,10 @@ std::variant<RecoveredRun, std::string> decodeJournal(const std::uint8_t* bytes,
             run.method.assign(method);
             continue;
         }
-        std::uint32_t first = 0, count = 0;
-        whole = whole && kind == kSamplesKind && payload.u32(first) && payload.u32(count) &&
-                first == run.points.size() && payload.left() == std::size_t(count) * kSampleSize &&
+        std::uint32_t firstIndex = 0, count = 0;
+        whole = whole && kind == kSamplesKind && payload.u32(firstIndex) && payload.u32(count) &&
+                firstIndex == run.points.size() &&
+                payload.left() == std::size_t(count) * kSampleSize &&
                 run.points.size() + count <= kPointCapacity;
         if (!whole) {
             run.tornTail = true;
@@ -345,6 +419,21 @@ std::variant<RecoveredRun, FileError> readJournal(const std::string& path) {
     return std::move(std::get<RecoveredRun>(decoded));
 }
 
+namespace {
+
+// The process id in a journal's name ("recovery-<pid>.vlj",
+// "recovery-<pid>-<start>.vlj"), 0 when there is none.
+long pidInName(const std::string& name) {
+    long pid = 0;
+    for (std::size_t i = 9; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+        if (pid > 100'000'000'000L) return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
 std::vector<std::string> findOrphanedJournals(const std::string& directory) {
     std::vector<std::string> found;
     DIR* d = ::opendir(directory.c_str());
@@ -358,7 +447,12 @@ std::vector<std::string> findOrphanedJournals(const std::string& directory) {
         const std::string path = directory + "/" + name;
         auto read = readJournal(path);
         const auto* run = std::get_if<RecoveredRun>(&read);
-        if (run && !processAlive(run->pid, run->processStart)) found.push_back(path);
+        if (!run) continue;
+        // Without its header only the name says whose it is: a process of
+        // that id that lives may be writing it.
+        const bool alive = run->headerLost ? processAlive(pidInName(name), 0)
+                                           : processAlive(run->pid, run->processStart);
+        if (!alive) found.push_back(path);
     }
     ::closedir(d);
     std::sort(found.begin(), found.end());

@@ -14,7 +14,8 @@
 //   u32 kind   u32 length   length bytes of payload   u32 CRC-32
 //
 // where the CRC-32 covers kind, length and payload. The kinds:
-//   "VLJH" (header, first and once): u32 version (1), i64 process id,
+//   "VLJH" (header, first and twice, the second a copy of the first):
+//          u32 version (2), i64 process id,
 //          u64 process start (clock ticks after boot), i64 run start
 //          (seconds since 1970, UTC), u16 n + n bytes date text, u16 n + n
 //          bytes time text (the run stamps), then the 1641 bytes of the
@@ -25,7 +26,10 @@
 // Each update writes its new records with one write() call, so a kill
 // leaves whole records and at most one torn one at the end, which the
 // reader detects by its length or checksum and drops with everything after
-// it. Samples are appended at most once a second (and at once by flush());
+// it. A damaged first header is replaced by its copy; where both are
+// damaged (or in a journal of version 1, which had one header) the samples
+// are given back with the default method and headerLost set. Samples are
+// appended at every update, the owner's sampling tick (and by flush());
 // the data reach the disk with fdatasync() at most every 5 seconds and at
 // every flush(), never on the tick in between. With deferred syncs the owner
 // takes the 5-second sync off the tick: it syncs a duplicate of the file's
@@ -47,7 +51,6 @@
 namespace velmor {
 
 inline constexpr const char* kJournalExtension = ".vlj";
-inline constexpr std::int64_t kJournalAppendIntervalMs = 1000;
 inline constexpr std::int64_t kJournalSyncIntervalMs = 5000;
 
 // The start-up question for a journal left behind; DATE and TIME are the
@@ -70,7 +73,17 @@ struct RecoveredRun {
     MethodParams method;
     PointCollection points;
     bool tornTail = false;  // a damaged or incomplete end was dropped
+    // Both copies of the header were damaged: no pid, start or stamps, and
+    // the method is the default one unless a later method record came.
+    bool headerLost = false;
 };
+
+// What is said of a run whose journal lost its header.
+inline constexpr const char* kHeaderLostNote =
+    "The header of its recovery journal is damaged: the run's date, time and method are lost, "
+    "and its samples come with the default method.";
+// The start-up question for this run (with kHeaderLostNote when it applies).
+std::string restoreQuestion(const RecoveredRun& run);
 
 class RecoveryJournal {
   public:
@@ -92,7 +105,7 @@ class RecoveryJournal {
     // The working method changed; it goes out with the next update.
     void setMethod(const MethodParams& method);
     // On the sampling tick: appends the samples of `points` not yet in the
-    // journal when a second has passed since the last append.
+    // journal (and a method set since the last append).
     std::optional<FileError> update(const PointCollection& points, std::int64_t nowMs);
     // At Pause and Stop: appends what is new at once and syncs it.
     std::optional<FileError> flush(const PointCollection& points, std::int64_t nowMs);
@@ -118,7 +131,6 @@ class RecoveryJournal {
     std::string path_;
     int fd_ = -1;
     std::size_t written_ = 0;  // samples in the journal
-    std::int64_t lastAppendMs_ = 0;
     std::int64_t lastSyncMs_ = 0;
     bool unsynced_ = false;
     bool deferredSync_ = false;
@@ -126,8 +138,9 @@ class RecoveryJournal {
     std::vector<std::uint8_t> buffer_;
 };
 
-// Decodes a journal's bytes: the header must be whole and valid; a damaged
-// record after it ends the journal there (tornTail).
+// Decodes a journal's bytes: one of the header's copies must be whole and
+// valid, else the samples that follow come with the default method
+// (headerLost); a damaged record after them ends the journal there (tornTail).
 std::variant<RecoveredRun, std::string> decodeJournal(const std::uint8_t* bytes, std::size_t size);
 // Reads and decodes the journal at `path`.
 std::variant<RecoveredRun, FileError> readJournal(const std::string& path);

@@ -10,12 +10,7 @@ namespace velmor {
 
 namespace {
 
-std::string_view trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+std::string_view trim(std::string_view text) { return trimBlanksAndTabs(text); }
 
 // Why a field is refused: a number too large for the file's 6-byte reals
 // (they hold magnitudes below 2^127), or no number at all.

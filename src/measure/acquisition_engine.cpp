@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/number_text.h"
 #include "core/real6.h"
@@ -236,20 +237,42 @@ void AcquisitionEngine::stampReadStart(TickPlan& plan) {
     plan.elapsed = roundReal6(now() - runStart_);
 }
 
+std::string AcquisitionEngine::deviceFault() {
+    // The valves and the voltage were written before the reading: their
+    // faults count as well.
+    for (int address : {module::kCurrentMeter, module::kValves, module::kDac})
+        if (std::string fault = instrument_.lastFault(address); !fault.empty()) return fault;
+    return {};
+}
+
 double AcquisitionEngine::readMeter(const TickPlan& plan) {
     const std::int64_t loopStart = clock_.milliseconds();
     int n = 0;
     double sum = 0.0;
+    readFault_.clear();
     do {
         instrument_.writeModuleByte(module::kCurrentMeter, 0);
+        const double reading = instrument_.readModuleValue(module::kCurrentMeter);
+        if (std::string fault = instrument_.lastFault(module::kCurrentMeter); !fault.empty()) {
+            readFault_ = std::move(fault);
+            return 0.0;
+        }
         ++n;
-        sum = roundReal6(
-            sum + clampReading(instrument_.readModuleValue(module::kCurrentMeter), plan.range));
+        sum = roundReal6(sum + clampReading(reading, plan.range));
     } while (clock_.milliseconds() - loopStart <= plan.windowMs);
+    readFault_ = deviceFault();
     return roundReal6(sum / n);
 }
 
 void AcquisitionEngine::finishTick(const TickPlan& plan, double mean) {
+    if (!readFault_.empty()) {
+        // No sample from a failed device: the run waits, its data kept,
+        // until Run finds the device answering again.
+        const std::string fault = std::exchange(readFault_, std::string());
+        if (state_ == RunState::Measuring) pause();
+        host_.reportDeviceFault(fault);
+        return;
+    }
     elapsed_ = plan.elapsed;
     filtered_ = roundReal6(weights_.a * filtered_ + weights_.b * mean);
     const MethodParams& method = data_.config.method;

@@ -106,9 +106,11 @@ class AcquisitionEngine {
     std::optional<TickPlan> prepareTick(std::optional<std::int64_t> dueMs = std::nullopt);
     // The sample's time: the clock at the start of the reading.
     void stampReadStart(TickPlan& plan);
-    // The mean of as many meter readings as fit into the window (at least one).
+    // The mean of as many meter readings as fit into the window (at least
+    // one); a device fault ends the loop, and finishTick then pauses.
     double readMeter(const TickPlan& plan);
     // Filters, shows, stores, plots; then the cycle, point and time limits.
+    // After a device fault: nothing stored, the run paused, the fault reported.
     void finishTick(const TickPlan& plan, double mean);
 
     // SetValves: sends a pattern to the valve controller and the check boxes,
@@ -158,6 +160,8 @@ class AcquisitionEngine {
     bool newRun();
     void resume();
     double clampReading(double value, double range) const;
+    // The first fault of a device since the last look, or empty.
+    std::string deviceFault();
     double& voltage() { return data_.outputVoltage ? *data_.outputVoltage : ownVoltage_; }
     std::uint8_t& sentPattern() { return data_.valvePattern ? *data_.valvePattern : ownPattern_; }
 
@@ -177,6 +181,9 @@ class AcquisitionEngine {
     double ownVoltage_ = 0.0;
     std::uint8_t ownPattern_ = 0;
     bool sequenceRun_ = false;
+    // A device fault met by the reading loop (on the acquisition thread),
+    // handed to finishTick with the mean.
+    std::string readFault_;
 };
 
 }  // namespace velmor

@@ -36,6 +36,7 @@ struct DriverLibrary::Api {
 namespace {
 
 using SetClockFn = decltype(&::nivral_set_clock);
+using LastFaultFn = decltype(&::nivral_last_fault);
 
 nivral_real6 toC(double value) {
     nivral_real6 r;
@@ -155,6 +156,7 @@ DriverLibrary::DriverLibrary(const std::string& path) : path_(path) {
     name_ = name ? name : "";
     version_ = version;
     setClock_ = dlsym(handle, "nivral_set_clock");
+    lastFault_ = dlsym(handle, "nivral_last_fault");
     api_ = std::move(api);
     handle_ = handle;
 }
@@ -232,6 +234,16 @@ void DriverLibrary::writeModuleByte(int address, std::uint8_t value) {
 
 void DriverLibrary::reloadDriverSettings() {
     if (api_) api_->reloadDriverSettings();
+}
+
+std::string DriverLibrary::lastFault(int address) {
+    if (!api_ || !lastFault_) return {};
+    std::array<char, NIVRAL_TEXT_MAX + 1> text{};
+    if (!reinterpret_cast<LastFaultFn>(lastFault_)(static_cast<std::uint16_t>(address), text.data(),
+                                                   text.size()))
+        return {};
+    text.back() = '\0';
+    return text.data();
 }
 
 }  // namespace velmor

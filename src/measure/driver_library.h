@@ -88,6 +88,8 @@ class DriverLibrary final : public Instrument {
     void writeModuleValue(int address, double value) override;
     void writeModuleByte(int address, std::uint8_t value) override;
     void reloadDriverSettings() override;
+    // Through the optional nivral_last_fault; empty without it.
+    std::string lastFault(int address) override;
 
   private:
     struct Api;  // the resolved entry points
@@ -100,6 +102,7 @@ class DriverLibrary final : public Instrument {
     void* handle_ = nullptr;
     std::unique_ptr<Api> api_;
     void* setClock_ = nullptr;
+    void* lastFault_ = nullptr;
     Clock* clock_ = nullptr;
 };
 

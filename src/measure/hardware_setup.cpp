@@ -59,15 +59,24 @@ void configureModules(Instrument& instrument, const GlobalSettings& settings, do
 
 std::array<ModuleInfo, 4> readModuleInfo(Instrument& instrument) {
     std::array<ModuleInfo, 4> rows{{
-        {module::kCurrentMeter, "Current meter:", {}, {}},
-        {module::kDac, "DAC module:", {}, {}},
-        {module::kTimer, "Timer module:", {}, {}},
-        {module::kValves, "Valve controller:", {}, {}},
+        {module::kCurrentMeter, "Current meter:", {}, {}, {}},
+        {module::kDac, "DAC module:", {}, {}, {}},
+        {module::kTimer, "Timer module:", {}, {}, {}},
+        {module::kValves, "Valve controller:", {}, {}, {}},
     }};
     for (ModuleInfo& row : rows) {
         row.name = cut(instrument.getDriverText(driver_text::kModuleName, double(row.address)),
                        kModuleTextLength);
-        row.status = moduleReady(instrument, row.address) ? "OK" : "not ready";
+        const bool ready = moduleReady(instrument, row.address);
+        row.status = ready ? "OK" : "not ready";
+        // The devices backend's texts: the port, the identity, the reason.
+        const std::string port = instrument.getDriverText(3, double(row.address));
+        const std::string identity = instrument.getDriverText(5, double(row.address));
+        const std::string why = instrument.getDriverText(6, double(row.address));
+        if (!ready && !why.empty())
+            row.device = why;
+        else if (!identity.empty() || !port.empty())
+            row.device = identity + (port.empty() ? "" : (identity.empty() ? "" : " on ") + port);
     }
     return rows;
 }

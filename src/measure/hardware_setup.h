@@ -46,12 +46,14 @@ void configureModules(Instrument& instrument, const GlobalSettings& settings, do
                       const AxisRange& currentAxis);
 
 // One row of the module information: the module's name and "OK" or "not
-// ready", each cut to 20 characters.
+// ready", each cut to 20 characters; for a lab device also the identity it
+// answered and its port, or why it is not ready (empty for the simulator).
 struct ModuleInfo {
     int address = 0;
     std::string label;  // "Current meter:" ...
     std::string name;
     std::string status;
+    std::string device;  // "KEITHLEY INSTRUMENTS INC.,MODEL 6487,... on serial:/dev/ttyUSB0"
 };
 
 // Rows for the modules 21, 27, 24, 25 in this order, read without claiming.

@@ -17,9 +17,9 @@ inline constexpr int kCurrentMeter = 21;
 inline constexpr int kTimer = 24;
 inline constexpr int kValves = 25;
 inline constexpr int kDac = 27;
-inline constexpr int kMeterSetup = 40;     // SetModuleParameter(40, 21.0)
-inline constexpr int kCurrentRange = 44;   // amperes
-inline constexpr int kDacFullScale = 46;   // volts
+inline constexpr int kMeterSetup = 40;    // SetModuleParameter(40, 21.0)
+inline constexpr int kCurrentRange = 44;  // amperes
+inline constexpr int kDacFullScale = 46;  // volts
 }  // namespace module
 
 // Driver text items.
@@ -33,7 +33,7 @@ inline constexpr double kQueryReady = 5.0;
 inline constexpr double kAnswerReady = 11.0;
 
 class Instrument {
-public:
+  public:
     virtual ~Instrument() = default;
     virtual double queryModule(int address, double code) = 0;
     virtual void setModuleParameter(int address, double value) = 0;
@@ -43,6 +43,10 @@ public:
     virtual void writeModuleValue(int address, double value) = 0;
     virtual void writeModuleByte(int address, std::uint8_t value) = 0;
     virtual void reloadDriverSettings() = 0;
+    // The fault of module `address` not yet given (one line naming the
+    // module, its port and the reason), empty when there is none. A reading
+    // that failed is no reading: the caller asks after each one. Given once.
+    virtual std::string lastFault(int /*address*/) { return {}; }
 };
 
 }  // namespace velmor

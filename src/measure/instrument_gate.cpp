@@ -36,4 +36,9 @@ void InstrumentGate::reloadDriverSettings() {
     inner_.reloadDriverSettings();
 }
 
+std::string InstrumentGate::lastFault(int address) {
+    std::lock_guard lock(mutex_);
+    return inner_.lastFault(address);
+}
+
 }  // namespace velmor

@@ -30,6 +30,7 @@ class InstrumentGate final : public Instrument {
     void writeModuleValue(int address, double value) override;
     void writeModuleByte(int address, std::uint8_t value) override;
     void reloadDriverSettings() override;
+    std::string lastFault(int address) override;
 
   private:
     Instrument& inner_;

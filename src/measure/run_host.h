@@ -41,6 +41,10 @@ class RunHost {
     // before the pattern of its time 0 is sent (a sequence moves the sample
     // selector here).
     virtual void valveCycleStarting(std::int64_t /*cycle*/) {}
+
+    // A device failed during the run, which is now paused with its data
+    // kept: one line naming the module, its port and the reason.
+    virtual void reportDeviceFault(const std::string& /*text*/) {}
 };
 
 }  // namespace velmor

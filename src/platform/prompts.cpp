@@ -65,6 +65,28 @@ int harmlessAnswer(MessageButtons b) {
     return kAnswerCancel;
 }
 
+// A message box that is centred on its owner's window once it has its final
+// size (QMessageBox sizes itself as it shows, after QDialog has placed it).
+class PlacedMessageBox final : public QMessageBox {
+  public:
+    explicit PlacedMessageBox(QWidget* owner) : QMessageBox(owner), owner_(owner) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (!owner_) return;
+        const QWidget* window = owner_->window();
+        const QRect frame = window->frameGeometry();
+        // Before it is mapped the box's frame is not known: the owner's.
+        const QSize margins = frame.size() - window->size();
+        const QSize outer = size() + margins;
+        move(frame.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    }
+
+  private:
+    QWidget* owner_;
+};
+
 }  // namespace
 
 QString pseudoFileSystemOf(const QString& path) {
@@ -92,13 +114,18 @@ void setUpMessageBox(QMessageBox& box, const MessageRequest& r) {
     box.setText(r.text);
     box.setStandardButtons(qtButtons(r.buttons));
     if (r.buttons == MessageButtons::YesNoDelete) {
-        box.addButton(QString::fromLatin1(kDeleteButtonText), QMessageBox::DestructiveRole);
+        // An action button: every platform's button order puts it beside
+        // the pair, never between Yes and No (a destructive button goes
+        // between them in some).
+        box.addButton(QString::fromLatin1(kDeleteButtonText), QMessageBox::ActionRole);
         // Closing the box keeps what it asked about.
         box.setEscapeButton(QMessageBox::No);
     }
     // The first button is the default one, as in the program's boxes.
-    if (r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel ||
-        r.buttons == MessageButtons::YesNoDelete)
+    if (r.noIsDefault)
+        box.setDefaultButton(QMessageBox::No);
+    else if (r.buttons == MessageButtons::YesNo || r.buttons == MessageButtons::YesNoCancel ||
+             r.buttons == MessageButtons::YesNoDelete)
         box.setDefaultButton(QMessageBox::Yes);
     else
         box.setDefaultButton(QMessageBox::Ok);
@@ -119,7 +146,8 @@ void setUpMessageBox(QMessageBox& box, const MessageRequest& r) {
 }
 
 int messageBoxAnswer(const QMessageBox& box, int result, MessageButtons buttons) {
-    if (box.clickedButton() && box.buttonRole(box.clickedButton()) == QMessageBox::DestructiveRole)
+    if (buttons == MessageButtons::YesNoDelete && box.clickedButton() &&
+        box.buttonRole(box.clickedButton()) == QMessageBox::ActionRole)
         return kAnswerDelete;
     switch (result) {
         case QMessageBox::Ok:
@@ -135,11 +163,16 @@ int messageBoxAnswer(const QMessageBox& box, int result, MessageButtons buttons)
     }
 }
 
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& r) {
+    auto box = std::make_unique<PlacedMessageBox>(r.owner);
+    setUpMessageBox(*box, r);
+    return box;
+}
+
 int QtPrompts::messageBox(const MessageRequest& r) {
-    QMessageBox box(r.owner);
-    setUpMessageBox(box, r);
-    const int result = box.exec();
-    return messageBoxAnswer(box, result, r.buttons);
+    const auto box = makeMessageBox(r);
+    const int result = box->exec();
+    return messageBoxAnswer(*box, result, r.buttons);
 }
 
 FileAnswer QtPrompts::runFileDialog(const FileRequest& r, bool save) {

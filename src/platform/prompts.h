@@ -30,7 +30,8 @@ namespace velmor {
 
 enum class MessageIcon { None, Information, Exclamation, Stop, Question };
 // YesNoDelete: Yes, No and a button "Delete" (the start-up offer of a run
-// left behind), answered with kAnswerDelete.
+// left behind), answered with kAnswerDelete; Delete comes after No, never
+// between Yes and No.
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDelete };
 
 // The text of the third button of MessageButtons::YesNoDelete.
@@ -42,6 +43,8 @@ struct MessageRequest {
     QString caption;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
+    // No (not Yes) is the default button: a question whose Yes cannot be undone.
+    bool noIsDefault = false;
 };
 
 struct FileRequest {
@@ -104,6 +107,9 @@ class Prompts {
 // modelessly). A message box: texts, icon, buttons, the first button the
 // default, and at least as wide as its caption needs in the title bar.
 void setUpMessageBox(QMessageBox& box, const MessageRequest& request);
+// The box QtPrompts shows for `request`, set up: placed with its centre on
+// the centre of the owner's window when it shows (at its final size).
+std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request);
 // The answer of a box set up so, once it has closed with `result`.
 int messageBoxAnswer(const QMessageBox& box, int result, MessageButtons buttons);
 // The print dialog on `printer`: no print-to-file, no page numbers (the

@@ -54,6 +54,16 @@ struct WindowHooks {
     // After every command the table carried out (its id), for the views that
     // follow the document (the Quantitation window).
     std::vector<std::function<void(int id)>> afterCommand;
+    // Before the document goes (Exit, New, Open, the end of the desktop
+    // session), ahead of the unsaved-data question: each view with unsaved
+    // work of its own asks about it (the Quantitation window's table);
+    // false keeps everything as it is. `closing`: the program ends.
+    std::vector<std::function<bool(bool closing)>> beforeCloseDocument;
+    bool mayCloseDocument(bool closing) const {
+        for (const auto& ask : beforeCloseDocument)
+            if (ask && !ask(closing)) return false;
+        return true;
+    }
 };
 
 class WindowServices {

@@ -221,6 +221,11 @@ std::variant<Calibration, std::string> fitCalibration(CalibrationModel model,
         meanY += w[i] * y[i];
     }
     meanY /= sumW;
+    // A line through the origin is compared with the zero line, not with the
+    // mean: its r² is the uncentred 1 − SSres/Σy² (as the certified values of
+    // the reference data sets give it); the models with an intercept are
+    // centred on the (weighted) mean.
+    const double centre = model == CalibrationModel::throughOrigin ? 0.0 : meanY;
     double ssRes = 0, ssTot = 0;
     cal.fitted.resize(n);
     cal.residuals.resize(n);
@@ -228,7 +233,7 @@ std::variant<Calibration, std::string> fitCalibration(CalibrationModel model,
         cal.fitted[i] = cal.curve(x[i]);
         cal.residuals[i] = y[i] - cal.fitted[i];
         ssRes += w[i] * cal.residuals[i] * cal.residuals[i];
-        ssTot += w[i] * (y[i] - meanY) * (y[i] - meanY);
+        ssTot += w[i] * (y[i] - centre) * (y[i] - centre);
     }
     cal.rSquared = 1 - ssRes / ssTot;
     cal.t95 = gsl_cdf_tdist_Pinv(0.975, double(n - p));

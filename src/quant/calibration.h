@@ -53,9 +53,11 @@ struct Calibration {
     double a = 0.0, b = 0.0, c = 0.0;
     double seA = 0.0, seB = 0.0, seC = 0.0;      // 0 for a coefficient the model does not have
     std::array<std::array<double, 3>, 3> cov{};  // of (a, b, c), scaled by s(y/x)²
-    double rSquared = 0.0;  // 1 − SSres/SStot, both weighted for the weighted models
-    double syx = 0.0;       // residual standard deviation (weighted for the weighted models)
-    double t95 = 0.0;       // Student's t, two-sided 95 %, n − p degrees of freedom
+    // 1 − SSres/SStot, both weighted for the weighted models; SStot is Σ(y − ȳ)²
+    // for the models with an intercept and Σy² through the origin (uncentred).
+    double rSquared = 0.0;
+    double syx = 0.0;  // residual standard deviation (weighted for the weighted models)
+    double t95 = 0.0;  // Student's t, two-sided 95 %, n − p degrees of freedom
     std::optional<double> lod, loq;  // 3.3·s(y/x)/|b| and 10·s(y/x)/|b| (linear models)
     std::vector<double> fitted;      // per standard injection, in the order given
     std::vector<double> residuals;   // response − fitted

@@ -62,6 +62,8 @@ struct Taken {
     std::vector<double> responses;
     std::vector<std::pair<std::string, int>> peaks;  // file and 1-based peak of each response
     std::vector<std::string> flags;
+    // Its peaks are not all there yet: its run is still measuring.
+    bool measuring = false;
 };
 
 double responseOf(const PeakResult& peak, Response response) {
@@ -83,6 +85,10 @@ QuantResult computeResults(const SampleTable& table, const std::vector<Taken>& t
                 result.rowFlags.push_back(t.row->name + ": " + flag);
         }
         if (t.row->role != SampleRole::standard) continue;
+        if (t.measuring) {
+            result.measuringStandards.push_back(t.row->name);
+            continue;
+        }
         for (std::size_t k = 0; k < t.responses.size(); ++k) {
             StandardPoint s;
             s.line = t.row->line;
@@ -111,6 +117,8 @@ QuantResult computeResults(const SampleTable& table, const std::vector<Taken>& t
         const SampleRow* first;
         std::vector<double> responses;
         std::vector<std::string> flags;
+        int planned = 0;         // the injections its rows name
+        bool measuring = false;  // one of its rows still waits for its peaks
     };
     std::vector<Solution> solutions;
     for (const Taken& t : taken) {
@@ -119,9 +127,11 @@ QuantResult computeResults(const SampleTable& table, const std::vector<Taken>& t
             return s.first->name == t.row->name && s.first->role == t.row->role;
         });
         if (same == solutions.end()) {
-            solutions.push_back({t.row, {}, {}});
+            solutions.push_back({t.row, {}, {}, 0, false});
             same = solutions.end() - 1;
         }
+        same->planned += t.row->injections;
+        same->measuring = same->measuring || t.measuring;
         same->responses.insert(same->responses.end(), t.responses.begin(), t.responses.end());
         same->flags.insert(same->flags.end(), t.flags.begin(), t.flags.end());
     }
@@ -130,11 +140,17 @@ QuantResult computeResults(const SampleTable& table, const std::vector<Taken>& t
         s.line = solution.first->line;
         s.name = solution.first->name;
         s.role = solution.first->role;
+        if (s.role == SampleRole::check) s.knownConcentration = solution.first->concentration;
+        if (solution.measuring) {
+            s.measuring = true;
+            s.injections = solution.planned;
+            result.samples.push_back(std::move(s));
+            continue;
+        }
         s.flags = solution.flags;
         s.injections = int(solution.responses.size());
         s.meanResponse = meanOf(solution.responses);
         s.rsdPercent = rsdPercentOf(solution.responses);
-        if (s.role == SampleRole::check) s.knownConcentration = solution.first->concentration;
         if (solution.responses.empty()) {
             s.message = "no injection with a peak";
         } else if (result.calibration) {
@@ -182,12 +198,14 @@ std::optional<TableError> checkSolutions(const SampleTable& table) {
 }  // namespace
 
 std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const RunPeakMap& runs,
-                                                 Response response, CalibrationModel model) {
+                                                 Response response, CalibrationModel model,
+                                                 const std::set<std::string>& measuring) {
     if (auto problem = checkSolutions(table)) return *problem;
     // Each run's next unused peak, and the last row that took from it.
     std::map<std::string, std::size_t> used;
     std::map<std::string, int> lastLine;
     std::vector<Taken> taken;
+    std::set<std::string> stillMeasuring;  // runs with a row that waits for its peaks
     for (const SampleRow& row : table.rows) {
         const auto run = runs.find(row.file);
         if (run == runs.end()) {
@@ -196,6 +214,14 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         std::size_t& next = used[row.file];
         const std::size_t available = run->second.size();
         const std::size_t need = std::size_t(row.injections);
+        if (measuring.count(row.file) &&
+            (stillMeasuring.count(row.file) || next + need > available)) {
+            stillMeasuring.insert(row.file);
+            Taken t{&row, {}, {}, {}};
+            t.measuring = true;
+            taken.push_back(std::move(t));
+            continue;
+        }
         if (next + need > available) {
             return TableError{row.line, "injections",
                               runName(row.file) + " has " + peakCount(available) +
@@ -214,6 +240,7 @@ std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const
         taken.push_back(std::move(t));
     }
     for (const auto& [file, count] : used) {
+        if (stillMeasuring.count(file)) continue;  // its next peak is the next row's
         const std::size_t available = runs.at(file).size();
         if (count < available) {
             return TableError{lastLine[file], "injections",

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -49,6 +50,9 @@ struct SampleResult {
     // Why the line cannot be trusted (an injection without its peak, a
     // recovery outside the limit); empty when nothing is wrong.
     std::vector<std::string> flags;
+    // Its peaks are not all there yet: the run it belongs to is still
+    // measuring (no values, no message).
+    bool measuring = false;
 };
 
 struct QuantResult {
@@ -63,6 +67,9 @@ struct QuantResult {
     // Flags of rows without a result line (a standard's or a blank's
     // injection without its one peak), each prefixed with the solution's name.
     std::vector<std::string> rowFlags;
+    // The standard rows whose peaks are not all there yet (their run is
+    // still measuring); they are not part of the calibration.
+    std::vector<std::string> measuringStandards;
 
     // Every message and flag of the result (the calibration's, the
     // standards', then each result line's prefixed with its name); empty when
@@ -78,9 +85,12 @@ using RunPeakMap = std::map<std::string, std::vector<PeakResult>>;
 
 // Hands the peaks to the rows and computes the results. Too few or too many
 // peaks for the rows of a run is a TableError naming the line and the
-// injections column.
+// injections column. A run in `measuring` has only the peaks that have
+// ended so far: a row that needs more of them is measuring (and so is every
+// later row of that run), not an error.
 std::variant<QuantResult, TableError> quantitate(const SampleTable& table, const RunPeakMap& runs,
-                                                 Response response, CalibrationModel model);
+                                                 Response response, CalibrationModel model,
+                                                 const std::set<std::string>& measuring = {});
 
 // One injection of a row as a sequence measured it: its peak (1-based in the
 // run `file`), or why it has none (its flag). A blank's injection without a

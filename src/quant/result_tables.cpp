@@ -98,6 +98,18 @@ void appendPeakJson(nlohmann::json& array, const std::string& file,
     }
 }
 
+std::string peakJsonElements(const std::string& file, std::span<const PeakResult> peaks) {
+    nlohmann::json array = nlohmann::json::array();
+    appendPeakJson(array, file, peaks);
+    std::string out;
+    for (const nlohmann::json& element : array) {
+        if (!out.empty()) out += ',';
+        out += "\n  ";
+        appendJson(out, element, 1);
+    }
+    return out;
+}
+
 std::string responseColumn(Response response) {
     return response == Response::area ? "area_C" : "height_A";
 }
@@ -111,14 +123,12 @@ std::string resultsTable(const QuantResult& result, char separator) {
     if (checks) header.insert(header.end(), {"role", "recovery_percent"});
     std::string out = csvLine(header, separator);
     for (const SampleResult& s : result.samples) {
-        std::vector<std::string> fields = {s.name,
-                                           std::to_string(s.injections),
-                                           shortestNumber(s.meanResponse),
-                                           optionalNumber(s.rsdPercent),
-                                           optionalNumber(s.concentration),
-                                           optionalNumber(s.ci95Low),
-                                           optionalNumber(s.ci95High),
-                                           result.unit};
+        std::vector<std::string> fields = {
+            s.name, std::to_string(s.injections),
+            // A line still measuring has no values yet, not a mean of 0.
+            s.measuring ? std::string() : shortestNumber(s.meanResponse),
+            optionalNumber(s.rsdPercent), optionalNumber(s.concentration),
+            optionalNumber(s.ci95Low), optionalNumber(s.ci95High), result.unit};
         if (checks) {
             fields.emplace_back(roleName(s.role));
             fields.push_back(optionalNumber(s.recoveryPercent));
@@ -177,7 +187,8 @@ nlohmann::json resultsJson(const QuantResult& result) {
     for (const SampleResult& s : result.samples) {
         nlohmann::json row = {{"name", s.name},
                               {"injections", s.injections},
-                              {"mean_response", s.meanResponse},
+                              {"mean_response", s.measuring ? nlohmann::json(nullptr)
+                                                            : nlohmann::json(s.meanResponse)},
                               {"rsd_percent", optionalJson(s.rsdPercent)},
                               {"concentration", optionalJson(s.concentration)},
                               {"ci95_low", optionalJson(s.ci95Low)},
@@ -191,6 +202,7 @@ nlohmann::json resultsJson(const QuantResult& result) {
         }
         if (!s.message.empty()) row["message"] = s.message;
         if (!s.flags.empty()) row["flags"] = s.flags;
+        if (s.measuring) row["message"] = "measuring";
         samples.push_back(row);
     }
     return {{"calibration", cal}, {"samples", samples}};

@@ -22,6 +22,12 @@ void appendPeakRows(std::string& out, const std::string& file, std::span<const P
                     char separator = ',');
 void appendPeakJson(nlohmann::json& array, const std::string& file,
                     std::span<const PeakResult> peaks);
+// The peak table's JSON text a run at a time: the elements of one run's
+// peaks, each on its own lines and indented as in the array, joined by
+// commas (empty without peaks). The pieces of all runs joined by commas, in
+// "[" and "\n]\n" (or "[]\n" when all are empty), are jsonText of the
+// array appendPeakJson makes.
+std::string peakJsonElements(const std::string& file, std::span<const PeakResult> peaks);
 
 // name,injections,mean_response,rsd_percent,concentration,ci95_low,ci95_high,unit
 // (and role,recovery_percent after them when a line is a check)

@@ -43,6 +43,20 @@ std::optional<std::string> resolveRunFile(const std::string& rowFile, const std:
     return (fs::path(tablePath).parent_path() / file).lexically_normal().string();
 }
 
+namespace {
+
+std::string canonicalOrAsGiven(const std::string& path) {
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    return ec ? path : resolved.string();
+}
+
+}  // namespace
+
+bool sameRunFile(const std::string& a, const std::string& b) {
+    return canonicalOrAsGiven(a) == canonicalOrAsGiven(b);
+}
+
 void unifyRunNames(SampleTable& table,
                    const std::function<std::optional<std::string>(const std::string&)>& pathOf) {
     std::map<std::string, std::string> keyOfText;  // a row's file text -> the run's text
@@ -57,9 +71,7 @@ void unifyRunNames(SampleTable& table,
             keyOfText[row.file] = row.file;
             continue;
         }
-        std::error_code ec;
-        const fs::path resolved = fs::weakly_canonical(*path, ec);
-        const auto run = keyOfRun.emplace(ec ? *path : resolved.string(), row.file).first;
+        const auto run = keyOfRun.emplace(canonicalOrAsGiven(*path), row.file).first;
         keyOfText[row.file] = run->second;
         row.file = run->second;
     }

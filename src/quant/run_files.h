@@ -24,6 +24,10 @@ std::optional<std::string> resolveRunFile(const std::string& rowFile, const std:
                                           const std::vector<std::string>& givenRuns,
                                           const std::optional<std::string>& defaultRun);
 
+// Whether two paths name one run (the same file after resolving ".", ".."
+// and symbolic links; a path that does not exist is compared as written).
+bool sameRunFile(const std::string& a, const std::string& b);
+
 // Rows whose file texts name the same run (an empty file and "run.vlm" for
 // the run run.vlm, or "./run.vlm") get the text of the first row that named
 // it, so the run's peaks are handed out once, in the order of the rows.

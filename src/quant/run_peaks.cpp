@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quant/run_peaks.h"
 
+#include <cmath>
+
 #include "core/configuration.h"
+#include "core/real6.h"
 #include "core/units.h"
 #include "files/data_file.h"
 #include "report/peak_report.h"
@@ -30,6 +33,26 @@ std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const Data
                                                             const PeakSettings& settings) {
     return runPeaks(points, params.currentShift(), currentAxisOrDefault(params).magnitude,
                     settings);
+}
+
+std::size_t endedPeakCount(std::span<const DataPoint> points, double currentShift,
+                           double currentMagnitude, const PeakSettings& settings,
+                           std::span<const PeakResult> peaks, bool areaResponse) {
+    if (points.empty()) return 0;
+    const SampleReader reader(points, currentShift);
+    const double lo = peakThresholds(settings.cutOffLevel, currentMagnitude).lo;
+    const double lastTime = points.back().time;
+    std::size_t ended = 0;
+    for (const PeakResult& peak : peaks) {
+        // The area window's end as the analysis computes it.
+        const bool widthPassed = lastTime >= roundReal6(peak.time + settings.peakWidth / 2);
+        bool fellBelow = false;
+        for (std::size_t k = peak.topIndex + 1; k < reader.size() && !fellBelow; ++k)
+            fellBelow = std::fabs(reader.readSample(k).y) < lo;
+        if (!(areaResponse ? widthPassed : widthPassed || fellBelow)) break;
+        ++ended;
+    }
+    return ended;
 }
 
 std::variant<std::vector<PeakResult>, std::string> filePeaks(const std::string& path,

@@ -27,6 +27,16 @@ std::variant<std::vector<PeakResult>, std::string> runPeaks(std::span<const Data
                                                             const MethodParams& params,
                                                             const PeakSettings& settings);
 
+// How many of `peaks` (found in `points` with these settings), counted from
+// the first, have ended in a run that is still measuring. A peak has ended
+// once the current fell below the cut-off after its top or its width has
+// passed (the recording reaches the end of its area window); for the area
+// the window must have passed in any case, or the area would still grow.
+// Until then its height or area is not the one the finished run will give.
+std::size_t endedPeakCount(std::span<const DataPoint> points, double currentShift,
+                           double currentMagnitude, const PeakSettings& settings,
+                           std::span<const PeakResult> peaks, bool areaResponse);
+
 // Reads a measuring-data file and finds its peaks; the error names the file.
 std::variant<std::vector<PeakResult>, std::string> filePeaks(const std::string& path,
                                                              const PeakSettings& settings);

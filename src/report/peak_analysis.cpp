@@ -120,7 +120,7 @@ class PeakScan {
         result.number = int(findings.peaks.size()) + 1;
         result.time = peak.time;
         result.height = peak.height;
-        result.area = area(peak.time, topIndex);
+        result.area = area(peak.time, topIndex, result.startTime, result.endTime);
         result.topIndex = std::size_t(topIndex);
         findings.peaks.push_back(result);
         return true;
@@ -190,7 +190,8 @@ class PeakScan {
 
     // Trapezoids from the top outwards until the first sample at or beyond
     // each end of the window (at least one step each way where there is one).
-    double area(double peakTime, Index topIndex) const {
+    // The times of the two outermost samples are left in start and end.
+    double area(double peakTime, Index topIndex, double& start, double& end) const {
         double sum = 0.0;
         const double tEnd = roundReal6(peakTime + settings_.peakWidth / 2);
         Index k = topIndex;
@@ -202,6 +203,7 @@ class PeakScan {
             prev = s;
             if (s.t >= tEnd) break;
         }
+        end = prev.t;
         const double tStart = roundReal6(peakTime - settings_.peakWidth / 2);
         k = topIndex;
         prev = read(k);
@@ -212,6 +214,7 @@ class PeakScan {
             prev = s;
             if (s.t <= tStart || k <= 1) break;
         }
+        start = prev.t;
         return sum;
     }
 

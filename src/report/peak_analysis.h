@@ -63,6 +63,8 @@ struct PeakResult {
     double height = 0.0;       // amperes, signed
     double area = 0.0;         // coulombs, signed
     std::size_t topIndex = 0;  // the sample with the largest |y| (first on ties)
+    double startTime = 0.0;    // seconds: the first and the last sample of the area
+    double endTime = 0.0;
 };
 
 enum class PeakStatus {

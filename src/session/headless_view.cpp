@@ -17,6 +17,8 @@ const char* headlessEndText(HeadlessEnd end) {
             return "stopped at the end of the time axis";
         case HeadlessEnd::TimeUp:
             return "ended after the given time";
+        case HeadlessEnd::DeviceFault:
+            return "paused by a device fault";
     }
     return "";
 }
@@ -31,6 +33,10 @@ HeadlessView::~HeadlessView() {
 int HeadlessView::showMessageCode(int code) {
     messages.push_back(code);
     return 1;
+}
+
+void HeadlessView::showJournalState(const std::optional<FileError>&, const std::string& message) {
+    if (!message.empty() && onJournalMessage) onJournalMessage(message);
 }
 
 void HeadlessView::startSamplingTimer(int delayMs) {
@@ -76,7 +82,7 @@ HeadlessEnd HeadlessView::loop(std::optional<double> seconds) {
         if (session_.readInFlight()) continue;
         if (!armed_) {
             if (session_.runState() == RunState::Paused)
-                end = HeadlessEnd::PausedByCycles;
+                end = fault.empty() ? HeadlessEnd::PausedByCycles : HeadlessEnd::DeviceFault;
             else
                 end = session_.points().size() >= kPointLimit ? HeadlessEnd::PointLimit
                                                               : HeadlessEnd::TimeLimit;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "session/session.h"
@@ -24,6 +25,7 @@ enum class HeadlessEnd {
     PointLimit,      // the store reached kPointLimit
     TimeLimit,       // "Stop if max time" ended the run
     TimeUp,          // the seconds given have passed
+    DeviceFault,     // a device failed; the run was paused (see fault)
 };
 
 // Text for one-line summaries: "paused by the cycle limit" ...
@@ -45,6 +47,10 @@ class HeadlessView final : public SessionView {
     HeadlessEnd follow();
 
     std::vector<int> messages;  // message codes shown, in order
+    // What is said when the run's journal fails or holds the run again, as
+    // it happens (velmor-tool measure prints it on stderr).
+    std::function<void(const std::string& message)> onJournalMessage;
+    std::string fault;          // the device fault that paused the run
 
     // SessionView
     void showStatusField(int, const std::string&) override {}
@@ -55,6 +61,9 @@ class HeadlessView final : public SessionView {
     // No window, no unsaved data to ask about: the run's file is written at
     // the end; every message box gets its first button.
     int showMessageCode(int code) override;
+    void showJournalState(const std::optional<FileError>& failure,
+                          const std::string& message) override;
+    void showDeviceFault(const std::string& text) override { fault = text; }
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override { armed_ = false; }
     void postToSession(std::function<void()> job) override;

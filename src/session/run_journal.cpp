@@ -15,6 +15,19 @@ bool running(RunState s) { return s == RunState::Measuring || s == RunState::Pau
 
 }  // namespace
 
+std::string journalFailureMessage(const FileError& failure) {
+    return "Cannot write the recovery journal of the run\n" + failure.path + "\n\n" +
+           failure.reason +
+           "\n\nUntil it can be written the run is not protected: if Velmor ends before the "
+           "run is saved, the samples the journal lacks are lost. It is tried again with every "
+           "new sample.";
+}
+
+std::string journalBackMessage(const std::string& path) {
+    return "The recovery journal of the run can be written again\n" + path +
+           "\n\nIt holds every sample of the run: the run is protected again.";
+}
+
 RunJournal::RunJournal(std::string directory)
     : directory_(std::move(directory)),
       enabled_(!directory_.empty()),
@@ -63,15 +76,21 @@ void RunJournal::waitForSyncs() {
     syncWake_.wait(lock, [this] { return syncQueue_.empty() && !syncBusy_; });
 }
 
-void RunJournal::note(std::optional<FileError> err) {
-    if (err) error_ = std::move(err);
+void RunJournal::note(std::optional<FileError> err, const PointCollection& points) {
+    if (err)
+        error_ = std::move(err);
+    else if (journal_.active() && journal_.samplesWritten() == points.size())
+        error_.reset();  // it holds the run again
 }
 
 void RunJournal::restart(const MethodParams& method, const PointCollection& points,
                          std::int64_t nowMs) {
     method_ = method;
-    note(journal_.begin(method, stamps_, nowMs));
-    if (!points.empty()) note(journal_.flush(points, nowMs));
+    if (auto err = journal_.begin(method, stamps_, nowMs)) {
+        error_ = std::move(err);
+        return;
+    }
+    note(points.empty() ? std::nullopt : journal_.flush(points, nowMs), points);
 }
 
 void RunJournal::follow(RunState before, RunState after, const MethodParams& method,
@@ -93,7 +112,12 @@ void RunJournal::follow(RunState before, RunState after, const MethodParams& met
         restart(method, points, nowMs);
         return;
     }
-    if (!journal_.active()) return;
+    if (!journal_.active()) {
+        // A journal that could not be begun, or was lost with a failing
+        // write, is begun again with every sample at each append.
+        if (error_ && (running(before) || running(after))) restart(method, points, nowMs);
+        return;
+    }
     // Only a method that really changed is written again (a memory
     // comparison on the tick, no write).
     if (method != method_) {
@@ -101,7 +125,7 @@ void RunJournal::follow(RunState before, RunState after, const MethodParams& met
         journal_.setMethod(method);
     }
     if (after == RunState::Measuring) {
-        note(journal_.update(points, nowMs));
+        note(journal_.update(points, nowMs), points);
         // The tick pays for the write only, never for the disk.
         if (const int fd = journal_.takeSyncDescriptor(nowMs); fd >= 0) syncLater(fd);
         return;
@@ -112,25 +136,34 @@ void RunJournal::follow(RunState before, RunState after, const MethodParams& met
     if (savedPoints_ && *savedPoints_ == points.size()) {
         journal_.remove();
         savedPoints_.reset();
+        error_.reset();
         return;
     }
-    note(journal_.flush(points, nowMs));
+    note(journal_.flush(points, nowMs), points);
 }
 
 void RunJournal::saved(RunState state, const PointCollection& points) {
     if (!enabled_) return;
-    if (state == RunState::Measuring && journal_.active()) {
-        savedPoints_ = points.size();
+    if (state == RunState::Measuring && (journal_.active() || error_)) {
+        // The run goes on: its next sample is unsaved again (and a failing
+        // journal is tried again with it).
+        if (journal_.active()) savedPoints_ = points.size();
         return;
     }
     journal_.remove();
     savedPoints_.reset();
+    error_.reset();
 }
 
 void RunJournal::discarded() {
     if (!enabled_) return;
     journal_.remove();
     savedPoints_.reset();
+    error_.reset();
+}
+
+bool RunJournal::holds(const PointCollection& points) const {
+    return journal_.active() && !error_ && journal_.samplesWritten() == points.size();
 }
 
 void RunJournal::adopt(const std::string& orphanPath, const RecoveredRun& run, std::int64_t nowMs) {

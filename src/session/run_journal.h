@@ -2,10 +2,11 @@
 // RunJournal: keeps the recovery journal of a session in step with its run.
 // The session tells it how the run state moved after every command and
 // tick, and when the data were saved or given up; it begins the journal at
-// a fresh run, appends on the ticks (at most once a second, the cost of the
-// tick one write; the fdatasync every 5 seconds is done on a thread of its
-// own), flushes at Pause and Stop, and removes the journal only
-// when the run was saved or the user gave it up. A journal left behind by a
+// a fresh run, appends at every tick (the cost of the tick one write; the
+// fdatasync every 5 seconds is done on a thread of its own), flushes at
+// Pause and Stop, and removes the journal only when the run was saved or
+// the user gave it up. A journal that cannot be written is tried again at
+// each of these, from the start with every sample when it was lost. A journal left behind by a
 // process that is gone can be taken over as this process's own.
 #pragma once
 
@@ -23,6 +24,13 @@
 #include "measure/run_state.h"
 
 namespace velmor {
+
+// What the user is told when the journal of a run cannot be written, and
+// when it holds the run again.
+std::string journalFailureMessage(const FileError& failure);
+std::string journalBackMessage(const std::string& path);
+// The status of a run that its journal does not hold.
+inline constexpr const char* kJournalUnprotectedStatus = "Run not protected";
 
 class RunJournal {
   public:
@@ -51,13 +59,19 @@ class RunJournal {
     bool active() const { return journal_.active(); }
     const std::string& path() const { return journal_.path(); }
     const std::string& directory() const { return directory_; }
-    // The last failure to write the journal (the run goes on without it).
+    // Why the journal does not hold the run now (the run goes on without
+    // it); nothing once a write has put every sample in it again, and after
+    // a save or a discard.
     const std::optional<FileError>& error() const { return error_; }
+    // The journal holds every one of `points`, the run's samples.
+    bool holds(const PointCollection& points) const;
+    // The samples the journal file has (0 without a journal).
+    std::size_t samplesHeld() const { return journal_.active() ? journal_.samplesWritten() : 0; }
     // Waits until the syncs handed to the thread are done (tests, benchmarks).
     void waitForSyncs();
 
   private:
-    void note(std::optional<FileError> err);
+    void note(std::optional<FileError> err, const PointCollection& points);
     void restart(const MethodParams& method, const PointCollection& points, std::int64_t nowMs);
     void syncLater(int descriptor);
     void syncLoop();

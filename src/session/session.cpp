@@ -110,6 +110,7 @@ void Session::takeDataFile(DataFileContents contents, const std::string& caption
     stop();
     // Open asked about unsaved data first: what the journal held is given up.
     journal_.discarded();
+    reportJournal();
     points_ = std::move(contents.points);
     config_.method = contents.method.params;
     dataFile_.caption = caption;
@@ -134,6 +135,7 @@ bool Session::askSaveChanges() {
         case kAnswerNo:
             // The user gives the data up, and with them their journal.
             journal_.discarded();
+            reportJournal();
             return true;
         default:
             return false;
@@ -147,6 +149,7 @@ void Session::resetMeasurement() {
     if (auto t = parseTimeRange(config_.method)) timeAxis_ = *t;
     points_.clear();
     journal_.discarded();
+    reportJournal();
     view_->showStatusField(status_field::kTime, "");
     view_->showStatusField(status_field::kCurrent, "");
     view_->showStatusField(status_field::kPoints, "");
@@ -190,9 +193,25 @@ void Session::stop() {
 
 void Session::followRun(RunState before) {
     journal_.follow(before, engine_.state(), config_.method, points_, clock_.milliseconds());
+    reportJournal();
 }
 
-void Session::runSaved() { journal_.saved(engine_.state(), points_); }
+void Session::runSaved() {
+    journal_.saved(engine_.state(), points_);
+    reportJournal();
+}
+
+void Session::reportJournal() {
+    const auto& failure = journal_.error();
+    if (failure.has_value() == journalFailing_) return;
+    journalFailing_ = failure.has_value();
+    std::string message;
+    if (failure)
+        message = journalFailureMessage(*failure);
+    else if (journal_.active())
+        message = journalBackMessage(journal_.path());
+    view_->showJournalState(failure, message);
+}
 
 std::optional<std::string> Session::restoreRun(const std::string& path) {
     auto read = readJournal(path);
@@ -200,6 +219,7 @@ std::optional<std::string> Session::restoreRun(const std::string& path) {
     RecoveredRun& run = std::get<RecoveredRun>(read);
     stop();
     journal_.adopt(path, run, clock_.milliseconds());
+    reportJournal();
     points_ = std::move(run.points);
     config_.method = run.method;
     applyMethodParams();
@@ -231,6 +251,7 @@ void Session::endZoomForRun(MethodParams& method) { view_->endZoomForRun(method)
 void Session::valveCycleStarting(std::int64_t cycle) {
     if (follower_) follower_->valveCycleStarting(cycle);
 }
+void Session::reportDeviceFault(const std::string& text) { view_->showDeviceFault(text); }
 
 void Session::startSamplingTimer(int intervalMs) {
     schedule_.start(clock_.milliseconds(), intervalMs);

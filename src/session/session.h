@@ -196,10 +196,13 @@ class Session : private RunHost {
     void setWindowTitle(const std::string& title) override;
     void endZoomForRun(MethodParams& method) override;
     void valveCycleStarting(std::int64_t cycle) override;
+    void reportDeviceFault(const std::string& text) override;
 
     void deriveStartState();
     // The journal follows the run from `before` to the state now.
     void followRun(RunState before);
+    // Tells the view when the journal fails, or holds the run again.
+    void reportJournal();
     int leadMs() const;
     void startTick(std::int64_t dueMs);
     void finishTick(std::uint64_t ticket);
@@ -228,6 +231,7 @@ class Session : private RunHost {
 
     AcquisitionEngine engine_;
     RunJournal journal_;
+    bool journalFailing_ = false;  // as the view was last told
     TickSchedule schedule_;
     bool timerActive_ = false;
     bool overdue_ = false;

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/method_params.h"
+#include "core/safe_file.h"
 
 namespace velmor {
 
@@ -36,9 +38,16 @@ class SessionView {
     virtual void endZoomForRun(MethodParams& /*method*/) {}
     // Message box `code` of the program's message table; returns the button.
     virtual int showMessageCode(int code) = 0;
+    // The run's recovery journal cannot be written (`failure` says why), or
+    // holds the run again (nothing), or has no run left to keep (nothing,
+    // `message` empty): once at each change. `message` is for the user.
+    virtual void showJournalState(const std::optional<FileError>& /*failure*/,
+                                  const std::string& /*message*/) {}
     // "Yes" to the unsaved-data question: the Save command (which may ask
     // for a name). The session then looks whether the data reached a file.
     virtual void saveForQuestion() {}
+    // A device failed and the run is paused (one line: module, port, reason).
+    virtual void showDeviceFault(const std::string& /*text*/) {}
 
     // The event loop. The sampling timer fires once, `delayMs` from now,
     // by calling Session::timerFired (a later start replaces an earlier one).

@@ -6,8 +6,11 @@
 // It ends when the run stops or pauses by itself or after T seconds, carries
 // out Stop (releasing the instrument), writes the measuring-data file and
 // prints one summary line. While it runs, the run is kept in a recovery
-// journal in the data directory, as the window keeps it; the journal goes
-// once the file is written.
+// journal in the data directory, as the window keeps it (a journal that
+// cannot be written is said on stderr, and when it can be again); the
+// journal goes once the file is written.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -63,7 +66,11 @@ std::optional<std::string> keepRunElsewhere(const PointCollection& points,
     std::string dir = (std::filesystem::temp_directory_path(ec) / "velmor-measure-XXXXXX").string();
     if (ec || ::mkdtemp(dir.data()) == nullptr) return std::nullopt;
     const std::string path = (std::filesystem::path(dir) / "run.vlm").string();
-    if (writeDataFile(path, points, method)) return std::nullopt;
+    if (writeDataFile(path, points, method)) {
+        // Nothing kept there: the empty directory goes too.
+        ::rmdir(dir.c_str());
+        return std::nullopt;
+    }
     return path;
 }
 
@@ -133,9 +140,14 @@ int runMeasure(const MeasureOptions& options) {
     session.useConfiguration(std::move(config));
 
     HeadlessEnd end;
+    std::string deviceFault;
     {
         HeadlessView view(session);
+        view.onJournalMessage = [](const std::string& message) {
+            std::cerr << "velmor-tool: " << message << "\n";
+        };
         end = view.measure(options.seconds);
+        deviceFault = view.fault;
         if (end == HeadlessEnd::NotStarted)
             for (int code : view.messages) std::cerr << messageText(code) << "\n";
     }
@@ -151,13 +163,25 @@ int runMeasure(const MeasureOptions& options) {
         if (auto kept = keepRunElsewhere(points, method)) {
             message += "\nThe run is kept in " + *kept;
             session.runSaved();
-        } else if (session.runJournal().active()) {
+        } else if (session.runJournal().holds(points)) {
             message += "\nThe run is kept in its recovery journal " + session.runJournal().path() +
                        " (velmor-tool recover writes it as a file)";
+        } else if (const std::size_t held = session.runJournal().samplesHeld(); held > 0) {
+            message += "\nOnly " + std::to_string(held) + " of the run's " +
+                       std::to_string(points.size()) +
+                       " samples are kept, in its recovery journal " + session.runJournal().path();
+        } else {
+            message += "\nThe run could not be kept anywhere: it is lost";
         }
         return fail(message);
     }
     session.runSaved();
+    if (end == HeadlessEnd::DeviceFault) {
+        // What was measured is in the file; the fault ends the command.
+        std::cout << options.output << ": " << points.size() << " points, " << headlessEndText(end)
+                  << "\n";
+        return fail(deviceFault);
+    }
     const double lastTime = points.empty() ? 0.0 : points.back().time;
     std::cout << options.output << ": " << points.size() << " points, last at "
               << formatNumber(lastTime, 0, 3) << " s, " << headlessEndText(end) << "\n";

@@ -34,7 +34,8 @@ int runPlot(const PlotOptions& o) {
                          run->settings,        run->time,
                          run->current,         false,
                          run->fileName};
-    const auto error = exportGraph(out, *format, data, QSize(o.width, o.height), o.scale);
+    const auto error = exportGraph(out, *format, data, QSize(o.width, o.height), o.scale,
+                                   QString::fromStdString(o.file));
     if (error) {
         std::cerr << "velmor-tool: " << error->toStdString() << "\n";
         return kExitFailure;

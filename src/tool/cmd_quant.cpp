@@ -3,13 +3,16 @@
 // standards and the concentration of each sample. The results table goes to
 // standard output (CSV, TSV or with --json one object with the calibration
 // and the samples); the calibration summary of the CSV and TSV forms goes to
-// standard error, so standard output stays one table.
+// standard error, so standard output stays one table. The runs are read on
+// -j N worker threads (default: one per core).
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/ordered_work.h"
 #include "quant/result_tables.h"
 #include "quant/run_files.h"
 #include "quant/run_peaks.h"
@@ -24,6 +27,7 @@ namespace {
 struct QuantOptions : QuantOutputOptions {
     std::string table;
     std::vector<std::string> files;
+    unsigned jobs = defaultWorkerCount();
 };
 
 int runQuant(const QuantOptions& options) {
@@ -48,26 +52,49 @@ int runQuant(const QuantOptions& options) {
     unifyRunNames(table, [&](const std::string& file) {
         return resolveRunFile(file, options.table, options.files, defaultRun);
     });
-    RunPeakMap runs;
+    // The runs in the order of the rows that first name them, up to a row
+    // whose run cannot be told; they are read on the workers, and the first
+    // problem in that order is the one reported, as when read one by one.
+    std::vector<std::pair<std::string, std::string>> wanted;  // row text, path
+    std::set<std::string> named;
+    const SampleRow* untold = nullptr;
     for (const SampleRow& row : table.rows) {
-        if (runs.count(row.file)) continue;
+        if (!named.insert(row.file).second) continue;
         const auto path = resolveRunFile(row.file, options.table, options.files, defaultRun);
         if (!path) {
-            std::cerr << "velmor-tool: " << options.table << ": "
-                      << TableError{row.line, "file",
-                                    "the file is empty, but " +
-                                        std::to_string(options.files.size()) +
-                                        " runs are given: name the run of this row"}
-                             .text()
-                      << "\n";
-            return kExitFailure;
+            untold = &row;
+            break;
         }
-        auto peaks = filePeaks(*path, std::get<PeakSettings>(settings));
-        if (auto* message = std::get_if<std::string>(&peaks)) {
-            std::cerr << "velmor-tool: " << *message << "\n";
-            return kExitFailure;
-        }
-        runs[row.file] = std::get<std::vector<PeakResult>>(std::move(peaks));
+        wanted.emplace_back(row.file, *path);
+    }
+    RunPeakMap runs;
+    std::optional<std::string> failure;
+    orderedWork(
+        wanted.size(), options.jobs,
+        [&](std::size_t i) {
+            return filePeaks(wanted[i].second, std::get<PeakSettings>(settings));
+        },
+        [&](std::size_t i, std::variant<std::vector<PeakResult>, std::string> peaks) {
+            if (failure) return;
+            if (auto* message = std::get_if<std::string>(&peaks)) {
+                failure = std::move(*message);
+                return;
+            }
+            runs[wanted[i].first] = std::get<std::vector<PeakResult>>(std::move(peaks));
+        },
+        [] {});
+    if (failure) {
+        std::cerr << "velmor-tool: " << *failure << "\n";
+        return kExitFailure;
+    }
+    if (untold) {
+        std::cerr << "velmor-tool: " << options.table << ": "
+                  << TableError{untold->line, "file",
+                                "the file is empty, but " + std::to_string(options.files.size()) +
+                                    " runs are given: name the run of this row"}
+                         .text()
+                  << "\n";
+        return kExitFailure;
     }
 
     auto computed =
@@ -90,6 +117,7 @@ void addQuantCommand(CLI::App& app, ToolContext& context) {
                     "measuring-data files the table's rows name (default: the .vlm named like "
                     "the table, run.samples.csv -> run.vlm)");
     addQuantOutputOptions(*cmd, *options);
+    addJobsOption(*cmd, options->jobs);
     cmd->callback([&context, options] { context.run = [options] { return runQuant(*options); }; });
 }
 

@@ -48,8 +48,10 @@ void addRecoverCommand(CLI::App& app, ToolContext& context) {
                 std::cerr << "velmor-tool: " << err->message() << "\n";
                 return kExitFailure;
             }
-            std::cout << *output << ": " << points.size() << " points of the run from "
-                      << run.stamps.date << " " << run.stamps.time
+            if (run.headerLost) std::cerr << "velmor-tool: " << kHeaderLostNote << "\n";
+            std::cout << *output << ": " << points.size() << " points of the run"
+                      << (run.headerLost ? std::string()
+                                         : " from " + run.stamps.date + " " + run.stamps.time)
                       << (run.tornTail ? " (a damaged end of the journal was left out)" : "")
                       << "\n";
             // Only a file on disk replaces the journal (not a device or a pipe).

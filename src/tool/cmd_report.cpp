@@ -15,6 +15,9 @@
 #include "files/data_file.h"
 #include "report/peak_report.h"
 #include "tool/tool_command.h"
+#ifdef VELMOR_TOOL_TEXT_ONLY
+#include "tool/drawing_tool.h"
+#endif
 #ifdef VELMOR_TOOL_DRAWING
 #include <QFileInfo>
 
@@ -44,6 +47,10 @@ std::optional<double> positiveSetting(const std::string& text) {
 }
 
 int runReport(const ReportOptions& options) {
+#ifdef VELMOR_TOOL_TEXT_ONLY
+    // The page is drawn by velmor-tool-draw, with the same arguments.
+    if (!options.pdf.empty()) return runDrawingTool();
+#endif
     std::optional<double> width, cutOff;
     if (options.width && !(width = positiveSetting(*options.width))) {
         std::cerr << "velmor-tool: --width must be a number greater than 0, not '" << *options.width
@@ -90,8 +97,9 @@ int runReport(const ReportOptions& options) {
                                 QFileInfo(QString::fromStdString(options.file)).fileName() +
                                 QStringLiteral("]");
         const QString page = reportPageText(caption, params, settings.heightMethod, fromAnsi(text));
-        if (auto error = exportReportPdf(QString::fromStdString(options.pdf), page,
-                                         PageSetupData::of(global))) {
+        if (auto error =
+                exportReportPdf(QString::fromStdString(options.pdf), page,
+                                PageSetupData::of(global), QString::fromStdString(options.file))) {
             std::cerr << "velmor-tool: " << error->toStdString() << "\n";
             return kExitFailure;
         }

@@ -42,6 +42,7 @@ DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 bin="$tmp/root/usr/bin"
 [ -x "$bin/velmor" ] && [ -x "$bin/velmor-tool" ] || fail "the programs are not installed in bin/"
 ls "$tmp"/root/usr/lib/*/velmor/libnivral.so >/dev/null || fail "no driver library in lib/<multiarch>/velmor"
+ls "$tmp"/root/usr/lib/*/velmor/velmor-tool-draw >/dev/null || fail "no velmor-tool-draw in lib/<multiarch>/velmor"
 
 # Everything the program writes stays in $tmp.
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/home/.config" XDG_DATA_HOME="$tmp/home/.local/share"
@@ -56,6 +57,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # An empty measuring-data file: whatever the plot shows later is the new run.
 printf '# no samples\n' >"$tmp/empty.txt"
 "$bin/velmor-tool" import "$tmp/empty.txt" "$tmp/input.vlm"
+# The installed velmor-tool draws through the installed velmor-tool-draw.
+"$bin/velmor-tool" plot "$tmp/input.vlm" "$tmp/input.png" || fail "the installed velmor-tool cannot draw"
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>"$tmp/xvfb.log" & echo "pid $!"; wait)
 read -r _ xvfb_pid <&3

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "../print/pdf_text.h"
+#include "core/message_answer.h"
 #include "files/csv_export.h"
 #include "files/data_file.h"
 #include "platform/template_dialog.h"
@@ -213,7 +214,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
     EXPECT_TRUE(quant.followTimer().isActive());
     EXPECT_LE(quant.followTimer().interval(), 500);
     writeText(file("one.samples.csv"),
-              "file,name,role,concentration,injections\n,Std 1,standard,1,3\n");
+              "file,name,role,concentration,injections\n,Std 1,standard,1,1\n");
     ASSERT_TRUE(q->loadTable(file("one.samples.csv")));
     const QString twoPeaks = q->statusText();
 
@@ -225,16 +226,27 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
     const QString none = q->statusText();
     EXPECT_NE(none, twoPeaks);
     // The samples it stores show at the next look, not at every sample.
-    for (int k = 0; k < 14; ++k) {
-        rig.instrument.reading = k >= 4 && k < 8 ? 6e-7 : 2e-8;
-        rig.clock.advance(200);  // the reading loop takes the other 800 ms
-        w->tick();
-    }
+    auto ticks = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            rig.instrument.reading = k >= 4 && k < 8 ? 6e-7 : 2e-8;
+            rig.clock.advance(200);  // the reading loop takes the other 800 ms
+            w->tick();
+        }
+    };
+    // While its peak rises the row is measuring: no value that climbs.
+    ticks(0, 6);
+    quant.follow();
+    ASSERT_TRUE(q->result()) << q->statusText().toStdString();
+    EXPECT_EQ(q->result()->measuringStandards, std::vector<std::string>{"Std 1"});
+    EXPECT_EQ(q->statusText(), none);
+    ticks(6, 14);
     ASSERT_EQ(w->session().points().size(), 14u);
     EXPECT_EQ(q->statusText(), none);
     quant.follow();
+    EXPECT_TRUE(q->result()->measuringStandards.empty());
     EXPECT_NE(q->statusText(), none);
-    EXPECT_TRUE(q->statusText().contains(QStringLiteral("1 peak")))
+    // Its one peak has ended: the row takes it.
+    EXPECT_TRUE(q->statusText().contains(QStringLiteral("the table gives 1")))
         << q->statusText().toStdString();
     choose(203);
 
@@ -242,6 +254,54 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
     q->close();
     quant.follow();
     EXPECT_FALSE(quant.followTimer().isActive());
+}
+
+// Edits of the sample table get the question unsaved data get, before they
+// could go: at Exit (Ctrl+Q), New, Open and the end of the desktop session.
+// A table that cannot be read yet is saved as typed.
+TEST_F(ResultMenus, UnsavedTableEditsAreAskedForBeforeTheyGo) {
+    w->session().dataModified() = false;  // the table's question alone
+    writeText(file("run.samples.csv"),
+              "file,name,role,concentration,injections\n,Std 1,standard,1,1\n");
+    choose(207);
+    QuantitationWindow* q = program().quantitation().window();
+    ASSERT_TRUE(q->loadTable(file("run.samples.csv")));
+    q->sampleTable().item(0, 1)->setText("Standard one");  // as typing does
+    ASSERT_TRUE(q->modified());
+
+    // Exit, Cancel: the program runs on and the edit stays.
+    rig.prompts.messageAnswers.push_back(kAnswerCancel);
+    choose(MeasurementWindow::kExitCommand);
+    EXPECT_FALSE(w->closed());
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_EQ(rig.prompts.messages[0].text, "Sample table not saved. Save the table?");
+    EXPECT_EQ(rig.prompts.messages[0].buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(q->sampleTable().item(0, 1)->text(), "Standard one");
+
+    // Open, Cancel: no file dialog, nothing changes.
+    rig.prompts.messageAnswers.push_back(kAnswerCancel);
+    choose(102);
+    EXPECT_TRUE(rig.prompts.openRequests.empty());
+    EXPECT_EQ(q->sampleTable().item(0, 1)->text(), "Standard one");
+
+    // New, No: the edit is given up and the table as saved comes back.
+    rig.prompts.messageAnswers.push_back(kAnswerNo);
+    choose(101);
+    EXPECT_EQ(q->sampleTable().item(0, 1)->text(), "Std 1");
+    EXPECT_FALSE(q->modified());
+    ASSERT_EQ(rig.prompts.messages.size(), 3u);
+
+    // A role half typed, then the desktop session ends, Yes: saved as typed.
+    q->sampleTable().item(0, 2)->setText("stan");
+    rig.prompts.messageAnswers.push_back(kAnswerYes);
+    EXPECT_TRUE(w->endSession(true));
+    EXPECT_TRUE(w->closed());
+    ASSERT_EQ(rig.prompts.messages.size(), 4u);
+    EXPECT_TRUE(rig.prompts.messages[3].text.contains("cannot be read yet"))
+        << rig.prompts.messages[3].text.toStdString();
+    EXPECT_EQ(readText(file("run.samples.csv")),
+              "file,name,role,concentration,injections\n,Std 1,stan,1,1\n");
+    EXPECT_EQ(rig.prompts.unanswered, 0);
 }
 
 }  // namespace

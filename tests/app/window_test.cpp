@@ -118,9 +118,9 @@ TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {
 TEST(WindowCommands, EveryCommandOfTheTableHasItsHandler) {
     WindowRig rig;
     auto w = rig.makeWindow();
-    std::vector<int> ids = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 201, 202,
-                            203, 204, 205, 206, 207, 301, 302, 303, 304, 305, 306, 401, 402, 403,
-                            501, 502, 601, 602, 603, 701, 702, 703, 801, 802, 803, 804};
+    std::vector<int> ids = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 201,
+                            202, 203, 204, 205, 206, 207, 301, 302, 303, 304, 305, 306, 401, 402,
+                            403, 501, 502, 601, 602, 603, 701, 702, 703, 801, 802, 803, 804};
     for (int id = 510; id <= 519; ++id) ids.push_back(id);
     for (int id : ids) EXPECT_TRUE(w->hasCommandHandler(id)) << id;
 }
@@ -178,7 +178,8 @@ TEST(WindowMenu, EveryPopupTextAndId) {
           {107, "&Report"},
           {0, ""},
           {110, "Export &graph\u2026"},
-          {111, "Export &CSV\u2026"},
+          {111, "&Export CSV\u2026"},
+          {113, "Export AN&DI\u2026"},
           {0, ""},
           {108, "&Config write"},
           {0, ""},

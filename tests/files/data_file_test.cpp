@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <functional>
 #include <thread>
 
@@ -88,6 +90,79 @@ TEST_F(DataFileTest, SamplesAreTypedObjectsOfTwoReal6) {
     auto decoded = decodeDataFile(bytes);
     ASSERT_TRUE(std::holds_alternative<DataFileContents>(decoded));
     EXPECT_EQ(std::get<DataFileContents>(decoded).points, points);
+}
+
+// The value a sample's six bytes mean: (-1)^sign * (1 + fraction / 2^39) *
+// 2^(exponent - 129), exponent byte 0 meaning +0 whatever the rest holds.
+double real6Meaning(std::uint64_t pattern) {
+    const int exponent = int(pattern & 0xff);
+    if (exponent == 0) return 0.0;
+    const std::uint64_t fraction = (pattern >> 8) & ((std::uint64_t{1} << 39) - 1);
+    const double magnitude = std::ldexp(1.0 + std::ldexp(double(fraction), -39), exponent - 129);
+    return (pattern >> 47) & 1 ? -magnitude : magnitude;
+}
+
+// Every exponent with both signs, each with the edge fractions (0, 1, all
+// ones, every single bit and its neighbours) and a dense spread of others,
+// goes through the decoder of whole files; each value must be the bytes'
+// meaning to the last bit (+0 for exponent 0, never -0).
+TEST_F(DataFileTest, SamplesDecodeBitForBitOverEveryExponentAndSign) {
+    constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << 39) - 1;
+    std::vector<std::uint64_t> fractions = {0, 1, 2, kFractionMask, kFractionMask - 1};
+    for (int bit = 0; bit < 39; ++bit) {
+        const std::uint64_t b = std::uint64_t{1} << bit;
+        for (std::uint64_t f : {b, b - 1, b + 1, kFractionMask ^ b})
+            fractions.push_back(f & kFractionMask);
+    }
+    std::uint64_t seed = 2718;
+    for (int k = 0; k < 4096; ++k) {
+        // A step through the whole range plus scattered low bits.
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        fractions.push_back(((std::uint64_t(k) << 27) ^ (seed >> 25)) & kFractionMask);
+    }
+    std::vector<std::uint64_t> patterns;
+    for (std::uint64_t exponent = 0; exponent < 256; ++exponent)
+        for (std::uint64_t sign = 0; sign < 2; ++sign)
+            for (std::uint64_t f : fractions)
+                patterns.push_back(exponent | (f << 8) | (sign << 47));
+
+    const MethodParams params = sampleParams();
+    std::vector<std::uint8_t> bytes = encodeDataFile(PointCollection(), params);
+    std::size_t checked = 0;
+    for (std::size_t first = 0; first < patterns.size(); first += 2 * kPointLimit) {
+        const std::size_t n = std::min(patterns.size() - first, 2 * kPointLimit) / 2;
+        // A file of n samples with the patterns as times and currents.
+        std::vector<std::uint8_t> file(dataFileSize(n));
+        std::copy(bytes.begin(), bytes.begin() + 8, file.begin());
+        file[2] = std::uint8_t((n + 1) & 0xff);
+        file[3] = std::uint8_t((n + 1) >> 8);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint8_t* at = &file[8 + 14 * i];
+            at[0] = 0x76;
+            at[1] = 0x02;
+            for (int half = 0; half < 2; ++half) {
+                const std::uint64_t pattern = patterns[first + 2 * i + std::size_t(half)];
+                for (int k = 0; k < 6; ++k) at[2 + 6 * half + k] = std::uint8_t(pattern >> (8 * k));
+            }
+        }
+        std::copy(bytes.end() - std::ptrdiff_t(kMethodObjectSize), bytes.end(),
+                  file.end() - std::ptrdiff_t(kMethodObjectSize));
+        auto decoded = decodeDataFile(file);
+        ASSERT_TRUE(std::holds_alternative<DataFileContents>(decoded));
+        const PointCollection& points = std::get<DataFileContents>(decoded).points;
+        ASSERT_EQ(points.size(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int half = 0; half < 2; ++half) {
+                const std::uint64_t pattern = patterns[first + 2 * i + std::size_t(half)];
+                const double got = half == 0 ? points[i].time : points[i].current;
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got),
+                          std::bit_cast<std::uint64_t>(real6Meaning(pattern)))
+                    << std::hex << pattern;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, patterns.size() / 2 * 2);
 }
 
 TEST_F(DataFileTest, FullRunSavesAndLoadsBackCompletely) {

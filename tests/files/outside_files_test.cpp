@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "../app/window_fakes.h"
+#include "../core/writerless_fifo.h"
 #include "files/data_file.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/file_drop.h"
@@ -166,7 +167,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
     QMenu* recent = items[items.size() - 3]->menu();
     ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(recent->title(), "&Recent files");
+    EXPECT_EQ(recent->title(), "Recent &files");
     EXPECT_FALSE(recent->isEnabled()) << "nothing yet";
 
     for (int i = 1; i <= 9; ++i) {
@@ -191,6 +192,62 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     recent->actions()[0]->trigger();
     EXPECT_EQ(w->windowTitle(), "Velmor - [run4.vlm]");
     EXPECT_EQ(w->session().points().size(), 4u);
+}
+
+// A list that is not an ordinary file or is no list is ignored: the window
+// comes up at once with an empty submenu, and stderr says so once, however
+// often File opens.
+TEST_F(OutsideFiles, ADamagedRecentFilesListIsIgnoredWithOneLine) {
+    const std::string dir = rig.path() + "/config";
+    std::filesystem::create_directory(dir);
+    WriterlessFifo fifo(dir + "/fifo");
+    std::filesystem::create_symlink("/dev/zero", dir + "/zero");
+    writeAll(dir + "/long", std::string(200000, 'x'));
+    for (const char* name : {"fifo", "zero", "long"}) {
+        SCOPED_TRACE(name);
+        auto window = rig.makeWindow();
+        ::testing::internal::CaptureStderr();
+        installRecentFiles(window->session(), *window, q(dir + "/" + name));
+        QMenu* recent = window->popup(0)->actions()[window->popup(0)->actions().size() - 3]->menu();
+        ASSERT_NE(recent, nullptr);
+        emit window->popup(0)->aboutToShow();
+        emit window->popup(0)->aboutToShow();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(recent->isEnabled());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("velmor: the recent files are ignored: " + dir + "/" + name),
+                  std::string::npos)
+            << err;
+    }
+    EXPECT_FALSE(fifo.readerWaited());
+}
+
+// A file that has gone since it was listed says "Cannot open" once and
+// leaves the list; one that is only unreadable stays.
+TEST_F(OutsideFiles, ARecentFileThatHasGoneLeavesTheList) {
+    const QString listPath = q(rig.path()) + "/recent-files";
+    makeFile("kept.vlm", 3, "kept");
+    writeAll(file("damaged.vlm"), "no data file");
+    writeAll(listPath.toStdString(),
+             file("gone.vlm") + "\n" + file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
+    installRecentFiles(w->session(), *w, listPath);
+    QMenu* recent = w->popup(0)->actions()[w->popup(0)->actions().size() - 3]->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 3);
+
+    recent->actions()[0]->trigger();
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_TRUE(rig.prompts.messages[0].text.startsWith("Cannot open the measuring-data file"));
+    EXPECT_EQ(readAll(listPath.toStdString()),
+              file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
+    ASSERT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(recent->actions()[0]->text(), "&1 " + q(file("damaged.vlm")));
+
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(rig.prompts.messages.size(), 2u);
+    EXPECT_EQ(recent->actions().size(), 2);
+    EXPECT_EQ(readAll(listPath.toStdString()),
+              file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
 }
 
 TEST_F(OutsideFiles, StandardKeysSendTheFileCommands) {

@@ -75,5 +75,28 @@ TEST(PointCollection, AMoveKeepsThePointsInPlace) {
     EXPECT_EQ(other.back().time, 2.0);
 }
 
+// A reader writes samples into the spare slots and then counts them: they
+// follow the stored ones, up to the capacity, in a moved-from store too.
+TEST(PointCollection, SamplesWrittenIntoTheSpareSlotsAreAppended) {
+    PointCollection store = filled(2);
+    auto spare = store.spareSlots();
+    ASSERT_EQ(spare.size(), kPointCapacity - 2);
+    spare[0] = {10, 1};
+    spare[1] = {11, 2};
+    store.appendWritten(2);
+    EXPECT_EQ(store.size(), 4u);
+    EXPECT_EQ(store[1].time, 1.0);
+    EXPECT_EQ(store.back(), (DataPoint{11, 2}));
+
+    PointCollection taken(std::move(store));
+    EXPECT_EQ(store.spareSlots().size(), kPointCapacity);  // NOLINT(bugprone-use-after-move)
+    store.spareSlots()[0] = {5, 5};
+    store.appendWritten(1);
+    EXPECT_EQ(store.back(), (DataPoint{5, 5}));
+    EXPECT_EQ(taken.size(), 4u);
+    for (std::size_t i = 1; i < kPointCapacity; ++i) ASSERT_TRUE(store.append({double(i), 0}));
+    EXPECT_TRUE(store.spareSlots().empty());
+}
+
 }  // namespace
 }  // namespace velmor

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "../core/writerless_fifo.h"
+#include "test_dir.h"
+
 using velmor::RecentFileList;
 using Files = std::vector<std::string>;
 
@@ -41,4 +46,42 @@ TEST(RecentFileList, TextReadsBackAndForeignTextIsTamed) {
          {"1", "2", "3", "4", "5", "6", "7", "8"}},
     };
     for (const auto& c : cases) EXPECT_EQ(RecentFileList::parse(c.text).files(), c.files) << c.name;
+}
+
+// The list's file is read through the ordinary-file reader with a bound: a
+// FIFO there never holds the window, a link to an endless device is no list,
+// and a damaged list says why instead of filling the menu with rubbish.
+TEST(RecentFileList, ReadsOnlyAnOrdinaryFileOfBoundedSize) {
+    velmor::testing::TestDir dir;
+    WriterlessFifo fifo(dir.file("fifo"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero"));
+    velmor::testing::writeAll(dir.file("good"), "/a.vlm\n/b.vlm\n");
+    velmor::testing::writeAll(dir.file("long"),
+                              std::string(RecentFileList::kMaxTextBytes + 1, 'x'));
+    velmor::testing::writeAll(dir.file("nul"), std::string("/a.vlm\n/b\0.vlm\n", 15));
+    const struct {
+        const char* name;
+        const char* reason;  // empty: read, with these files
+        Files files;
+    } cases[] = {
+        {"missing", "", {}},
+        {"good", "", {"/a.vlm", "/b.vlm"}},
+        {"fifo", "this is a FIFO", {}},
+        {"zero", "this is a character device", {}},
+        {"long", "longer than 64 KiB", {}},
+        {"nul", "holds a NUL byte", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = RecentFileList::read(dir.file(c.name));
+        if (*c.reason == '\0') {
+            ASSERT_TRUE(std::holds_alternative<RecentFileList>(read));
+            EXPECT_EQ(std::get<RecentFileList>(read).files(), c.files);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<velmor::FileError>(read));
+            EXPECT_NE(std::get<velmor::FileError>(read).reason.find(c.reason), std::string::npos)
+                << std::get<velmor::FileError>(read).reason;
+        }
+    }
+    EXPECT_FALSE(fifo.readerWaited());
 }

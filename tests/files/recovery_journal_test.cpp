@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The recovery journal of a run: what goes in comes back, a second between
-// appends, a torn or damaged end is dropped, a killed writer loses at most
-// the last second, and a journal whose process is gone is found.
+// The recovery journal of a run: what goes in comes back, an append at
+// every update, a torn or damaged end is dropped, a damaged header loses no
+// sample, a killed writer loses at most the sample in flight, and a journal
+// whose process is gone is found.
 #include "files/recovery_journal.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,32 +70,27 @@ TEST(RecoveryJournal, GivesBackTheMethodStampsAndSamples) {
     EXPECT_FALSE(std::filesystem::exists(journal.path()));
 }
 
-TEST(RecoveryJournal, AppendsAtMostOnceASecondAndAtPauseOrStop) {
+TEST(RecoveryJournal, AppendsAtEveryUpdate) {
     TestDir dir;
     RecoveryJournal journal(dir.path());
     ASSERT_FALSE(journal.begin(MethodParams::defaults(), kStamps, 10'000));
     const auto size = [&] { return std::filesystem::file_size(journal.path()); };
     const auto header = size();
     PointCollection points;
-    struct Step {
-        std::int64_t nowMs;
-        bool flush;
-        std::size_t inJournal;
-    };
-    // One sample per 200 ms tick.
-    const Step steps[] = {{10'200, false, 0}, {10'800, false, 0}, {11'000, false, 5},
-                          {11'400, false, 5}, {11'600, true, 8},  {11'800, false, 8},
-                          {12'600, false, 13}};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.nowMs);
-        while (points.size() < std::size_t(s.nowMs - 10'000) / 200)
-            points.append(sample(points.size()));
-        ASSERT_FALSE(s.flush ? journal.flush(points, s.nowMs) : journal.update(points, s.nowMs));
-        EXPECT_EQ(journal.samplesWritten(), s.inJournal);
-        EXPECT_EQ(readBack(journal.path()).points.size(), s.inJournal);
+    // One sample per 200 ms tick, a flush (Pause) among them: each tick's
+    // sample is in the journal at once.
+    const std::int64_t ticks[] = {10'200, 10'400, 10'600, 11'000, 11'200, 11'400};
+    for (const std::int64_t now : ticks) {
+        SCOPED_TRACE(now);
+        points.append(sample(points.size()));
+        ASSERT_FALSE(now == 11'000 ? journal.flush(points, now) : journal.update(points, now));
+        EXPECT_EQ(journal.samplesWritten(), points.size());
+        EXPECT_EQ(readBack(journal.path()).points, points);
     }
-    // Three appends: each one record of 12 + 8 bytes plus 16 per sample.
-    EXPECT_EQ(size(), header + 3 * 20 + 13 * 16);
+    // Nothing new, nothing written.
+    ASSERT_FALSE(journal.update(points, 11'600));
+    // One record each: 12 + 8 bytes plus 16 per sample.
+    EXPECT_EQ(size(), header + std::size(ticks) * (20 + 16));
 }
 
 // With deferred syncs the 5-second sync is handed out, once per 5 seconds
@@ -163,20 +160,115 @@ TEST(RecoveryJournal, ATornOrDamagedTailIsDroppedAndTheRestKept) {
         ASSERT_EQ(run.points.size(), 4u) << at;
         EXPECT_TRUE(run.tornTail) << at;
     }
-    // A damaged header is no journal at all.
-    std::string damaged = whole7;
-    damaged[20] = char(damaged[20] ^ 1);
-    writeAll(copy, damaged);
-    EXPECT_TRUE(std::holds_alternative<FileError>(readJournal(copy)));
+}
+
+// The bytes of a journal with one header, as version 1 wrote it, made from
+// one with two: the copy left out and the version set to 1.
+std::string singleHeader(const std::string& twoHeaders) {
+    const auto u32At = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | std::uint8_t(twoHeaders[at + std::size_t(i)]);
+        return v;
+    };
+    const std::size_t header = 12 + u32At(4);
+    std::string one = twoHeaders.substr(0, header) + twoHeaders.substr(2 * header);
+    one[8] = 1;
+    const auto crc =
+        std::uint32_t(::crc32(0L, reinterpret_cast<const Bytef*>(one.data()), uInt(header - 4)));
+    for (int i = 0; i < 4; ++i) one[header - 4 + std::size_t(i)] = char(crc >> (8 * i));
+    return one;
+}
+
+// One flipped bit anywhere in a header loses no sample: the header has a
+// copy; in a journal of version 1 (one header) the samples come back with
+// the default method (or the method recorded later) and headerLost set.
+TEST(RecoveryJournal, AFlippedBitInAHeaderLosesNoSample) {
+    TestDir dir;
+    RecoveryJournal journal(dir.path());
+    ASSERT_FALSE(journal.begin(methodNamed("first"), kStamps, 0));
+    PointCollection points;
+    for (std::size_t i = 0; i < 4; ++i) points.append(sample(i));
+    ASSERT_FALSE(journal.flush(points, 1000));
+    const std::string samplesOnly = readAll(journal.path());
+    journal.setMethod(methodNamed("second"));
+    for (std::size_t i = 4; i < 7; ++i) points.append(sample(i));
+    ASSERT_FALSE(journal.flush(points, 2000));
+    const std::string whole = readAll(journal.path());
+    const std::size_t header =
+        12 + (std::size_t(std::uint8_t(whole[4])) | std::size_t(std::uint8_t(whole[5])) << 8);
+    ASSERT_GT(header, MethodParams::kSize);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t damaged;  // the bytes to flip bits in: [0, damaged)
+        bool headerLost;
+        MethodParams method;
+    };
+    const Case cases[] = {
+        {"two headers, both flipped in turn", whole, 2 * header, false, methodNamed("second")},
+        {"version 1, a later method", singleHeader(whole), header, true, methodNamed("second")},
+        {"version 1, no later method", singleHeader(samplesOnly), header, true,
+         MethodParams::defaults()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t count = c.name == cases[2].name ? 4 : 7;
+        // Intact, every journal reads as it was written.
+        auto intact =
+            decodeJournal(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size());
+        ASSERT_TRUE(std::holds_alternative<RecoveredRun>(intact));
+        EXPECT_EQ(std::get<RecoveredRun>(intact).points.size(), count);
+        EXPECT_EQ(std::get<RecoveredRun>(intact).stamps.time, kStamps.time);
+        EXPECT_FALSE(std::get<RecoveredRun>(intact).headerLost);
+        int failures = 0;
+        for (std::size_t at = 0; at < c.damaged && failures < 5; ++at)
+            for (int bit = 0; bit < 8; ++bit) {
+                std::string damaged = c.bytes;
+                damaged[at] = char(damaged[at] ^ (1 << bit));
+                auto decoded = decodeJournal(reinterpret_cast<const std::uint8_t*>(damaged.data()),
+                                             damaged.size());
+                const auto* run = std::get_if<RecoveredRun>(&decoded);
+                const bool good =
+                    run && run->points.size() == count && run->headerLost == c.headerLost &&
+                    run->method == c.method && !run->tornTail &&
+                    (c.headerLost ||
+                     (run->stamps.date == kStamps.date && run->pid == long(::getpid())));
+                for (std::size_t i = 0; good && i < count; ++i)
+                    if (!(run->points[i] == sample(i))) ADD_FAILURE() << at << " " << bit;
+                if (!good) {
+                    ADD_FAILURE() << "byte " << at << " bit " << bit;
+                    ++failures;
+                }
+            }
+    }
+
+    // A journal that lost its header belongs to the process its name gives.
+    std::string lost = singleHeader(whole);
+    lost[30] = char(lost[30] ^ 4);
+    writeAll(journal.path(), lost);
+    EXPECT_TRUE(findOrphanedJournals(dir.path()).empty());  // this process lives
+    const std::string gone = RecoveryJournal::pathFor(dir.path(), 999999999);
+    writeAll(gone, lost);
+    EXPECT_EQ(findOrphanedJournals(dir.path()), std::vector<std::string>{gone});
+    const RecoveredRun run = readBack(gone);
+    EXPECT_TRUE(run.headerLost);
+    EXPECT_EQ(restoreQuestion(run), std::string("An unsaved run with 7 points was found. ") +
+                                        kHeaderLostNote + " Restore it?");
+
+    // Nothing after a damaged header: no journal.
+    std::string headerOnly = whole.substr(0, header);
+    headerOnly[20] = char(headerOnly[20] ^ 1);
+    writeAll(gone, headerOnly);
+    EXPECT_TRUE(std::holds_alternative<FileError>(readJournal(gone)));
 }
 
 // A writer killed at random moments: the journal always reads, and holds
-// every sample but those of the last second at most.
-TEST(RecoveryJournal, AKilledWriterLosesAtMostTheLastSecond) {
+// every sample it was given to write.
+TEST(RecoveryJournal, AKilledWriterLosesNoSampleItWasGiven) {
     TestDir dir;
     std::mt19937 rng(14);
     std::uniform_int_distribution<int> wait(1000, 30000);  // microseconds
-    constexpr std::size_t kPerSecond = 10;                 // a 100 ms period
     for (int kill = 0; kill < 20; ++kill) {
         SCOPED_TRACE(kill);
         int report[2];
@@ -212,7 +304,7 @@ TEST(RecoveryJournal, AKilledWriterLosesAtMostTheLastSecond) {
         const RecoveredRun run = readBack(path);
         EXPECT_EQ(run.pid, long(child));
         EXPECT_LE(run.points.size(), std::size_t(taken) + 1);  // the one being reported
-        EXPECT_LE(std::size_t(taken) - std::min<std::size_t>(taken, run.points.size()), kPerSecond);
+        EXPECT_GE(run.points.size(), std::size_t(taken));      // every one reported was written
         for (std::size_t i = 0; i < run.points.size(); ++i) ASSERT_EQ(run.points[i], sample(i));
         const auto orphans = findOrphanedJournals(dir.path());
         EXPECT_EQ(orphans, std::vector<std::string>{path});

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal in the window: the start-up offer of a run left
-// behind by a process that is gone (Yes, No, Delete), and the journal of
-// the window's own run going with Save and with "No" to the unsaved-data
-// question, and staying otherwise.
+// behind by a process that is gone (Yes, No, Delete asked once more), the
+// journal of the window's own run going with Save and with "No" to the
+// unsaved-data question and staying otherwise, and what the window says
+// when it cannot be written.
 #include "files/ui/recovery_offer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <filesystem>
 
 #include "../app/window_fakes.h"
 #include "core/message_answer.h"
 #include "core/real6.h"
+#include "core/safe_file.h"
 #include "files/recovery_journal.h"
 #include "test_dir.h"
 
@@ -96,14 +100,18 @@ TEST_F(RecoveryInWindow, TheStartupOfferRestoresKeepsOrDeletes) {
     const RunStamps stamps{"2026.12.21", "17:45:09", 1798220709};
     struct Case {
         const char* name;
-        std::optional<int> answer;  // nothing: the box closed without a choice
+        std::vector<int> answers;  // none: the box closed without a choice
         bool restored;
         bool kept;
     };
-    const Case cases[] = {{"Yes", kAnswerYes, true, false},
-                          {"No", kAnswerNo, false, true},
-                          {"Delete", kAnswerDelete, false, false},
-                          {"closed", std::nullopt, false, true}};
+    // Delete is asked once more; No there brings the offer back.
+    const Case cases[] = {
+        {"Yes", {kAnswerYes}, true, false},
+        {"No", {kAnswerNo}, false, true},
+        {"Delete, sure", {kAnswerDelete, kAnswerYes}, false, false},
+        {"Delete, not sure, No", {kAnswerDelete, kAnswerNo, kAnswerNo}, false, true},
+        {"Delete, not sure, Yes", {kAnswerDelete, kAnswerNo, kAnswerYes}, true, false},
+        {"closed", {}, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::create_directories(data());
@@ -112,10 +120,25 @@ TEST_F(RecoveryInWindow, TheStartupOfferRestoresKeepsOrDeletes) {
         session().dataModified() = false;
         rig.prompts.messages.clear();
         rig.prompts.unanswered = 0;
-        if (c.answer) rig.prompts.messageAnswers.push_back(*c.answer);
+        rig.prompts.messageAnswers.assign(c.answers.begin(), c.answers.end());
 
         EXPECT_EQ(offerOrphanedRuns(session(), *w, data()), c.restored);
-        ASSERT_EQ(rig.prompts.messages.size(), 1u);
+        ASSERT_EQ(rig.prompts.messages.size(), std::max<std::size_t>(1, c.answers.size()));
+        EXPECT_EQ(rig.prompts.unanswered, c.answers.empty() ? 1 : 0);
+        for (std::size_t i = 0; i < rig.prompts.messages.size(); ++i) {
+            const MessageRequest& m = rig.prompts.messages[i];
+            if (i == 1) {
+                // The second question, after Delete: No is its default.
+                EXPECT_EQ(m.text.toStdString(),
+                          "Delete the unsaved run from 2026.12.21 17:45:09 with 7 points? It "
+                          "cannot be restored afterwards.");
+                EXPECT_EQ(m.buttons, MessageButtons::YesNo);
+                EXPECT_TRUE(m.noIsDefault);
+            } else {
+                EXPECT_EQ(m.buttons, MessageButtons::YesNoDelete);
+            }
+            EXPECT_EQ(m.owner, w.get());
+        }
         const MessageRequest& asked = rig.prompts.messages[0];
         EXPECT_EQ(asked.text.toStdString(),
                   "An unsaved run from 2026.12.21 17:45:09 with 7 points was found. Restore it?");
@@ -235,6 +258,57 @@ TEST_F(RecoveryInWindow, TheWindowsRunGoesWithSaveAndNoAndStaysOtherwise) {
         w->session().method().setPeriod(0.2);
         w->session().applyMethodParams();
     }
+}
+
+// The window says once that the journal cannot be written, marks the run
+// as not protected beside the status fields while it is so, and says once
+// that it can be written again; the boxes come from the event loop, not
+// from inside the tick.
+TEST_F(RecoveryInWindow, AJournalThatCannotBeWrittenIsSaidOnceAndMarked) {
+    fs::create_directories(data());
+    measure();
+    QLabel* mark = w->journalWarning();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isHidden());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(rig.prompts.messages.empty());
+
+    setSaveFaultPlan({.failAppendsFrom = 1});
+    session().tick();
+    EXPECT_TRUE(rig.prompts.messages.empty());  // not inside the tick
+    for (int i = 0; i < 5; ++i) {
+        rig.clock.advance(40);
+        session().tick();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    const MessageRequest& failed = rig.prompts.messages[0];
+    EXPECT_TRUE(failed.text.startsWith("Cannot write the recovery journal of the run\n" +
+                                       QString::fromStdString(ownJournal())))
+        << failed.text.toStdString();
+    EXPECT_TRUE(failed.text.contains("No space left on device"));
+    EXPECT_TRUE(failed.text.contains("not protected"));
+    EXPECT_EQ(failed.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(failed.owner, w.get());
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_EQ(mark->text(), "Run not protected");
+    EXPECT_TRUE(mark->toolTip().contains("No space left on device"));
+    EXPECT_EQ(mark->geometry().top(), w->statusField(901)->geometry().top());
+
+    clearSaveFaultPlan();
+    rig.clock.advance(40);
+    session().tick();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rig.prompts.messages.size(), 2u);
+    EXPECT_TRUE(rig.prompts.messages[1].text.contains("can be written again"));
+    EXPECT_EQ(rig.prompts.messages[1].icon, MessageIcon::Information);
+    EXPECT_TRUE(mark->isHidden());
+    auto read = readJournal(ownJournal());
+    ASSERT_TRUE(std::holds_alternative<RecoveredRun>(read));
+    EXPECT_EQ(std::get<RecoveredRun>(read).points, session().points());
+    EXPECT_EQ(rig.prompts.unanswered, 2);  // two OK boxes, nothing else asked
+    session().stop();
+    session().dataModified() = false;
 }
 
 }  // namespace

@@ -170,6 +170,59 @@ TEST_F(GraphWindowTest, ARunDrawsEachSampleAtOnceAndMatchesTheRepaint) {
     EXPECT_EQ(live, surface());
 }
 
+// A resize during a run redraws the whole graph at the new size; the live
+// line then goes on from the last sample drawn, so the window shows what a
+// full redraw shows, without a gap between the samples around the resize.
+// Smaller, larger, in one direction only, and twice between two samples.
+TEST_F(GraphWindowTest, AResizeDuringARunLeavesTheCurveAsAFullRedrawDrawsIt) {
+    struct Case {
+        const char* name;
+        std::vector<QSize> steps;  // client-size changes, one between two samples
+    };
+    const QSize start = window->size();
+    const Case cases[] = {
+        {"smaller", {{-130, -90}}},
+        {"larger", {{160, 120}}},
+        {"wider only", {{90, 0}}},
+        {"twice", {{-60, -40}, {100, 30}}},
+    };
+    rig.instrument.clock = &rig.clock;
+    window->session().method().setPeriod(1.0);
+    window->session().settings().setUsingValves(false);  // no pause at the cycle limit
+    int k = 0;
+    auto sample = [&] {
+        rig.instrument.reading = 0.8e-6 * std::sin(k++ / 3.0);
+        rig.clock.advance(200);
+        window->tick();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(start);
+        QApplication::processEvents();
+        window->command(201);
+        ASSERT_EQ(window->session().runState(), RunState::Measuring);
+        for (int i = 0; i < 12; ++i) sample();
+        QSize size = start;
+        for (const QSize& step : c.steps) {
+            size += step;
+            const QSize before = surface().size();
+            window->resize(size);
+            QApplication::processEvents();
+            ASSERT_NE(surface().size(), before) << "the window surface is re-made";
+        }
+        for (int i = 0; i < 12; ++i) sample();
+        const QImage live = surface().copy();
+        window->repaintGraph();
+        int differing = 0;
+        for (int y = 0; y < live.height(); ++y)
+            for (int x = 0; x < live.width(); ++x)
+                differing += live.pixel(x, y) != surface().pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        window->command(203);
+        window->session().dataModified() = false;  // the next run asks nothing
+    }
+}
+
 TEST_F(GraphWindowTest, OnlyAClickActivationRepaints) {
     auto& hooks = window->hooks();
     auto press = [&] {

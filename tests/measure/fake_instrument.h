@@ -52,6 +52,7 @@ class FakeInstrument : public Instrument {
             return owner;
         }
         log("name " + std::to_string(int(argument)));
+        if (item != 1) return {};  // no device texts (port, identity, fault)
         auto it = names.find(int(argument));
         return it == names.end() ? std::string() : it->second;
     }

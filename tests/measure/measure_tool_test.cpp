@@ -47,6 +47,19 @@ class MeasureTool : public ::testing::Test {
         err = slurp(dir / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The same with every file the tool writes limited to `blocks` blocks of
+    // the shell's ulimit (a full disk for the output, the temporary and the
+    // data directory at once, also for root); stderr through a pipe.
+    int toolWithFileLimit(const std::string& arguments, int blocks) {
+        const std::string run = "cd '" + dir.string() + "' && { (trap '' XFSZ; ulimit -f " +
+                                std::to_string(blocks) +
+                                "; '" VELMOR_BIN_DIR "/velmor-tool' measure " + arguments +
+                                " 2>&1 >/dev/null; echo $? >&3) 3>status.txt | cat >err.txt; }";
+        const int status = std::system(run.c_str());
+        err = slurp(dir / "err.txt");
+        const std::string code = slurp(dir / "status.txt");
+        return WIFEXITED(status) && !code.empty() ? std::stoi(code) : -1;
+    }
     static std::string slurp(const fs::path& p) {
         std::ifstream in(p);
         std::stringstream s;
@@ -170,6 +183,71 @@ TEST_F(MeasureTool, TheRunIsJournalledUntilItsFileIsWritten) {
     auto read = readJournal(journal);
     ASSERT_TRUE(std::holds_alternative<RecoveredRun>(read)) << journal;
     EXPECT_EQ(std::get<RecoveredRun>(read).points.size(), 5u);
+}
+
+// The journal's failures are said on stderr as they happen, and at the end
+// nothing claims a place that does not hold the run.
+TEST_F(MeasureTool, AJournalThatCannotBeWrittenIsSaidAndNeverClaimed) {
+    // A method that runs as long as it is told: 700 samples.
+    Configuration config = Configuration::defaults();
+    config.settings.setStopIfMaxTime(false);
+    config.settings.setUsingValves(false);
+    ASSERT_FALSE(writeConfiguration(config, dir.string()));
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string failed = "Cannot write the recovery journal of the run";
+    const auto count = [this](const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) ++n;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int blocks;  // the file size limit in the shell's blocks
+        bool journalBegins;
+    };
+    // The journal's two headers fit in 8 blocks, not in 2; the file of the
+    // run and its copy in the temporary directory fit in neither.
+    const Case cases[] = {{"full from the start", 2, false}, {"full during the run", 8, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "data");
+        EXPECT_EQ(toolWithFileLimit("run.vlm --virtual-clock --seconds 700", c.blocks), 1);
+        EXPECT_EQ(count(failed), 1u) << err;
+        EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+        EXPECT_EQ(err.find("The run is kept in"), std::string::npos) << err;
+        // No empty temporary directory is left behind.
+        EXPECT_TRUE(fs::is_empty(tmp)) << err;
+        if (!c.journalBegins) {
+            EXPECT_NE(err.find("could not be kept anywhere"), std::string::npos) << err;
+            EXPECT_TRUE(!fs::exists(dir / "data") || fs::is_empty(dir / "data"));
+            continue;
+        }
+        // What the journal holds is said as what it is: a part of the run.
+        const std::string part = "Only ";
+        const auto at = err.find(part);
+        ASSERT_NE(at, std::string::npos) << err;
+        const std::size_t held = std::stoul(err.substr(at + part.size()));
+        EXPECT_NE(err.find(" of the run's 700 samples are kept"), std::string::npos) << err;
+        ASSERT_TRUE(fs::is_directory(dir / "data"));
+        ASSERT_FALSE(fs::is_empty(dir / "data"));
+        const auto entry = *fs::directory_iterator(dir / "data");
+        auto read = readJournal(entry.path().string());
+        ASSERT_TRUE(std::holds_alternative<RecoveredRun>(read)) << entry.path();
+        EXPECT_EQ(std::get<RecoveredRun>(read).points.size(), held);
+        EXPECT_GT(held, 0u);
+        EXPECT_LT(held, 700u);
+    }
+    ::unsetenv("TMPDIR");
+
+    // A data directory that takes no journal: said, and the run still saved.
+    fs::remove_all(dir / "data");
+    std::ofstream(dir / "data") << "";
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 5"), 0) << err;
+    EXPECT_EQ(count(failed), 1u) << err;
+    EXPECT_NE(err.find("not protected"), std::string::npos) << err;
+    EXPECT_NE(out.find("run.vlm: 5 points"), std::string::npos) << out;
 }
 
 TEST_F(MeasureTool, UsageErrors) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The owner of the instrument is machine-wide: another process sees it, and
 // while it is held nobody else can release it or drive the outputs.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,11 @@ std::string probe(const std::string& commands) {
     const int status = pclose(p);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) out += "exit failed\n";
     return out;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 using OwnerTest = NivralTest;
@@ -117,6 +123,108 @@ TEST_F(OwnerTest, OwnerRecordStates) {
     }
 }
 
+// The record is read again only after it changed, but every change is seen
+// at the next question, however it is made: rewritten in place to the same
+// size (within one tick of the file system's clock, so its times and size
+// tell nothing), truncated and rewritten, replaced by a rename, removed, or
+// its lock file replaced by something that is not ours.
+TEST_F(OwnerTest, EveryChangeOfTheRecordIsSeenAtTheNextQuestion) {
+    namespace fs = std::filesystem;
+    const std::string path = ownerFile();
+    const std::string parent = std::to_string(getppid());
+    // What another program's record looks like when it has the same size as ours.
+    auto otherOfSize = [&](std::size_t size) {
+        const std::string head = parent + " 0\n";
+        return head + std::string(size - head.size() - 1, 'O') + "\n";
+    };
+    auto inPlace = [&](const std::string& text) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+        ::close(fd);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& ours)> change;  // given our record's bytes
+        bool owned;  // another program holds the instrument afterwards
+    };
+    const Case cases[] = {
+        {"rewritten in place, same size",
+         [&](const std::string& ours) { inPlace(otherOfSize(ours.size())); }, true},
+        {"truncated and rewritten",
+         [&](const std::string&) { writeOwnerRecord(parent + " 0\nOther\n"); }, true},
+        {"replaced by a rename",
+         [&](const std::string&) {
+             std::ofstream(path + ".new", std::ios::binary) << parent << " 0\nOther\n";
+             fs::rename(path + ".new", path);
+         },
+         true},
+        {"emptied", [&](const std::string&) { writeOwnerRecord(""); }, false},
+        {"removed", [&](const std::string&) { fs::remove(path); }, false},
+        {"lock file replaced by a link",
+         [&](const std::string&) {
+             fs::remove(path + ".lock");
+             fs::create_symlink(dir_ / "elsewhere", path + ".lock");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeOwnerRecord("");
+        fs::remove(path + ".lock");
+        nivral::OwnerRecord record(path);
+        ASSERT_EQ(record.claim("Velmor"), "Velmor");
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(record.mayControl());
+        ASSERT_EQ(record.ownerText(), "Velmor");
+        c.change(slurp(path));
+        EXPECT_EQ(record.mayControl(), !c.owned);
+        EXPECT_EQ(record.ownerText() == "Velmor", false) << record.ownerText();
+        EXPECT_EQ(record.ownerText().empty(), !c.owned) << record.ownerText();
+        // The other program lets go: the record is free again.
+        if (c.owned) {
+            writeOwnerRecord("");
+            EXPECT_TRUE(record.mayControl());
+            EXPECT_EQ(record.ownerText(), "");
+        }
+    }
+}
+
+// An owner that ends without releasing frees the instrument at once, though
+// the record it leaves stays as it was.
+TEST_F(OwnerTest, AnOwnerThatEndsIsGoneAtTheNextQuestion) {
+    const std::string path = ownerFile();
+    int ready[2], finish[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(finish), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        nivral::OwnerRecord mine(path);
+        const bool ok = mine.claim("Other") == "Other";
+        char c = ok ? '1' : '0';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(finish[0], &c, 1);
+        _exit(0);  // without releasing
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    nivral::OwnerRecord record(path);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(record.mayControl());
+        EXPECT_EQ(record.ownerText(), "Other");
+    }
+    const std::string left = slurp(path);
+    ASSERT_EQ(::write(finish[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(slurp(path), left);
+    EXPECT_TRUE(record.mayControl());
+    EXPECT_EQ(record.ownerText(), "");
+    EXPECT_EQ(record.claim("Velmor"), "Velmor");
+    for (int fd : {ready[0], ready[1], finish[0], finish[1]}) ::close(fd);
+}
+
 TEST_F(OwnerTest, OwnerFileFromNivralIniWhenEnvironmentIsSilent) {
     unsetenv("NIVRAL_OWNER_FILE");
     const std::string file = (dir_ / "sub" / "record").string();
@@ -189,11 +297,6 @@ TEST_F(OwnerTest, UnopenableRecordKeepsOwnerInThisProcess) {
     EXPECT_EQ(d.getDriverText(2, 0.0), "");
 }
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // A record place that is not an ordinary file of this user holding an owner
 // record is never written (nor waited on): the owner stays in this process.
 TEST_F(OwnerTest, ARecordThatIsNotOursIsLeftAloneAndTheOwnerKeptHere) {
@@ -248,60 +351,89 @@ TEST_F(OwnerTest, ARecordThatIsNotOursIsLeftAloneAndTheOwnerKeptHere) {
     }
 }
 
-// Without a runtime or cache directory the record lives in a private
-// directory under $TMPDIR that must be this user's with mode 0700; one that
-// anybody else could have made or may enter is not used.
-TEST_F(OwnerTest, FallbackDirectoryIsPrivateAndVerified) {
+// Without a runtime directory the record lives in nivral's directory in the
+// cache directory, and without that in a private directory under $TMPDIR;
+// either must be this user's with mode 0700: one that anybody else could
+// have made or may enter is not used, and the owner stays in this process.
+TEST_F(OwnerTest, FallbackDirectoriesArePrivateAndVerified) {
     namespace fs = std::filesystem;
     const char* vars[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"};
     std::optional<std::string> saved[4];
     for (int i = 0; i < 4; ++i)
         if (const char* v = getenv(vars[i])) saved[i] = v;
     unsetenv("XDG_RUNTIME_DIR");
-    unsetenv("XDG_CACHE_HOME");
-    unsetenv("HOME");
-    const std::string private_ = "nivral-" + std::to_string(::geteuid());
+    struct Place {
+        const char* name;
+        const char* variable;   // the other fallbacks' variables are unset
+        std::string directory;  // the private directory inside the one the variable names
+    };
+    const Place places[] = {
+        {"cache", "XDG_CACHE_HOME", "nivral"},
+        {"home", "HOME", ".cache/nivral"},
+        {"tmp", "TMPDIR", "nivral-" + std::to_string(::geteuid())},
+    };
     struct Case {
         const char* name;
+        bool needsRoot;
         std::function<void(const fs::path&)> make;  // given the private directory's path
         bool used;
     };
     const Case cases[] = {
-        {"made fresh", [](const fs::path&) {}, true},
-        {"open to others",
+        {"made fresh", false, [](const fs::path&) {}, true},
+        {"open to others", false,
          [](const fs::path& p) {
-             fs::create_directory(p);
+             fs::create_directories(p);
              ::chmod(p.c_str(), 0777);
          },
          false},
-        {"a link to a directory",
+        {"readable by the group", false,
          [](const fs::path& p) {
-             fs::create_directory(p.string() + "-real");
+             fs::create_directories(p);
+             ::chmod(p.c_str(), 0750);
+         },
+         false},
+        {"a link to a directory", false,
+         [](const fs::path& p) {
+             fs::create_directories(p.string() + "-real");
              ::chmod((p.string() + "-real").c_str(), 0700);
              fs::create_symlink(p.string() + "-real", p);
          },
          false},
+        {"another user's", true,
+         [](const fs::path& p) {
+             fs::create_directories(p);
+             ::chmod(p.c_str(), 0700);
+             if (::chown(p.c_str(), 65534, 65534) != 0) std::perror("chown");
+         },
+         false},
     };
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path tmp = dir_ / ("tmp" + std::to_string(++n));
-        fs::create_directory(tmp);
-        setenv("TMPDIR", tmp.c_str(), 1);
-        c.make(tmp / private_);
-        nivral::OwnerRecord record;
-        EXPECT_EQ(record.claim("Velmor"), "Velmor");
-        if (c.used) {
-            EXPECT_EQ(record.path(), (tmp / private_ / "owner").string());
-            EXPECT_EQ(fs::status(tmp / private_).permissions(), fs::perms::owner_all);
-            EXPECT_NE(slurp(tmp / private_ / "owner").find("Velmor"), std::string::npos);
-            EXPECT_EQ(record.problem(), "");
-        } else {
-            EXPECT_EQ(record.path(), "");
-            EXPECT_FALSE(fs::exists(tmp / private_ / "owner"));
-            EXPECT_NE(record.problem(), "");
+    for (const Place& place : places) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(place.name) + ": " + c.name);
+            if (c.needsRoot && ::geteuid() != 0) continue;
+            for (const char* v : {"XDG_CACHE_HOME", "HOME", "TMPDIR"}) unsetenv(v);
+            const fs::path base = dir_ / ("base" + std::to_string(++n));
+            fs::create_directory(base);
+            setenv(place.variable, base.c_str(), 1);
+            const fs::path private_ = base / place.directory;
+            c.make(private_);
+            nivral::OwnerRecord record;
+            EXPECT_EQ(record.claim("Velmor"), "Velmor");
+            EXPECT_EQ(record.ownerText(), "Velmor");
+            if (c.used) {
+                EXPECT_EQ(record.path(), (private_ / "owner").string());
+                EXPECT_EQ(fs::status(private_).permissions(), fs::perms::owner_all);
+                EXPECT_NE(slurp(private_ / "owner").find("Velmor"), std::string::npos);
+                EXPECT_EQ(record.problem(), "");
+            } else {
+                EXPECT_EQ(record.path(), "");
+                EXPECT_FALSE(fs::exists(private_ / "owner"));
+                EXPECT_NE(record.problem(), "");
+            }
+            record.release();
+            EXPECT_EQ(record.ownerText(), "");
         }
-        record.release();
     }
     for (int i = 0; i < 4; ++i) {
         if (saved[i])

@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "core/message_answer.h"
 #include "platform/dialog_runner.h"
@@ -304,6 +306,48 @@ TEST_F(DialogTest, TheYesNoDeleteBoxAnswersWithEachButton) {
         EXPECT_FALSE(box.isVisible());
         EXPECT_EQ(messageBoxAnswer(box, box.result(), request.buttons), c.answer);
     }
+}
+
+// The offer of a run left behind, as QtPrompts shows it: Delete after Yes
+// and No, never between them, and the box centred on the window it
+// belongs to, whatever its size and text.
+TEST_F(DialogTest, TheYesNoDeleteBoxHasDeleteLastAndIsCentredOnItsOwner) {
+    QWidget owner;
+    owner.setGeometry(260, 180, 820, 600);
+    owner.show();
+    QApplication::processEvents();
+    const QString longText = QStringLiteral(
+        "An unsaved run with 1234 points was found. The header of its recovery journal is "
+        "damaged: the run's date, time and method are lost, and its samples come with the "
+        "default method. Restore it?");
+    for (const QString& text : {QStringLiteral("An unsaved run ... Restore it?"), longText}) {
+        SCOPED_TRACE(text.toStdString());
+        const MessageRequest request{&owner, text, "Velmor", MessageIcon::Question,
+                                     MessageButtons::YesNoDelete};
+        auto box = makeMessageBox(request);
+        box->show();
+        QApplication::processEvents();
+        const QList<QAbstractButton*> buttons = box->buttons();
+        std::vector<QAbstractButton*> order(buttons.begin(), buttons.end());
+        ASSERT_EQ(order.size(), 3u);
+        std::sort(order.begin(), order.end(), [&](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(box.get(), QPoint()).x() < b->mapTo(box.get(), QPoint()).x();
+        });
+        EXPECT_EQ(order[0], box->button(QMessageBox::Yes));
+        EXPECT_EQ(order[1], box->button(QMessageBox::No));
+        EXPECT_EQ(order[2]->text(), QLatin1String(kDeleteButtonText));
+        const QPoint off = box->frameGeometry().center() - owner.frameGeometry().center();
+        EXPECT_LE(std::abs(off.x()), 1) << off.x() << "," << off.y();
+        EXPECT_LE(std::abs(off.y()), 1) << off.x() << "," << off.y();
+        order[2]->click();
+        EXPECT_EQ(messageBoxAnswer(*box, box->result(), request.buttons), kAnswerDelete);
+    }
+    // The question after Delete has No as its default.
+    MessageRequest sure{&owner, "Delete the unsaved run?", "Velmor", MessageIcon::Exclamation,
+                        MessageButtons::YesNo};
+    sure.noIsDefault = true;
+    auto box = makeMessageBox(sure);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
 }
 
 // The printouts are one page: the print dialog offers no page range, even

@@ -5,12 +5,22 @@
 #include "print/ui/graph_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QXmlStreamReader>
+#include <filesystem>
+#include <functional>
 
 #include "../app/window_fakes.h"
+#include "core/safe_file.h"
 #include "files/ui/file_commands.h"
 #include "measure/ui/measurement_window.h"
 #include "pdf_text.h"
@@ -249,6 +259,179 @@ TEST_F(GraphExportTest, TypedSizeIsAskedForImagesAndRefusedOutsideItsBounds) {
         exportGraphCommand(rig.prompts, rig.dialogs, w.get(), graphDataOf(w->session()), picture));
     EXPECT_FALSE(QFileInfo::exists(file("gone.png")));
     EXPECT_EQ(rig.prompts.messages.size(), 4u);
+}
+
+// What a real dialog of the program shows, answered by the test: each step
+// waits for a modal widget of its kind that it has not seen yet, then acts
+// on it from the event loop (so a box the action opens is answered too).
+// A dialog that never comes fails the test; one left open is closed.
+class ModalScript {
+  public:
+    template <class T>
+    void then(std::function<void(T&)> act) {
+        steps_.push_back([act](QWidget* w) {
+            auto* t = qobject_cast<T*>(w);
+            if (!t) return false;
+            QTimer::singleShot(0, t, [t, act] { act(*t); });
+            return true;
+        });
+    }
+    ModalScript() {
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!steps_.empty() && modal && modal != last_ && steps_.front()(modal)) {
+                last_ = modal;
+                steps_.erase(steps_.begin());
+                ticks_ = 0;
+            } else if (++ticks_ > 1000 && modal) {
+                ADD_FAILURE() << "a dialog nobody answers: " << modal->windowTitle().toStdString();
+                modal->close();
+            }
+        });
+        poll_.start(5);
+    }
+    bool done() const { return steps_.empty(); }
+
+  private:
+    std::vector<std::function<bool(QWidget*)>> steps_;
+    QTimer poll_;
+    QWidget* last_ = nullptr;
+    int ticks_ = 0;
+};
+
+// Types `name` into the file dialog's name field, as a user would.
+void typeName(QFileDialog& d, const QString& name) {
+    auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(name);
+}
+
+// The real save dialog: the chosen filter, not the first, gives the format
+// and the extension of a name typed without one; the question before
+// replacing names the file that would be replaced; the next export offers
+// the filter chosen last; the typed-size choice asks for the size.
+TEST_F(GraphExportTest, TheRealDialogsFilterDecidesTheFormatAndExtension) {
+    const QSize picture(400, 300);
+    QtPrompts prompts;
+    // The name of the file written, or "nothing".
+    auto name = [](const std::optional<QString>& written) {
+        return written ? QFileInfo(*written).fileName().toStdString() : std::string("nothing");
+    };
+    GraphExportPlace place{rig.dir.path(), {}, 1};
+    auto typeIn = [](const char* filter, const char* name) {
+        return [filter, name](QFileDialog& d) {
+            d.selectNameFilter(QString::fromLatin1(filter));
+            typeName(d, QString::fromLatin1(name));
+            static_cast<QDialog&>(d).accept();  // as the Save button does
+        };
+    };
+    {
+        ModalScript script;
+        script.then<QFileDialog>(typeIn("PNG image (*.png)", "fig"));
+        const auto written = exportGraphCommand(prompts, rig.dialogs, w.get(),
+                                                graphDataOf(w->session()), picture, place);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(name(written), "fig.png");
+        EXPECT_EQ(QImage(file("fig.png"), "PNG").size(), picture);
+        EXPECT_FALSE(QFileInfo::exists(file("fig.pdf")));
+        EXPECT_EQ(place.filterIndex, 2);
+    }
+    {
+        ModalScript script;
+        QString offered, asked;
+        script.then<QFileDialog>([&](QFileDialog& d) {
+            offered = d.selectedNameFilter();
+            typeName(d, QStringLiteral("fig"));
+            static_cast<QDialog&>(d).accept();  // as the Save button does
+        });
+        script.then<QMessageBox>([&](QMessageBox& box) {
+            asked = box.text();
+            box.button(QMessageBox::Yes)->click();
+        });
+        const auto written = exportGraphCommand(prompts, rig.dialogs, w.get(),
+                                                graphDataOf(w->session()), picture, place);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(offered.toStdString(), "PNG image (*.png)");
+        EXPECT_TRUE(asked.startsWith(QStringLiteral("fig.png already exists.")))
+            << asked.toStdString();
+        EXPECT_EQ(name(written), "fig.png");
+    }
+    {
+        ModalScript script;
+        script.then<QFileDialog>(typeIn("PNG image, size typed in (*.png)", "typed"));
+        rig.dialogs.then([](TemplateDialog& d) {
+            d.setItemText(kPngWidthEdit, "300");
+            d.setItemText(kPngHeightEdit, "200");
+            d.clickItem(kIdOk);
+        });
+        const auto written = exportGraphCommand(prompts, rig.dialogs, w.get(),
+                                                graphDataOf(w->session()), picture, place);
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(rig.dialogs.ran, (std::vector<std::string>{"PNG_SIZE"}));
+        EXPECT_EQ(name(written), "typed.png");
+        EXPECT_EQ(QImage(file("typed.png"), "PNG").size(), QSize(300, 200));
+    }
+    {
+        ModalScript script;
+        script.then<QFileDialog>(typeIn("SVG drawing (*.svg)", "fig"));
+        EXPECT_EQ(name(exportGraphCommand(prompts, rig.dialogs, w.get(), graphDataOf(w->session()),
+                                          picture, place)),
+                  "fig.svg");
+        QFile svg(file("fig.svg"));
+        ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(svg.readAll().contains("<svg"));
+    }
+}
+
+// The window's Export graph offers the filter chosen last (after a Cancel
+// too) and never writes over the run's own data file, by any name.
+TEST_F(GraphExportTest, TheWindowKeepsTheLastFilterAndTheRunFile) {
+    constexpr int kExportGraph = 110;
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("one"), 4));
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel({}, 3));
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel({}, 3));
+    for (int i = 0; i < 3; ++i) w->command(kExportGraph);
+    ASSERT_EQ(rig.prompts.saveRequests.size(), 3u);
+    EXPECT_EQ(rig.prompts.saveRequests[0].filterIndex, 1);
+    EXPECT_EQ(rig.prompts.saveRequests[1].filterIndex, 4);
+    EXPECT_EQ(rig.prompts.saveRequests[2].filterIndex, 3);
+    EXPECT_TRUE(QFileInfo::exists(file("one.svg")));
+
+    const QString run = QString::fromStdString(w->session().dataFile().path);
+    QFile(run).open(QIODevice::WriteOnly);  // the run's file, as saved
+    std::filesystem::create_symlink(run.toStdString(), file("link.pdf").toStdString());
+    rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("link.pdf"), 1));
+    w->command(kExportGraph);
+    ASSERT_EQ(rig.prompts.messages.size(), 1u);
+    EXPECT_TRUE(rig.prompts.messages[0].text.contains(
+        QStringLiteral("link.pdf: this is the same file as ") + run))
+        << rig.prompts.messages[0].text.toStdString();
+    EXPECT_EQ(QFileInfo(run).size(), 0);
+}
+
+// Every graph export goes through the save helper: a full disk at the first
+// write leaves the older file as it was, says so, and leaves no temporary.
+TEST_F(GraphExportTest, ExportsWriteThroughTheSaveHelper) {
+    for (const GraphFormat format : {GraphFormat::Pdf, GraphFormat::Png, GraphFormat::Svg}) {
+        const QString path = file("older");
+        {
+            QFile older(path);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+            older.write("older");
+        }
+        SaveFaultPlan plan;
+        plan.failAtWrite = 1;
+        setSaveFaultPlan(plan);
+        const auto error = exportGraph(path, format, graphDataOf(w->session()), QSize(300, 200));
+        clearSaveFaultPlan();
+        ASSERT_TRUE(error) << int(format);
+        EXPECT_EQ(*error, path + QStringLiteral(": No space left on device"));
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+        EXPECT_EQ(older.readAll(), "older");
+        EXPECT_TRUE(
+            QDir(rig.dir.path()).entryList({QStringLiteral(".older.*")}, QDir::Hidden).isEmpty());
+    }
 }
 
 // Black pixels on the row through the middle of the header half, from the

@@ -78,6 +78,43 @@ TEST(CalibrationTextbook, ThroughOriginByHand) {
     EXPECT_NEAR(*pr.high - *pr.concentration, c.t95 * sx0, 1e-12);
 }
 
+// The two no-intercept data sets of NIST's Statistical Reference Datasets
+// (linear regression, NoInt1 and NoInt2) with their certified values. r²
+// through the origin is the uncentred 1 − SSres/Σy²: the centred form gives
+// −0.157 for NoInt1, a good line that it would call worse than the mean.
+TEST(CalibrationTextbook, ThroughOriginCertifiedValues) {
+    struct Case {
+        const char* name;
+        std::vector<double> x, y;
+        double b, seB, syx, r2;
+    };
+    std::vector<double> x1, y1;
+    for (int k = 0; k <= 10; ++k) {
+        x1.push_back(60 + k);
+        y1.push_back(130 + k);
+    }
+    const Case cases[] = {
+        {"NoInt1", x1, y1, 2.07438016528926, 1.65289256198347e-02, 3.56753034006338,
+         0.999365492298663},
+        {"NoInt2",
+         {4, 5, 6},
+         {3, 4, 4},
+         0.727272727272727,
+         4.20827318078432e-02,
+         0.369274472937998,
+         0.993348115299335},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Calibration cal = fit(CalibrationModel::throughOrigin, points(c.x, c.y));
+        EXPECT_EQ(cal.degreesOfFreedom, c.x.size() - 1);
+        EXPECT_NEAR(cal.b, c.b, 1e-13);
+        EXPECT_NEAR(cal.seB, c.seB, 1e-14);
+        EXPECT_NEAR(cal.syx, c.syx, 1e-13);
+        EXPECT_NEAR(cal.rSquared, c.r2, 1e-14);
+    }
+}
+
 // A curve that the data follow exactly: the coefficients come back, the
 // residuals and s(y/x) are 0, the interval has zero width and the sample is
 // found on the rising branch even though the parabola has a second root.

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../core/temp_dir.h"
+#include "../core/writerless_fifo.h"
 #include "core/number_text.h"
 #include "core/real6.h"
 #include "core/units.h"
@@ -140,6 +141,70 @@ TEST(PeaksTool, UsageErrors) {
     EXPECT_EQ(missing.out, "file,peak,time_s,height_A,area_C\n");
 }
 
+// Many runs, with damaged and missing files among them: the output on
+// eight worker threads is the one of a single thread byte for byte, on
+// standard output and standard error, with the same exit status.
+TEST(PeaksTool, AnyNumberOfWorkersGivesTheSameOutput) {
+    TempDir dir;
+    std::string files;
+    for (int f = 0; f < 120; ++f) {
+        const std::string name = "r" + std::to_string(f) + ".vlm";
+        std::vector<double> heights;
+        for (int p = 0; p < 1 + f % 4; ++p) heights.push_back(0.2 + 0.1 * ((f + p) % 7));
+        writeRun(dir.file(name), heights, 0.1 * (f % 5));
+        files += " " + name;
+        if (f == 40) files += " damaged.vlm";
+        if (f == 90) files += " missing.vlm r3.vlm";
+    }
+    std::ofstream(dir.file("damaged.vlm")) << "not a data file";
+    for (const char* format : {"", " --tsv", " --json"}) {
+        SCOPED_TRACE(format);
+        const ToolRun one = tool(dir, std::string("peaks -j 1") + format + files);
+        EXPECT_EQ(one.status, 1);
+        EXPECT_NE(one.err.find("damaged.vlm"), std::string::npos) << one.err;
+        EXPECT_NE(one.err.find("missing.vlm"), std::string::npos) << one.err;
+        EXPECT_LT(one.err.find("damaged.vlm"), one.err.find("missing.vlm")) << one.err;
+        for (const char* jobs : {" -j 8", " --jobs 3", ""}) {
+            SCOPED_TRACE(jobs);
+            const ToolRun many = tool(dir, std::string("peaks") + jobs + format + files);
+            EXPECT_EQ(many.status, one.status);
+            EXPECT_EQ(many.out, one.out);
+            EXPECT_EQ(many.err, one.err);
+        }
+    }
+    // The streamed JSON array is one array of every peak.
+    const auto j = nlohmann::json::parse(tool(dir, "peaks --json -j 8" + files).out);
+    std::size_t peaks = 0;
+    for (int f = 0; f < 120; ++f) peaks += std::size_t(1 + f % 4);
+    EXPECT_EQ(j.size(), peaks + 1 + 3 % 4);  // r3.vlm twice
+    EXPECT_EQ(tool(dir, "peaks -j 0 r1.vlm").status, 2);
+
+    // quant reads its runs on the workers too; the first damaged run of the
+    // table's rows is the one named.
+    std::string table = "file,name,role,concentration,injections\n";
+    for (int f = 0; f < 60; ++f)
+        table += "r" + std::to_string(f) + ".vlm,S" + std::to_string(f) + ",standard," +
+                 std::to_string(1 + f % 3) + "," + std::to_string(1 + f % 4) + "\n";
+    std::ofstream(dir.file("good.csv")) << table;
+    std::ofstream(dir.file("bad.csv"))
+        << table << "damaged.vlm,X,sample,,1\nmissing.vlm,Y,sample,,1\n";
+    for (const char* csv : {"good.csv", "bad.csv"}) {
+        for (const char* format : {"", " --json"}) {
+            SCOPED_TRACE(std::string(csv) + format);
+            const ToolRun one = tool(dir, std::string("quant -j 1 ") + csv + format);
+            const ToolRun many = tool(dir, std::string("quant -j 8 ") + csv + format);
+            EXPECT_EQ(one.status, std::string(csv) == "good.csv" ? 0 : 1) << one.err;
+            EXPECT_EQ(many.status, one.status);
+            EXPECT_EQ(many.out, one.out);
+            EXPECT_EQ(many.err, one.err);
+        }
+    }
+    const ToolRun bad = tool(dir, "quant bad.csv");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("damaged.vlm"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("missing.vlm"), std::string::npos) << bad.err;
+}
+
 TEST(QuantTool, TableBesideTheRun) {
     TempDir dir;
     // Standards 0.2, 0.4, 0.6 uA per mg/L-step in triplicate, then two samples.
@@ -208,10 +273,16 @@ TEST(QuantTool, TablesThatCannotBeRead) {
         const char* table;
         std::string message;
     };
+    // A FIFO nobody writes to and a device are refused before a byte is
+    // read: the tool neither waits for a writer nor reads an endless input.
+    WriterlessFifo fifo(dir.file("fifo.csv"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.csv"));
     const Case cases[] = {
-        {"folder.csv", "folder.csv: Is a directory"},
+        {"folder.csv", "folder.csv: this is a directory"},
         {"huge.csv", "huge.csv: the table is longer than 16 MiB"},
         {"missing.csv", "missing.csv: No such file or directory"},
+        {"fifo.csv", "fifo.csv: this is a FIFO, not an ordinary file"},
+        {"zero.csv", "zero.csv: this is a character device, not an ordinary file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -220,6 +291,7 @@ TEST(QuantTool, TablesThatCannotBeRead) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
+    EXPECT_FALSE(fifo.readerWaited());
 }
 
 // File names and table texts are bytes; JSON needs UTF-8. A byte that is

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
+#include "core/real6.h"
 #include "quant/csv_text.h"
+#include "quant/result_display.h"
 #include "quant/result_tables.h"
+#include "quant/run_peaks.h"
 #include "quant/sample_table.h"
 
 using namespace velmor;
@@ -312,3 +316,163 @@ TEST(ResultTables, JsonTextHasTheShortestNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// One peak (uA) on a 0.02 uA baseline, top at t = 10 s, one sample a second,
+// recorded up to `lastTime`: the run as a live window sees it.
+std::vector<DataPoint> peakUpTo(double lastTime) {
+    std::vector<DataPoint> points;
+    for (int k = 0; k <= int(lastTime); ++k) {
+        const double y = 0.02 + 0.5 * std::exp(-std::pow(k - 10.0, 2) / 4);
+        points.push_back({double(k), roundReal6(y * 1e-6)});
+    }
+    return points;
+}
+
+}  // namespace
+
+// A peak of a run still measuring counts once it has ended: the current fell
+// below the cut-off after its top (height), or its width has passed (area:
+// the window up to top + width / 2 must be there in any case).
+TEST(LivePeaks, APeakCountsOnceItHasEnded) {
+    const PeakSettings settings;  // width 10 s, cut-off 10 % of 1 uA: Lo = 0.08 uA
+    const double magnitude = 1e-6;
+    struct Case {
+        double lastTime;
+        std::size_t height, area;  // ended peaks for each response
+    } cases[] = {
+        {8, 0, 0},   // still rising
+        {10, 0, 0},  // at its top: the next sample might be higher
+        {12, 0, 0},  // falling, still above the cut-off
+        {13, 1, 0},  // below the cut-off (0.073 uA), the area window (to 15 s) not passed
+        {15, 1, 1},  // the width has passed
+        {30, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastTime);
+        const auto points = peakUpTo(c.lastTime);
+        auto found = runPeaks(points, 0.0, magnitude, settings);
+        const auto& peaks = std::get<std::vector<PeakResult>>(found);
+        ASSERT_EQ(peaks.size(), 1u);  // the analysis itself gives the peak from its first sample
+        EXPECT_EQ(endedPeakCount(points, 0.0, magnitude, settings, peaks, false), c.height);
+        EXPECT_EQ(endedPeakCount(points, 0.0, magnitude, settings, peaks, true), c.area);
+    }
+    // A peak that never falls below the cut-off counts once its width has passed.
+    std::vector<DataPoint> high = peakUpTo(30);
+    for (DataPoint& p : high) p.current = roundReal6(p.current + 0.2e-6);
+    auto found = runPeaks(high, 0.0, magnitude, settings);
+    const auto& peaks = std::get<std::vector<PeakResult>>(found);
+    ASSERT_EQ(peaks.size(), 1u);
+    EXPECT_EQ(endedPeakCount(std::span(high).first(13), 0.0, magnitude, settings, peaks, false),
+              0u);
+    EXPECT_EQ(endedPeakCount(high, 0.0, magnitude, settings, peaks, false), 1u);
+}
+
+// Rows of a run still measuring that need peaks it has not given yet are
+// measuring (and so is every later row of that run), not a table error; the
+// calibration is made of the standards that are complete.
+TEST(LivePeaks, RowsWaitingForTheirPeaksAreMeasuring) {
+    const std::vector<double> soFar(kHeights.begin(), kHeights.begin() + 5);  // S3's second missing
+    const RunPeakMap runs{{"", peaksWithHeights(soFar)}};
+    // Not measuring: the missing peak is the table's problem.
+    auto stopped = quantitate(table(kRows), runs, Response::height, CalibrationModel::linear);
+    ASSERT_TRUE(std::holds_alternative<TableError>(stopped));
+    EXPECT_EQ(std::get<TableError>(stopped).column, "injections");
+
+    auto live = quantitate(table(kRows), runs, Response::height, CalibrationModel::linear, {""});
+    ASSERT_TRUE(std::holds_alternative<QuantResult>(live)) << std::get<TableError>(live).text();
+    const QuantResult& r = std::get<QuantResult>(live);
+    EXPECT_EQ(r.standards.size(), 4u);  // S1 and S2; S3 waits for its second injection
+    EXPECT_EQ(r.measuringStandards, std::vector<std::string>{"S3"});
+    ASSERT_EQ(r.samples.size(), 1u);
+    EXPECT_TRUE(r.samples[0].measuring);
+    EXPECT_FALSE(r.samples[0].concentration);
+    EXPECT_TRUE(r.problems().empty() ||
+                r.problems().front().find("calibration") != std::string::npos);
+    // The CSV has no values for it, not a mean of 0.
+    EXPECT_EQ(resultsTable(r),
+              "name,injections,mean_response,rsd_percent,concentration,"
+              "ci95_low,ci95_high,unit\nSample,3,,,,,,mg/L\n");
+
+    // Peaks beyond the rows are an extra injection even while measuring.
+    std::vector<double> more = kHeights;
+    more.push_back(1.0);
+    auto extra = quantitate(table(kRows), {{"", peaksWithHeights(more)}}, Response::height,
+                            CalibrationModel::linear, {""});
+    ASSERT_TRUE(std::holds_alternative<TableError>(extra));
+    EXPECT_NE(std::get<TableError>(extra).message.find("left over"), std::string::npos);
+}
+
+// What a person reads: words for headers, the responses in the current axis
+// unit, the digits a value carries (two of its interval), the slope with its
+// unit. The numbers are those of the worked example in the README.
+TEST(ResultDisplay, HeadersUnitsAndDigitsForAPerson) {
+    QuantResult r;
+    r.unit = "mg/L";
+    Calibration cal;
+    cal.model = CalibrationModel::linear;
+    cal.n = 15;
+    cal.degreesOfFreedom = 13;
+    cal.a = 1.962924463192367e-08;
+    cal.seA = 5.01614389973996e-10;
+    cal.b = 1.4696703180866638e-07;
+    cal.seB = 1.5124242918061423e-10;
+    cal.rSquared = 0.9999862328255574;
+    cal.syx = 8.283889011409999e-10;
+    cal.t95 = 2.160368656462792;
+    cal.lod = 0.018600657168637867;
+    cal.loq = 0.056365627783751114;
+    r.calibration = cal;
+    r.standards.resize(15);
+    SampleResult a;
+    a.name = "Sample A";
+    a.injections = 3;
+    a.meanResponse = 2.6739325592143687e-07;
+    a.rsdPercent = 0.2101044205369035;
+    a.concentration = 1.6858475553352164;
+    a.ci95Low = 1.67761054989934;
+    a.ci95High = 1.6940845607710926;
+    SampleResult live;
+    live.name = "Sample C";
+    live.injections = 2;
+    live.measuring = true;
+    r.samples = {a, live};
+
+    const ResultsDisplay shown = displayResults(r, AxisRange::defaultCurrent());  // -1 .. 1 uA
+    EXPECT_EQ(shown.headers, (std::vector<std::string>{
+                                 "Name", "Injections", "Mean height (\u00b5A)", "RSD (%)",
+                                 "Concentration (mg/L)", "95 % confidence interval (mg/L)"}));
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_EQ(shown.rows[0], (std::vector<std::string>{"Sample A", "3", "0.2674", "0.21", "1.6858",
+                                                       "1.6776 \u2013 1.6941"}));
+    EXPECT_EQ(shown.rows[1], (std::vector<std::string>{"Sample C", "2", "", "", "measuring", ""}));
+    const std::vector<std::string> summary{
+        "Linear calibration on the peak height (\u00b5A), 15 standard injections",
+        "Intercept a = 0.01963 \u00b5A (standard error 0.00050 \u00b5A)",
+        "Slope b = 0.14697 \u00b5A per mg/L (standard error 0.00015 \u00b5A per mg/L)",
+        "r\u00b2 = 0.999986 (centred on the mean)",
+        "s(y/x) = 0.000828 \u00b5A",
+        "Degrees of freedom 13, t(95 %) = 2.160",
+        "LOD = 0.0186 mg/L, LOQ = 0.0564 mg/L"};
+    EXPECT_EQ(shown.summary, summary);
+
+    // Areas in the report's charge unit of the axis; the origin says its r².
+    r.response = Response::area;
+    r.calibration->model = r.model = CalibrationModel::throughOrigin;
+    const ResultsDisplay area = displayResults(r, AxisRange::defaultCurrent());
+    EXPECT_EQ(area.headers[2], "Mean area (\u00b5C)");
+    EXPECT_EQ(area.summary[2], "r\u00b2 = 0.999986 (uncentred, through the origin)");  // no a
+}
+
+TEST(ResultDisplay, SignificantDigits) {
+    const struct {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {1.4696703180866638, 4, "1.470"}, {9.996, 3, "10.0"},   {0.00082839, 3, "0.000828"},
+        {123456.7, 3, "123457"},          {-0.5, 2, "-0.50"},   {0, 4, "0"},
+        {1.86e-5, 3, "1.86e-05"},         {2.5e7, 2, "2.5e+07"}};
+    for (const auto& c : cases) EXPECT_EQ(significant(c.value, c.digits), c.text) << c.value;
+}

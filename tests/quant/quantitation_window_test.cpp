@@ -5,18 +5,24 @@
 #include "quant/ui/quantitation_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "../core/temp_dir.h"
+#include "../print/pdf_text.h"
 #include "core/real6.h"
+#include "core/safe_file.h"
 #include "files/data_file.h"
 #include "platform/prompts.h"
 #include "quant/result_tables.h"
@@ -58,6 +64,8 @@ class FakeRun : public QuantRunSource {
     AxisRange currentAxis() const override { return AxisRange::defaultCurrent(); }
     PeakSettings reportSettings() const override { return PeakSettings{}; }
     std::string dataFilePath() const override { return path; }
+    bool live = false;  // still measuring
+    bool measuring() const override { return live; }
 };
 
 const std::vector<double> kHeights{0.2, 0.21, 0.4, 0.41, 0.6, 0.59, 0.3, 0.31, 0.5};
@@ -111,7 +119,7 @@ TEST_F(QuantitationWindowTest, EditSaveReloadGivesTheSameResults) {
         EXPECT_TRUE(w.statusText().isEmpty()) << w.statusText().toStdString();
         ASSERT_EQ(w.resultsTable().rowCount(), 2);
         EXPECT_EQ(w.resultsTable().item(0, 0)->text(), "Sample A");
-        EXPECT_EQ(w.resultsTable().item(1, 7)->text(), "mg/L");
+        EXPECT_EQ(w.resultsTable().horizontalHeaderItem(4)->text(), "Concentration (mg/L)");
         before = resultsTable(*w.result());
 
         // Save as: the table beside the run is offered.
@@ -209,6 +217,187 @@ TEST_F(QuantitationWindowTest, OneSavedRunNamedInTwoWays) {
     for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(w.result()->standards[k].peak, int(k + 1));
     ASSERT_EQ(w.result()->samples.size(), 1u);
     EXPECT_NEAR(*w.result()->samples[0].concentration, 1.5, 0.05);
+}
+
+// The window speaks chemistry, not CSV: words for the headers, the responses
+// in the current axis unit (µA), a few significant digits, the slope with
+// its unit, and the plot's axes in µA (not "6E-07").
+TEST_F(QuantitationWindowTest, ResultsReadInWordsAndTheAxisUnit) {
+    QuantitationWindow w(run, prompts);
+    typeTable(w);
+    ASSERT_TRUE(w.result()) << w.statusText().toStdString();
+    QTableWidget& results = w.resultsTable();
+    QStringList headers;
+    for (int c = 0; c < results.columnCount(); ++c)
+        headers << results.horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{"Name", "Injections", "Mean height (\u00b5A)", "RSD (%)",
+                                    "Concentration (mg/L)", "95 % confidence interval (mg/L)"}));
+    // Sample A: mean of peaks 0.3 and 0.31 uA above the baseline of 0.02.
+    EXPECT_EQ(results.item(0, 2)->text(),
+              QString::number(w.result()->samples[0].meanResponse * 1e6, 'f', 4));
+    const QRegularExpression longNumber("\\d{7,}|[0-9][eE][-+]?\\d");
+    for (int r = 0; r < results.rowCount(); ++r)
+        for (int c = 1; c < results.columnCount(); ++c)
+            EXPECT_FALSE(longNumber.match(results.item(r, c)->text()).hasMatch())
+                << results.item(r, c)->text().toStdString();
+    const QString summary = w.summaryText();
+    EXPECT_TRUE(summary.contains("\u00b5A per mg/L")) << summary.toStdString();
+    EXPECT_FALSE(longNumber.match(summary).hasMatch()) << summary.toStdString();
+
+    w.resize(1100, 720);
+    w.show();
+    w.plot().replot();
+    QCPAxis* y = w.plot().curveRect()->axis(QCPAxis::atLeft);
+    EXPECT_EQ(y->label(), "Peak height (\u00b5A)");
+    ASSERT_FALSE(y->tickVectorLabels().isEmpty());
+    for (const QString& tick : y->tickVectorLabels())
+        EXPECT_FALSE(tick.contains('E') || tick.contains('e') || tick.contains(QChar(0xb7)))
+            << tick.toStdString();
+    EXPECT_LE(y->range().upper, 1.0);  // µA, not A
+    EXPECT_GE(y->range().upper, 0.1);
+}
+
+// Following a run: a sample whose peak is still rising shows "measuring",
+// not a value that climbs; once the peak has ended the value is the one the
+// finished run gives.
+TEST_F(QuantitationWindowTest, ALivePeakCountsOnceItHasEnded) {
+    const std::vector<DataPoint> whole = peakTrain(kHeights);
+    QuantitationWindow finished(run, prompts);
+    typeTable(finished);
+    ASSERT_TRUE(finished.result());
+    const double final = *finished.result()->samples[1].concentration;
+
+    run.live = true;
+    QuantitationWindow w(run, prompts);
+    // Sample B's peak (top at 170 s): rising, at its top, falling but above
+    // the cut-off; then below it.
+    for (int last : {166, 170, 172}) {
+        SCOPED_TRACE(last);
+        run.samples.assign(whole.begin(), whole.begin() + last + 1);
+        if (last == 166)
+            typeTable(w);
+        else
+            w.runChanged();
+        ASSERT_TRUE(w.result()) << w.statusText().toStdString();
+        EXPECT_EQ(w.resultsTable().item(1, 4)->text(), "measuring");
+        EXPECT_TRUE(w.result()->samples[1].measuring);
+        EXPECT_TRUE(w.result()->samples[0].concentration);  // Sample A is complete
+    }
+    run.samples.assign(whole.begin(), whole.begin() + 177);
+    w.runChanged();
+    ASSERT_TRUE(w.result());
+    ASSERT_TRUE(w.result()->samples[1].concentration);
+    EXPECT_EQ(*w.result()->samples[1].concentration, final);
+    EXPECT_NE(w.resultsTable().item(1, 4)->text(), "measuring");
+}
+
+// An empty file is the run the window shows, and its data file named in a
+// row is the same run (velmor-tool quant's rule): the rows share its peaks,
+// taken from memory. A row just added blanks nothing.
+TEST_F(QuantitationWindowTest, AnEmptyFileIsTheShownRunAndItsFile) {
+    run.path = dir.file("run.vlm");
+    PointCollection other;  // on disk: another version of the run
+    for (const DataPoint& p : peakTrain({0.9, 0.8, 0.7})) other.append(p);
+    ASSERT_FALSE(writeDataFile(run.path, other, MethodParams::defaults()));
+
+    QuantitationWindow reference(run, prompts);
+    typeTable(reference);  // every file empty
+    ASSERT_TRUE(reference.result()) << reference.statusText().toStdString();
+
+    QuantitationWindow w(run, prompts);
+    typeTable(w);
+    const char* files[] = {"run.vlm", "", "./run.vlm", "", "run.vlm"};
+    for (int r = 0; r < 5; ++r) setCell(w.sampleTable(), r, 0, files[r]);
+    ASSERT_TRUE(w.result()) << w.statusText().toStdString();
+    EXPECT_EQ(resultsTable(*w.result()), resultsTable(*reference.result()));
+
+    w.addRow();
+    ASSERT_TRUE(w.result()) << w.statusText().toStdString();
+    EXPECT_EQ(resultsTable(*w.result()), resultsTable(*reference.result()));
+    EXPECT_EQ(w.resultsTable().rowCount(), 2);
+    EXPECT_TRUE(w.statusText().contains("Row 6 is new")) << w.statusText().toStdString();
+    // Once edited it is a row of the table and wants its peak.
+    setCell(w.sampleTable(), 5, 1, "Sample C");
+    EXPECT_FALSE(w.result());
+    EXPECT_TRUE(w.statusText().contains("Row 6")) << w.statusText().toStdString();
+}
+
+// The results PDF: titled after the table, the date and the table's file in
+// its header, the window's words and units, the plot as vectors (no image).
+TEST_F(QuantitationWindowTest, ResultsPdfIsTitledAfterTheTableWithAVectorPlot) {
+    run.path = dir.file("std1.vlm");
+    QuantitationWindow w(run, prompts);
+    typeTable(w);
+    prompts.saveAnswers.push_back(
+        ScriptedPrompts::accept(QString::fromStdString(dir.file("series.samples.csv"))));
+    w.saveTableAsDialog();
+    ASSERT_EQ(w.tablePath().toStdString(), dir.file("series.samples.csv"));
+    const QString csv = QString::fromStdString(dir.file("series.results.csv"));
+    const QString pdf = QString::fromStdString(dir.file("series.results.pdf"));
+    const QString dayBefore = QDate::currentDate().toString("yyyy-MM-dd");
+    ASSERT_TRUE(w.exportResults(csv));
+    const QString dayAfter = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(slurp(csv.toStdString()), resultsTable(*w.result()));  // the CSV stays exact
+
+    const QString text = velmor::testing::pdfText(pdf);
+    for (const QString& part :
+         {QString("Quantitation: series"), QString("series.samples.csv"),
+          QString("Mean height (\u00b5A)"), QString("\u00b5A per mg/L"), QString("Sample A")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(dayBefore) || text.contains(dayAfter)) << text.toStdString();
+    for (const char* csvWord : {"mean_response", "rsd_percent", "ci95_low", "std1"})
+        EXPECT_FALSE(text.contains(csvWord)) << csvWord;
+    EXPECT_EQ(velmor::testing::pdfPages(pdf), 1);
+    // pdfimages lists a header of two lines and then one line per image.
+    const QStringList images =
+        velmor::testing::runPoppler("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(images.size(), 2) << images.join('\n').toStdString();
+    // The plot's own texts are in the file as text.
+    EXPECT_TRUE(text.contains("Peak height")) << text.toStdString();
+    EXPECT_LT(QFileInfo(pdf).size(), 150 * 1024);
+}
+
+// The results are written through the save helper: never over the files
+// they are made from (the table, a run behind a link), an older PDF stays as
+// it was when the write fails, and every failure is said once.
+TEST_F(QuantitationWindowTest, ResultsGoThroughTheSaveHelper) {
+    run.path = dir.file("run.vlm");
+    PointCollection saved;
+    for (const DataPoint& p : peakTrain(kHeights)) saved.append(p);
+    ASSERT_FALSE(writeDataFile(run.path, saved, MethodParams::defaults()));
+    const std::string runBytes = slurp(run.path);
+    QuantitationWindow w(run, prompts);
+    typeTable(w);
+    const std::string table = dir.file("run.samples.csv");
+    ASSERT_TRUE(w.saveTable(QString::fromStdString(table)));
+    const std::string tableBytes = slurp(table);
+
+    // The table itself chosen as the results CSV.
+    EXPECT_FALSE(w.exportResults(QString::fromStdString(table)));
+    // A results PDF that is a link to the run.
+    ASSERT_EQ(::symlink(run.path.c_str(), dir.file("linked.results.pdf").c_str()), 0);
+    EXPECT_FALSE(w.exportResults(QString::fromStdString(dir.file("linked.results.csv"))));
+    EXPECT_EQ(slurp(table), tableBytes);
+    EXPECT_EQ(slurp(run.path), runBytes);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    for (const auto& m : prompts.messages) {
+        EXPECT_TRUE(m.text.startsWith("Cannot write the results.\n\n")) << m.text.toStdString();
+        EXPECT_EQ(m.icon, MessageIcon::Stop);
+    }
+    EXPECT_TRUE(prompts.messages[0].text.contains("run.samples.csv"));
+    EXPECT_TRUE(prompts.messages[1].text.contains("run.vlm"));
+
+    // A full disk while the PDF is written: the older PDF is kept.
+    const std::string pdf = dir.file("out.results.pdf");
+    std::ofstream(pdf) << "older";
+    setSaveFaultPlan(SaveFaultPlan{.failAtWrite = 2});  // the CSV is one write, the PDF more
+    EXPECT_FALSE(w.exportResults(QString::fromStdString(dir.file("out.results.csv"))));
+    clearSaveFaultPlan();
+    EXPECT_EQ(slurp(pdf), "older");
+    ASSERT_EQ(prompts.messages.size(), 3u);
+    EXPECT_TRUE(prompts.messages[2].text.contains(QString::fromStdString(pdf) + ": "))
+        << prompts.messages[2].text.toStdString();
 }
 
 }  // namespace

@@ -3,11 +3,15 @@
 // image), and the Print button going through the print job on an image
 // printer: frame and font of the page set-up, the box's text, the caption of
 // the last save, failures reported and the next print a job of its own.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QImage>
+#include <filesystem>
 
 #include "../print/pdf_text.h"
 #include "core/real6.h"
+#include "core/safe_file.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/template_dialog.h"
@@ -411,6 +415,59 @@ TEST_F(ReportPrint, SaveAsPdfThatCannotWriteSaysSo) {
     EXPECT_EQ(rig.prompts.messages[0].caption, "Report");
     EXPECT_TRUE(rig.prompts.messages[0].text.contains(QStringLiteral("r.pdf")));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Save as PDF writes through the save helper: never over the run's own data
+// file (by its name or a link), never into a FIFO, and a full disk leaves
+// the older file as it was.
+TEST_F(ReportPrint, SaveAsPdfNeverReplacesTheRunAPipeOrAnOlderFileOnFailure) {
+    const std::string dir = rig.path();
+    const std::string run = dir + "/run.vlm";
+    QFile(QString::fromStdString(run)).open(QIODevice::WriteOnly);
+    w->session().dataFile().path = run;
+    w->session().untitled() = false;
+    std::filesystem::create_symlink("run.vlm", dir + "/link.pdf");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.pdf").c_str(), 0600), 0);
+    {
+        QFile older(QString::fromStdString(dir + "/older.pdf"));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    const struct {
+        const char* name;
+        const char* reason;
+        bool diskFull;
+    } cases[] = {
+        {"run.vlm", "this is the same file as ", false},
+        {"link.pdf", "this is the same file as ", false},
+        {"pipe.pdf", "this is not an ordinary file", false},
+        {"older.pdf", "No space left on device", true},
+    };
+    for (const auto& c : cases)
+        rig.prompts.saveAnswers.push_back(
+            ScriptedPrompts::accept(QString::fromStdString(dir + "/" + c.name)));
+    rig.dialogs.then([&](TemplateDialog& d) {
+        for (const auto& c : cases) {
+            SaveFaultPlan plan;
+            plan.failAtWrite = c.diskFull ? 1 : 0;
+            setSaveFaultPlan(plan);
+            d.clickItem(kSavePdf);
+            clearSaveFaultPlan();
+        }
+        d.clickItem(kClose);
+    });
+    w->command(107);
+    ASSERT_EQ(rig.prompts.messages.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(rig.prompts.messages[i].text.contains(
+            QString::fromStdString(dir + "/" + cases[i].name + ": " + cases[i].reason)))
+            << rig.prompts.messages[i].text.toStdString();
+    EXPECT_EQ(std::filesystem::file_size(run), 0u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.pdf"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir + "/pipe.pdf"));
+    QFile older(QString::fromStdString(dir + "/older.pdf"));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), "older");
 }
 
 }  // namespace

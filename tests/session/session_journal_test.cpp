@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal of the session's run, on the fake instrument and a
-// virtual clock: it follows the run (an append at most once a second, and
-// at once at Pause and Stop), it goes when the run is saved or the user
-// gives it up and stays otherwise, and a restored run is the journalled one.
+// virtual clock: it follows the run (an append at every tick, and a flush
+// at Pause and Stop), says when it cannot be written and tries again, it goes when the run is saved
+// or the user gives it up and stays otherwise, and a restored run is the journalled one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "../files/test_dir.h"
 #include "core/message_answer.h"
+#include "core/safe_file.h"
 #include "fake_instrument.h"
 #include "files/measurement_description.h"
 #include "files/recovery_journal.h"
@@ -26,6 +27,11 @@ class QuestionView : public SessionView {
     std::function<void()> onSave;
     std::vector<int> messages;
     std::vector<std::string> captions;
+    struct JournalNote {
+        bool failing;
+        std::string message;
+    };
+    std::vector<JournalNote> journalNotes;
 
     void showStatusField(int, const std::string&) override {}
     std::string statusFieldText(int) const override { return {}; }
@@ -38,6 +44,10 @@ class QuestionView : public SessionView {
     }
     void saveForQuestion() override {
         if (onSave) onSave();
+    }
+    void showJournalState(const std::optional<FileError>& failure,
+                          const std::string& message) override {
+        journalNotes.push_back({failure.has_value(), message});
     }
     void startSamplingTimer(int) override {}
     void stopSamplingTimer() override {}
@@ -103,7 +113,7 @@ struct JournalRig {
     }
 };
 
-TEST(SessionJournal, FollowsTheRunAtMostOnceASecondAndAtPauseAndStop) {
+TEST(SessionJournal, FollowsTheRunAtEveryTickAndAtPauseAndStop) {
     JournalRig rig;
     EXPECT_FALSE(rig.journalExists());
     rig.session->run();
@@ -117,30 +127,17 @@ TEST(SessionJournal, FollowsTheRunAtMostOnceASecondAndAtPauseAndStop) {
     EXPECT_EQ(begun.method, rig.session->method());
     EXPECT_EQ(begun.points.size(), 0u);
 
-    // Every tick: the journal either has every sample, a second or more
-    // after the last append, or is as it was, less than a second after it.
-    std::int64_t lastAppend = rig.clock.milliseconds();
-    std::size_t inJournal = 0;
-    int appends = 0;
+    // Every tick's finish appends its sample: a kill loses at most the
+    // reading in flight.
     while (rig.session->points().size() < 40) {
         rig.tick();
-        const std::int64_t now = rig.finishedAt;
-        const std::size_t n = rig.journal().points.size();
-        if (n != inJournal) {
-            EXPECT_EQ(n, rig.session->points().size());
-            EXPECT_GE(now - lastAppend, kJournalAppendIntervalMs);
-            lastAppend = now;
-            inJournal = n;
-            ++appends;
-        } else {
-            EXPECT_LT(now - lastAppend, kJournalAppendIntervalMs) << "an append is overdue";
-        }
+        ASSERT_EQ(rig.journal().points, rig.session->points());
     }
-    EXPECT_GE(appends, 6);
 
     // A method changed during the run goes in with the next append.
     rig.session->method().setDescriptionLine(MeasurementDescription::kFirstNote, "changed");
     rig.tick();
+    EXPECT_EQ(rig.journal().method, rig.session->method());
     rig.session->pause();
     RecoveredRun paused = rig.journal();
     EXPECT_EQ(paused.points, rig.session->points());
@@ -311,6 +308,121 @@ TEST(SessionJournal, ARestoredRunIsTheJournalledOneAsUnsavedData) {
     EXPECT_TRUE(rig.session->restoreRun(left));
     EXPECT_EQ(rig.session->points(), measured);
     EXPECT_TRUE(fs::exists(left));
+}
+
+// A journal that cannot be written is said once, with why; it is tried
+// again at every tick, and once it holds the run again that is said once.
+TEST(SessionJournal, AFailingJournalIsSaidOnceAndTriedAgainAtEveryTick) {
+    struct Case {
+        const char* name;
+        bool atStart;  // the fault is there before Run
+        std::function<void(JournalRig&)> fault;
+        std::function<void(JournalRig&)> mend;
+        const char* reason;
+    };
+    const auto dataIsAFile = [](JournalRig& r) {
+        fs::remove_all(r.data());
+        testing::writeAll(r.data(), "");
+    };
+    const auto dataIsADirectory = [](JournalRig& r) {
+        fs::remove(r.data());
+        fs::create_directories(r.data());
+    };
+    const auto fullDisk = [](JournalRig&) { setSaveFaultPlan({.failAppendsFrom = 1}); };
+    const auto diskFillsMidWrite = [](JournalRig&) {
+        setSaveFaultPlan({.failAppendsFrom = 1, .shortAppend = true});
+    };
+    const auto freed = [](JournalRig&) { clearSaveFaultPlan(); };
+    const Case cases[] = {
+        {"the data directory is not writable at Run", true, dataIsAFile, dataIsADirectory,
+         "Not a directory"},
+        {"a full disk at Run", true, fullDisk, freed, "No space left on device"},
+        {"the disk fills during the run", false, fullDisk, freed, "No space left on device"},
+        {"the disk fills in the middle of a write", false, diskFillsMidWrite, freed,
+         "No space left on device"},
+    };
+    // Where permissions bind (not as root), a read-only data directory too.
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (::geteuid() != 0)
+        all.push_back({"a read-only data directory at Run", true,
+                       [](JournalRig& r) {
+                           fs::permissions(r.data(), fs::perms::owner_read | fs::perms::owner_exec);
+                       },
+                       [](JournalRig& r) { fs::permissions(r.data(), fs::perms::owner_all); },
+                       "Permission denied"});
+    for (const Case& c : all) {
+        SCOPED_TRACE(c.name);
+        JournalRig rig;
+        fs::create_directories(rig.data());
+        if (c.atStart) c.fault(rig);
+        rig.session->run();
+        if (!c.atStart) {
+            rig.measureFor(1000);
+            EXPECT_TRUE(rig.view.journalNotes.empty());
+            c.fault(rig);
+            rig.tick();
+        }
+        const std::size_t heldBefore = c.atStart ? 0 : rig.session->points().size() - 1;
+        ASSERT_EQ(rig.view.journalNotes.size(), 1u);
+        EXPECT_TRUE(rig.view.journalNotes[0].failing);
+        const std::string& said = rig.view.journalNotes[0].message;
+        EXPECT_NE(said.find("Cannot write the recovery journal"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("not protected"), std::string::npos) << said;
+        ASSERT_TRUE(rig.session->runJournal().error());
+        EXPECT_FALSE(rig.session->runJournal().holds(rig.session->points()));
+
+        // Said once, however many ticks fail; what was written stays whole.
+        rig.measureFor(1000);
+        rig.session->pause();
+        rig.session->run();
+        rig.tick();
+        EXPECT_EQ(rig.view.journalNotes.size(), 1u);
+        if (!c.atStart) {
+            const RecoveredRun kept = rig.journal();
+            EXPECT_EQ(kept.points.size(), heldBefore);
+            EXPECT_FALSE(kept.tornTail);
+        }
+
+        // Mended: the next tick puts every sample in, and says so once.
+        c.mend(rig);
+        rig.tick();
+        ASSERT_EQ(rig.view.journalNotes.size(), 2u);
+        EXPECT_FALSE(rig.view.journalNotes[1].failing);
+        EXPECT_NE(rig.view.journalNotes[1].message.find("can be written again"), std::string::npos);
+        EXPECT_FALSE(rig.session->runJournal().error());
+        EXPECT_TRUE(rig.session->runJournal().holds(rig.session->points()));
+        EXPECT_EQ(rig.journal().points, rig.session->points());
+        rig.measureFor(600);
+        rig.session->stop();
+        EXPECT_EQ(rig.journal().points, rig.session->points());
+        EXPECT_EQ(rig.view.journalNotes.size(), 2u);
+    }
+}
+
+// A journal that fails until the run is saved or given up: nothing is left
+// to protect, and the mark goes without a message.
+TEST(SessionJournal, AFailingJournalEndsQuietlyWithTheRunsData) {
+    for (bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "given up");
+        JournalRig rig;
+        setSaveFaultPlan({.failAppendsFrom = 1});
+        rig.session->run();
+        rig.measureFor(600);
+        rig.session->stop();
+        clearSaveFaultPlan();
+        if (saved) {
+            rig.save();
+        } else {
+            rig.view.answer = kAnswerNo;
+            ASSERT_TRUE(rig.session->askSaveChanges());
+        }
+        ASSERT_EQ(rig.view.journalNotes.size(), 2u);
+        EXPECT_TRUE(rig.view.journalNotes[0].failing);
+        EXPECT_FALSE(rig.view.journalNotes[1].failing);
+        EXPECT_EQ(rig.view.journalNotes[1].message, "");
+        EXPECT_FALSE(rig.journalExists());
+    }
 }
 
 TEST(SessionJournal, NoDirectoryNoJournal) {

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "../files/andi_test_file.h"
 #include "../files/test_dir.h"
 #include "core/units.h"
 #include "files/csv_export.h"
 #include "files/data_file.h"
+#include "files/measurement_description.h"
 #include "files/recovery_journal.h"
 #include "files/text_export.h"
 
@@ -199,6 +201,130 @@ TEST_F(FilesTool, ImportRefusesBadTextWithItsLineAndWritesNothing) {
     EXPECT_EQ(readAll(dir.file("out.vlm")).size(), dataFileSize(kPointLimit));
 }
 
+// The ANDI file of a run, as a netCDF reader that Velmor did not write
+// (the library's ncdump) sees it.
+TEST_F(FilesTool, ExportAndiOpensInAnotherNetcdfReader) {
+    const auto run = tool(dir, "export --andi run.vlm out.cdf");
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (std::system("command -v ncdump >/dev/null") != 0) GTEST_SKIP() << "ncdump is not installed";
+    const std::string listing = dir.file("listing.txt");
+    ASSERT_EQ(std::system(("ncdump '" + dir.file("out.cdf") + "' >'" + listing + "'").c_str()), 0);
+    const std::string cdl = readAll(listing);
+    for (const char* line :
+         {"point_number = 3 ;", "float ordinate_values(point_number) ;",
+          "float raw_data_retention(point_number) ;", "float actual_sampling_interval ;",
+          "float actual_run_time_length ;", "float actual_delay_time ;",
+          "float detector_maximum_value ;", "float detector_minimum_value ;",
+          ":dataset_completeness = \"C1+C2\" ;", ":detector_unit = \"A\" ;",
+          ":retention_unit = \"seconds\" ;", ":sample_name = \"Caf\xC3\xA9 sample\" ;",
+          "raw_data_retention = 0, 0.5, 1.1 ;", "actual_sampling_interval = 0.5 ;",
+          "actual_run_time_length = 1.1 ;"})
+        EXPECT_NE(cdl.find(line), std::string::npos) << line << "\n" << cdl;
+    // The currents with the shift of 1.5 nA added.
+    EXPECT_NE(cdl.find("ordinate_values = 1.265e-07, -1.5e-09, 2.015e-07 ;"), std::string::npos)
+        << cdl;
+    // One peak on the run's axis of 500 nA: the last sample, above the cut-off level.
+    EXPECT_NE(cdl.find("peak_number = 1 ;"), std::string::npos) << cdl;
+    EXPECT_NE(cdl.find("peak_retention_time = 1.1 ;"), std::string::npos) << cdl;
+}
+
+// The README's Python example, run with SciPy's netCDF reader (written
+// independently of the netCDF C library) on a file the tool wrote.
+TEST_F(FilesTool, TheReadmesPythonExampleReadsTheAndiFile) {
+    if (std::system("/usr/bin/python3 -c 'import scipy.io' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-scipy is not installed";
+    const std::string readme = readAll(VELMOR_SOURCE_DIR "/README.md");
+    const auto begin = readme.find("```python\n");
+    ASSERT_NE(begin, std::string::npos);
+    const auto end = readme.find("```\n", begin + 10);
+    writeAll(dir.file("example.py"), readme.substr(begin + 10, end - begin - 10));
+    ASSERT_EQ(tool(dir, "export --andi run.vlm run.cdf").status, 0);
+    const std::string out = dir.file("example.txt");
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + dir.path() + "' && /usr/bin/python3 example.py >'" + out + "' 2>&1").c_str()),
+        0)
+        << readAll(out);
+    const std::string printed = readAll(out);
+    EXPECT_NE(printed.find("Caf\xC3\xA9 sample"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("3 samples, 1.1 s"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("   1      1.10       201.50"), std::string::npos) << printed;
+}
+
+TEST_F(FilesTool, ImportChoosesTheReaderByContent) {
+    // Velmor's CSV export comes back as the same samples and parameters.
+    ASSERT_EQ(tool(dir, "export --csv run.vlm run.csv").status, 0);
+    auto run = tool(dir, "import run.csv back.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto back = std::get<DataFileContents>(readDataFile(dir.file("back.vlm")));
+    EXPECT_EQ(back.points, threePoints());
+    const MethodParams& p = back.method.params;
+    EXPECT_EQ(p.currentShift(), describedParams().currentShift());
+    EXPECT_EQ(p.period(), 0.5);
+    EXPECT_EQ(p.timeMaxText(), "2 min");
+    EXPECT_EQ(p.currentMinText(), "-50");
+    EXPECT_EQ(p.descriptionLine(MeasurementDescription::kName), "Caf\xE9 sample");
+    EXPECT_EQ(p.descriptionLine(MeasurementDescription::kFirstNote), "sixth note");
+
+    // An ANDI file is read whatever its name; a headed CSV by its columns.
+    ASSERT_EQ(tool(dir, "export --andi run.vlm trace.dat").status, 0);
+    run = tool(dir, "import trace.dat andi.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::get<DataFileContents>(readDataFile(dir.file("andi.vlm"))).points.size(), 3u);
+    writeAll(dir.file("table.csv"), "Signal;Time\n1e-9;0\n3e-9;1\n");
+    run = tool(dir, "import table.csv table.vlm --time-column Time --current-column 1");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(std::get<DataFileContents>(readDataFile(dir.file("table.vlm"))).points[1],
+              (DataPoint{1.0, roundReal6(3e-9)}));
+}
+
+TEST_F(FilesTool, RefusedImportsLeaveTheOutputAsItWas) {
+    testing::ForeignAndi volts;
+    volts.ordinate = {0.1f, 0.2f};
+    volts.detectorUnit = "V";
+    const std::string voltFile = testing::writeForeignAndi(dir, volts);
+    testing::ForeignAndi many;
+    many.ordinate = {1};
+    many.pointDimension = kPointLimit + 1;
+    const std::string manyFile = testing::writeForeignAndi(dir, many);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"a text named .cdf", "0 1e-9\n", "import in.cdf out.vlm", 1,
+         "in.cdf: not an ANDI chromatography file: it does not start with the netCDF signature"},
+        {"damaged", voltFile.substr(0, voltFile.size() - 5), "import in.dat out.vlm", 1,
+         "in.dat: the netCDF file is damaged"},
+        {"more samples than a run holds", manyFile, "import in.cdf out.vlm", 1,
+         "in.cdf: the file holds 16301 samples; a measuring-data file holds at most 16300; "
+         "nothing written"},
+        {"volts without a scale", voltFile, "import in.cdf out.vlm", 1,
+         "the detector unit \"V\" is not a current (A, mA, uA, nA, pA); give --scale F"},
+        {"a scale of 0", voltFile, "import in.cdf out.vlm --scale 0", 2,
+         "--scale must be a number other than 0"},
+        {"a scale for a text", "0 1e-9\n", "import in.txt out.vlm --scale 2", 1,
+         "--scale is for ANDI files"},
+        {"one column named", "t,I\n0,1\n", "import in.txt out.vlm --time-column t", 2,
+         "--time-column and --current-column go together"},
+    };
+    writeAll(dir.file("out.vlm"), "an older file");
+    for (const Case& c : cases) {
+        for (const char* name : {"in.cdf", "in.dat", "in.txt"}) writeAll(dir.file(name), c.bytes);
+        const auto run = tool(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(readAll(dir.file("out.vlm")), "an older file") << c.name;
+    }
+    // With the scale, volts are read as amperes.
+    writeAll(dir.file("in.cdf"), voltFile);
+    ASSERT_EQ(tool(dir, "import in.cdf out.vlm --scale 1e-6").status, 0);
+    EXPECT_EQ(std::get<DataFileContents>(readDataFile(dir.file("out.vlm"))).points[1].current,
+              roundReal6(double(0.2f) * 1e-6));
+}
+
 TEST_F(FilesTool, InfoSummarisesTheFile) {
     const auto run = tool(dir, "info run.vlm");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -320,6 +446,7 @@ TEST_F(FilesTool, RecoverWritesTheJournalsRunAsSaveWould) {
     ASSERT_FALSE(journal.flush(points, 500));
     const std::string path = journal.path();
     std::filesystem::rename(path, dir.file("j.vlj"));
+    const std::string journalBytes = readAll(dir.file("j.vlj"));
     const auto bytes = encodeDataFile(points, describedParams());
     const std::string expected(bytes.begin(), bytes.end());
 
@@ -337,6 +464,20 @@ TEST_F(FilesTool, RecoverWritesTheJournalsRunAsSaveWould) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readAll(dir.file("again.vlm")), expected);
     EXPECT_FALSE(std::filesystem::exists(dir.file("j.vlj")));
+
+    // Both copies of the header damaged: the samples (and the method
+    // recorded later), with a word on what was lost.
+    std::string damaged = journalBytes;
+    const std::size_t header =
+        12 + (std::size_t(std::uint8_t(damaged[4])) | std::size_t(std::uint8_t(damaged[5])) << 8);
+    damaged[40] = char(damaged[40] ^ 0x10);
+    damaged[header + 40] = char(damaged[header + 40] ^ 0x10);
+    writeAll(dir.file("j.vlj"), damaged);
+    run = tool(dir, "recover j.vlj lost.vlm");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "lost.vlm: 3 points of the run\n");
+    EXPECT_EQ(run.err, std::string("velmor-tool: ") + kHeaderLostNote + "\n");
+    EXPECT_EQ(readAll(dir.file("lost.vlm")), expected);
 
     run = tool(dir, "recover run.vlm x.vlm");
     EXPECT_EQ(run.status, 1);

@@ -2,6 +2,8 @@
 // velmor-tool plot and report --pdf, run as a user's script would: the
 // graph of a file with its own axes as PDF, PNG and SVG, and the report page.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <QImage>
@@ -78,6 +80,43 @@ TEST_F(PlotTool, ReportPdfIsThePrintedReportPage) {
         EXPECT_TRUE(text.simplified().contains(QString::fromLatin1(s).simplified()))
             << s << "\n"
             << text.toStdString();
+}
+
+// The exports write through the save helper: their own run (by name or
+// through a link), a FIFO and a character device (here a node of /dev/full's
+// kind, so the real one is never at stake) are refused and left as they are.
+TEST_F(PlotTool, RefusesTheRunItselfAndWhatIsNotAnOrdinaryFile) {
+    const std::string run = testing::readAll(dir.file("run.vlm"));
+    std::filesystem::create_symlink("run.vlm", dir.file("g.svg"));
+    std::filesystem::create_symlink("run.vlm", dir.file("r.pdf"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe.pdf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mknod(dir.file("full.pdf").c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    ASSERT_EQ(::mknod(dir.file("full.svg").c_str(), S_IFCHR | 0600, makedev(1, 7)), 0);
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"report run.vlm --pdf run.vlm", "run.vlm: this is the same file as run.vlm"},
+        {"report run.vlm --pdf r.pdf", "r.pdf: this is the same file as run.vlm"},
+        {"plot run.vlm g.svg", "g.svg: this is the same file as run.vlm"},
+        {"report run.vlm --pdf pipe.pdf", "pipe.pdf: this is not an ordinary file"},
+        {"plot run.vlm pipe.png", "pipe.png: this is not an ordinary file"},
+        {"report run.vlm --pdf full.pdf", "full.pdf: this is not an ordinary file"},
+        {"plot run.vlm full.svg", "full.svg: this is not an ordinary file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(tool(dir, c.args), 1);
+        const std::string err = testing::readAll(dir.file(".err"));
+        EXPECT_NE(err.find(std::string("velmor-tool: ") + c.message), std::string::npos) << err;
+    }
+    EXPECT_TRUE(testing::readAll(dir.file("run.vlm")) == run) << "the run was written over";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("g.svg")));
+    for (const char* name : {"pipe.pdf", "pipe.png"})
+        EXPECT_TRUE(std::filesystem::is_fifo(dir.file(name))) << name;
+    for (const char* name : {"full.pdf", "full.svg"})
+        EXPECT_TRUE(std::filesystem::is_character_file(dir.file(name))) << name;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/read_file.h"
 #include "core/text_encoding.h"
+#include "files/andi_file.h"
 #include "files/data_file.h"
 #include "files/text_export.h"
 #include "files/ui/description_dialog.h"
@@ -69,13 +71,13 @@ void rememberDataDirectory(Session& s, const QString& directory) {
 }
 
 void newCommand(Session& s, WindowServices& w) {
-    if (!s.askSaveChanges()) return;
+    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
     s.resetMeasurement();
     w.repaintGraph();
 }
 
 void openCommand(Session& s, WindowServices& w) {
-    if (!s.askSaveChanges()) return;
+    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
     s.resetMeasurement();
     w.repaintGraph();
     FileRequest request;
@@ -171,8 +173,52 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
     return true;
 }
 
+namespace {
+
+// An ANDI chromatography file becomes an untitled run that is not saved
+// yet: Save asks for the name of its measuring-data file.
+bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
+    const QString what = QStringLiteral("Cannot open the ANDI chromatography file");
+    auto fail = [&](const FileError& err) {
+        w.setStatusField(kStatus, "");
+        showFileError(w, what, err);
+        s.configuration().storeCurrentMethod();
+        w.repaintGraph();
+        return false;
+    };
+    auto read = readOrdinaryFile(localPath(path), kMaxAndiFileSize);
+    if (auto* err = std::get_if<FileError>(&read)) return fail(*err);
+    const FileContents& contents = std::get<FileContents>(read);
+    if (contents.more)
+        return fail(FileError{localPath(path), "the file is larger than " +
+                                                   std::to_string(kMaxAndiFileSize >> 20) +
+                                                   " MiB, too large for one run"});
+    auto decoded = decodeAndiFile(contents.bytes, s.method());
+    if (auto* reason = std::get_if<std::string>(&decoded))
+        return fail(FileError{localPath(path), *reason});
+    ImportedRun& run = std::get<ImportedRun>(decoded);
+    DataFileContents loaded;
+    loaded.points = std::move(run.points);
+    loaded.method.params = run.params;
+    s.takeDataFile(std::move(loaded), "Velmor");
+    s.dataFile() = DataFileName{};
+    s.untitled() = true;
+    s.dataModified() = true;
+    w.setCaption(QStringLiteral("Velmor"));
+    w.setStatusField(kStatus, "");
+    w.repaintGraph();
+    return true;
+}
+
+}  // namespace
+
 bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
     w.setStatusField(kStatus, "  Loading");
+    // The reader follows the content, not the name.
+    if (auto start = readOrdinaryFile(localPath(path), 4);
+        std::holds_alternative<FileContents>(start) &&
+        hasNetcdfSignature(std::get<FileContents>(start).bytes))
+        return loadAndiFileFrom(s, w, path);
     auto read = readDataFile(localPath(path));
     if (auto* err = std::get_if<FileError>(&read)) {
         // Nothing of the file is kept: the store stays empty, the parameters
@@ -192,7 +238,7 @@ bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
 }
 
 bool openDataFile(Session& s, WindowServices& w, const QString& path) {
-    if (!s.askSaveChanges()) return false;
+    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return false;
     s.resetMeasurement();
     w.repaintGraph();
     rememberDataDirectory(s, directoryOf(path));

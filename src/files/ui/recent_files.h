@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// File > "&Recent files": the last eight measuring-data files opened or saved,
+// File > "Recent &files": the last eight measuring-data files opened or saved,
 // in a submenu at the end of File above Exit. Choosing one opens it as File >
 // Open would. The list has its own file (never velmor.ini, whose layout is
 // fixed), read again each time File opens so that several windows share it.

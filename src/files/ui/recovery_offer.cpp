@@ -13,6 +13,18 @@
 
 namespace velmor {
 
+namespace {
+
+std::string deleteQuestion(const RecoveredRun& run) {
+    const std::string which =
+        run.headerLost ? std::string("the unsaved run")
+                       : "the unsaved run from " + run.stamps.date + " " + run.stamps.time;
+    return "Delete " + which + " with " + std::to_string(run.points.size()) +
+           " points? It cannot be restored afterwards.";
+}
+
+}  // namespace
+
 bool offerOrphanedRuns(Session& s, WindowServices& w, const std::string& directory) {
     for (const std::string& path : findOrphanedJournals(directory)) {
         auto read = readJournal(path);
@@ -23,12 +35,24 @@ bool offerOrphanedRuns(Session& s, WindowServices& w, const std::string& directo
             ::unlink(path.c_str());
             continue;
         }
-        const std::string text =
-            restoreQuestion(run->stamps.date, run->stamps.time, run->points.size());
+        const std::string text = restoreQuestion(*run);
         MessageRequest request{w.widget(), QString::fromLatin1(text.c_str()),
                                QStringLiteral("Velmor"), MessageIcon::Question,
                                MessageButtons::YesNoDelete};
-        switch (w.prompts().messageBox(request)) {
+        // Delete cannot be undone: it is asked once more (default No), and
+        // No there brings the offer back.
+        int answer = kAnswerDelete;
+        while (answer == kAnswerDelete) {
+            answer = w.prompts().messageBox(request);
+            if (answer != kAnswerDelete) break;
+            const std::string confirm = deleteQuestion(*run);
+            MessageRequest sure{w.widget(), QString::fromLatin1(confirm.c_str()),
+                                QStringLiteral("Velmor"), MessageIcon::Exclamation,
+                                MessageButtons::YesNo};
+            sure.noIsDefault = true;
+            if (w.prompts().messageBox(sure) == kAnswerYes) break;
+        }
+        switch (answer) {
             case kAnswerYes:
                 if (auto err = s.restoreRun(path)) {
                     w.prompts().messageBox(

@@ -2,7 +2,8 @@
 // The start-up offer of the runs that died before they were saved: each
 // recovery journal in the data directory whose process is gone is offered
 // with "Yes" (restore it as an unsaved run), "No" (keep it for later) and
-// "Delete" (remove it). After a run is restored the others stay for later.
+// "Delete" (remove it, once the user confirmed it). After a run is restored
+// the others stay for later.
 #pragma once
 
 #include <string>

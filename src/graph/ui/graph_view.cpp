@@ -38,6 +38,7 @@ void GraphView::resize(int clientWidth, int clientHeight) {
     // erases it, so nothing of the picture at the old size stays beside or
     // below the new plot.
     eraseOnRepaint_ = true;
+    resizedInRun_ = run_ != nullptr;
 }
 
 GraphMapping GraphView::mapping() const {
@@ -143,6 +144,7 @@ void GraphView::paint(Canvas& paintSurface) {
         else if (step.kind == CurveStep::Kind::LineTo)
             paintSurface.lineTo(step.x, step.y);
     }
+    curveDrawn_ = !startNewLine_;
     startNewLine_ = true;
 }
 
@@ -155,6 +157,16 @@ void GraphView::repaintGraph() {
             eraseOnRepaint_ = false;
         }
         paint(c);
+        // After a size change during a run the live line goes on from the
+        // last sample this redraw drew, at its place in the new plot: the
+        // next sample joins it as the full redraw would join them, instead
+        // of leaving the step between the samples around the resize out.
+        if (resizedInRun_ && run_) {
+            runCanvas().moveTo(c.position());
+            run_->bits = surface.constBits();
+            startNewLine_ = !curveDrawn_;
+        }
+        resizedInRun_ = false;
     }
     host_.showGraphSurface(Rect{0, 0, surface.width(), surface.height()}, true);
 }
@@ -199,6 +211,9 @@ void GraphView::runPlotPoint(double time, double storedCurrent) {
     if (!changed.isEmpty()) host_.showGraphSurface(changed, false);
 }
 
-void GraphView::endRunDrawing() { run_.reset(); }
+void GraphView::endRunDrawing() {
+    run_.reset();
+    resizedInRun_ = false;
+}
 
 }  // namespace velmor

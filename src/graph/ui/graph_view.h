@@ -52,7 +52,8 @@ class GraphView {
     // The whole graph: frame, then every sample on `paintSurface`.
     void paint(Canvas& paintSurface);
     // The immediate full redraw of the whole graph (after a size change
-    // the whole client area is erased to the window colour first).
+    // the whole client area is erased to the window colour first, and a
+    // run's live line then goes on from the last sample drawn).
     void repaintGraph();
 
     // The run surface, from run start to Stop: set StartNewLine, draw the
@@ -72,6 +73,8 @@ class GraphView {
     GraphScales scales_;
     bool startNewLine_ = true;
     bool eraseOnRepaint_ = true;  // the client area was resized since the last repaint
+    bool resizedInRun_ = false;   // ... while a run was drawing
+    bool curveDrawn_ = false;     // the last paint drew at least one sample
     Pen curvePen_;
     std::unique_ptr<RunSurface> run_;
 };

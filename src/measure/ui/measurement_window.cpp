@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "core/text_encoding.h"
 #include "icons.h"
 #include "main_menu.h"
 #include "platform/prompts.h"
@@ -114,6 +115,7 @@ MeasurementWindow::MeasurementWindow(Session& session, const WindowSeams& seams,
     surface_->setObjectName(QStringLiteral("surface"));
     setCentralWidget(surface_);
     createControls();
+    createJournalWarning();
     surface_->setClientSize(kInitialClientWidth, kInitialClientHeight);
     resize(kInitialClientWidth, kInitialClientHeight + menuBar()->sizeHint().height());
     samplingTimer_ = new QTimer(this);
@@ -224,6 +226,34 @@ void MeasurementWindow::createControls() {
         if (c.id >= 0) w->setObjectName(QStringLiteral("control%1").arg(c.id));
         controls_.push_back(w);
     }
+}
+
+void MeasurementWindow::createJournalWarning() {
+    // Beside the status fields, seen only while the run is not protected.
+    journalWarning_ = new QLabel(surface_);
+    journalWarning_->setObjectName(QStringLiteral("journalWarning"));
+    journalWarning_->setTextFormat(Qt::PlainText);
+    journalWarning_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    journalWarning_->setFont(controlFont());
+    QPalette p = journalWarning_->palette();
+    p.setColor(QPalette::WindowText, QColor(0xc0, 0, 0));
+    journalWarning_->setPalette(p);
+    journalWarning_->setGeometry(610, 3, 200, 18);
+    journalWarning_->hide();
+}
+
+void MeasurementWindow::showJournalState(const std::optional<FileError>& failure,
+                                         const std::string& message) {
+    journalWarning_->setText(failure ? QString::fromLatin1(kJournalUnprotectedStatus) : QString());
+    journalWarning_->setToolTip(failure ? QString::fromStdString(failure->message()) : QString());
+    journalWarning_->setVisible(failure.has_value());
+    if (message.empty()) return;
+    // Said from the event loop, never inside the tick that found it.
+    const QString text = QString::fromStdString(message);
+    const MessageIcon icon = failure ? MessageIcon::Exclamation : MessageIcon::Information;
+    QTimer::singleShot(0, this, [this, text, icon] {
+        prompts().messageBox(this, text, QStringLiteral("Velmor"), icon, MessageButtons::Ok);
+    });
 }
 
 void MeasurementWindow::setupWindow() {
@@ -461,6 +491,19 @@ int MeasurementWindow::showMessageCode(int code) {
     return 0;  // a code without a row shows nothing
 }
 
+void MeasurementWindow::showDeviceFault(const std::string& text) {
+    // Shown once the session has finished the tick (the journal holds every
+    // sample by then), not from inside it.
+    const QString message = QString::fromStdString(cp1252ToUtf8(text)) +
+                            QStringLiteral(
+                                "\n\nThe run is paused and its data are kept. Run goes "
+                                "on once the device answers again.");
+    QTimer::singleShot(0, this, [this, message] {
+        prompts().messageBox(this, message, QStringLiteral("Velmor"), MessageIcon::Exclamation,
+                             MessageButtons::Ok);
+    });
+}
+
 void MeasurementWindow::repaintGraph() {
     if (hooks_.repaintGraph) hooks_.repaintGraph();
 }
@@ -506,9 +549,9 @@ bool MeasurementWindow::closeSequence() {
     if (inClose_) return false;
     inClose_ = true;
     ++closeRuns_;
-    // 1. The save question (false keeps the program running unchanged);
+    // 1. The save questions (false keeps the program running unchanged);
     // 2. Stop; 3. free the samples: the session's part.
-    if (!session_.closeDocument()) {
+    if ((askBeforeClose_ && !hooks_.mayCloseDocument(true)) || !session_.closeDocument()) {
         inClose_ = false;
         return false;
     }
@@ -549,7 +592,9 @@ bool MeasurementWindow::endSession(bool interactionAllowed) {
     if (interactionAllowed) return closeSequence();
     const bool modified = session_.dataModified();
     session_.dataModified() = false;
+    askBeforeClose_ = false;
     closeSequence();
+    askBeforeClose_ = true;
     session_.dataModified() = modified;
     return true;
 }

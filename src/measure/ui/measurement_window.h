@@ -98,6 +98,9 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     QCheckBox* valveBox(int id) const;  // 801..804
     void setValveBoxes(std::uint8_t pattern);
     bool valveBoxChecked(int id) const;
+    // The mark beside the status fields while the run's journal fails
+    // (hidden otherwise).
+    QLabel* journalWarning() const { return journalWarning_; }
     // The child controls in creation order (frames first).
     const std::vector<QWidget*>& childControls() const { return controls_; }
 
@@ -134,6 +137,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
 
     // --- operations of the window shared by every subsystem
     int showMessageCode(int code) override;
+    void showDeviceFault(const std::string& text) override;
     void selectMethod() override;
     void repaintGraph() override;
     void drawGraphFrame();
@@ -156,6 +160,8 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
     void showCaption(const std::string& caption) override { setWindowTitle(caption); }
     void saveForQuestion() override { command(103); }
+    void showJournalState(const std::optional<FileError>& failure,
+                          const std::string& message) override;
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override;
     void postToSession(std::function<void()> job) override;
@@ -180,6 +186,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
   private:
     void createMenu();
     void createControls();
+    void createJournalWarning();
     void installDefaultCommands();
     void buildMethodsMenu();
     void dispatch(int id);
@@ -201,10 +208,12 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     std::map<int, QAction*> actions_;
     std::map<int, bool> checks_;
     QTimer* samplingTimer_ = nullptr;
+    QLabel* journalWarning_ = nullptr;
 
     int closeRuns_ = 0;
     bool closed_ = false;
     bool inClose_ = false;
+    bool askBeforeClose_ = true;  // false while the desktop session ends without questions
     std::int64_t constructedAtMs_ = 0;
     std::int64_t firstPaintMs_ = -1;
 };

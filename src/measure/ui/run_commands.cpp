@@ -2,6 +2,7 @@
 #include "measure/ui/run_commands.h"
 
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <memory>
 
 #include "core/text_encoding.h"
@@ -108,12 +109,19 @@ void calibrationEditorCommand(Session& s, WindowServices& w) {
 
 void moduleInfoCommand(Session& s, WindowServices& w) {
     const auto rows = readModuleInfo(s.instrument());
-    TemplateDialog dialog(modulesDialogResource(), w.widget());
+    // Lab devices get a line each for their identity and port.
+    const bool devices = std::any_of(rows.begin(), rows.end(),
+                                     [](const ModuleInfo& row) { return !row.device.empty(); });
+    TemplateDialog dialog(devices ? modulesWithDevicesDialogResource() : modulesDialogResource(),
+                          w.widget());
     dialog.setSetupHandler([&] {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             dialog.setItemText(kModulesFirstField + 2 * int(i), std::string_view(rows[i].name));
             dialog.setItemText(kModulesFirstField + 2 * int(i) + 1,
                                std::string_view(rows[i].status));
+            if (devices)
+                dialog.setItemText(kModulesFirstDeviceLine + int(i),
+                                   std::string_view(rows[i].device));
         }
     });
     w.dialogs().run(dialog);

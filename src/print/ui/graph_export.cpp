@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <iterator>
@@ -17,6 +16,7 @@
 #include "graph/ui/graph_view.h"
 #include "platform/canvas.h"
 #include "platform/dialog_runner.h"
+#include "platform/export_file.h"
 #include "platform/prompts.h"
 #include "platform/template_dialog.h"
 #include "print/ui/pdf_page.h"
@@ -54,10 +54,6 @@ QSize boundedPicture(QSize size) {
 }
 
 QSize clientOf(QSize picture) { return {picture.width(), picture.height() + kGraphPictureTop}; }
-
-QString saveFailure(const QString& path, const QSaveFile& file) {
-    return QStringLiteral("%1: %2").arg(path, file.errorString());
-}
 
 // A pixel's centre, where a one-pixel line on the screen lies.
 QPointF centre(int x, int y) { return {x + 0.5, y + 0.5}; }
@@ -136,16 +132,41 @@ void drawVectorCurve(QPainter& p, const GraphData& d, const Rect& plot, const Fr
     p.restore();
 }
 
+std::optional<QString> renderGraphPng(QIODevice& device, const GraphData& data, QSize size,
+                                      int scale) {
+    QImage image = renderGraphImage(data, size);
+    if (scale > 1)
+        image = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!image.save(&device, "PNG")) return QStringLiteral("the PNG image could not be made");
+    return std::nullopt;
+}
+
+std::optional<QString> renderGraphSvg(QIODevice& device, const GraphData& data, QSize size) {
+    size = boundedPicture(size);
+    const QSize client = clientOf(size);
+    const Rect plot = plotRectForClient(client.width(), client.height());
+    const FrameLayout frame = layoutFrame(
+        plot, data.time, data.current, data.settings.axisPartition(), AxisTexts::of(data.method));
+    QSvgGenerator svg;
+    svg.setOutputDevice(&device);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(QStringLiteral("Velmor graph"));
+    svg.setResolution(96);  // one user unit is one CSS pixel
+    QPainter p;
+    if (!p.begin(&svg)) return QStringLiteral("the SVG drawing could not be started");
+    p.fillRect(QRect(QPoint(0, 0), size), graphWindowColor());
+    p.translate(0, -kGraphPictureTop);
+    drawVectorFrame(p, data, plot, frame);
+    drawVectorCurve(p, data, plot, frame);
+    p.end();
+    return std::nullopt;
+}
+
 }  // namespace
 
 QSize graphPictureSize(QSize clientSize) {
     return boundedPicture({clientSize.width(), clientSize.height() - kGraphPictureTop});
-}
-
-std::optional<QString> exportGraphPdf(const QString& path, const GraphData& data) {
-    return writePdfPage(path, QStringLiteral("Velmor"), [&](Canvas& canvas, int dpiX, int dpiY) {
-        drawGraphPage(canvas, data, dpiX, dpiY, false);
-    });
 }
 
 QImage renderGraphImage(const GraphData& data, QSize size) {
@@ -158,49 +179,40 @@ QImage renderGraphImage(const GraphData& data, QSize size) {
     return host.graphSurface().copy(0, kGraphPictureTop, size.width(), size.height());
 }
 
+std::optional<QString> renderGraph(QIODevice& device, GraphFormat format, const GraphData& data,
+                                   QSize size, int scale) {
+    switch (format) {
+        case GraphFormat::Pdf:
+            return renderPdfPage(device, QStringLiteral("Velmor"),
+                                 [&](Canvas& canvas, int dpiX, int dpiY) {
+                                     drawGraphPage(canvas, data, dpiX, dpiY, false);
+                                 });
+        case GraphFormat::Png:
+            return renderGraphPng(device, data, size, scale);
+        case GraphFormat::Svg:
+            return renderGraphSvg(device, data, size);
+    }
+    return QStringLiteral("no such format");
+}
+
+std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
+                                   QSize size, int scale, const QString& source) {
+    return saveRenderedExport(
+        path, [&](QIODevice& device) { return renderGraph(device, format, data, size, scale); },
+        source);
+}
+
+std::optional<QString> exportGraphPdf(const QString& path, const GraphData& data) {
+    return exportGraph(path, GraphFormat::Pdf, data, {});
+}
+
 std::optional<QString> exportGraphPng(const QString& path, const GraphData& data, QSize size,
                                       int scale) {
-    QImage image = renderGraphImage(data, size);
-    if (scale > 1)
-        image = image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return saveFailure(path, file);
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return QStringLiteral("%1: the PNG image could not be written").arg(path);
-    }
-    if (!file.commit()) return saveFailure(path, file);
-    return std::nullopt;
+    return exportGraph(path, GraphFormat::Png, data, size, scale);
 }
 
 std::optional<QString> exportGraphSvg(const QString& path, const GraphData& data, QSize size) {
-    size = boundedPicture(size);
-    const QSize client = clientOf(size);
-    const Rect plot = plotRectForClient(client.width(), client.height());
-    const FrameLayout frame = layoutFrame(
-        plot, data.time, data.current, data.settings.axisPartition(), AxisTexts::of(data.method));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return saveFailure(path, file);
-    {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        svg.setTitle(QStringLiteral("Velmor graph"));
-        svg.setResolution(96);  // one user unit is one CSS pixel
-        QPainter p;
-        if (!p.begin(&svg)) {
-            file.cancelWriting();
-            return QStringLiteral("%1: the SVG drawing could not be started").arg(path);
-        }
-        p.fillRect(QRect(QPoint(0, 0), size), graphWindowColor());
-        p.translate(0, -kGraphPictureTop);
-        drawVectorFrame(p, data, plot, frame);
-        drawVectorCurve(p, data, plot, frame);
-        p.end();
-    }
-    if (!file.commit()) return saveFailure(path, file);
-    return std::nullopt;
+    return exportGraph(path, GraphFormat::Svg, data, size);
 }
 
 std::optional<GraphFormat> graphFormatOf(const QString& path) {
@@ -208,19 +220,6 @@ std::optional<GraphFormat> graphFormatOf(const QString& path) {
     if (suffix == u"pdf") return GraphFormat::Pdf;
     if (suffix == u"png") return GraphFormat::Png;
     if (suffix == u"svg") return GraphFormat::Svg;
-    return std::nullopt;
-}
-
-std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
-                                   QSize size, int scale) {
-    switch (format) {
-        case GraphFormat::Pdf:
-            return exportGraphPdf(path, data);
-        case GraphFormat::Png:
-            return exportGraphPng(path, data, size, scale);
-        case GraphFormat::Svg:
-            return exportGraphSvg(path, data, size);
-    }
     return std::nullopt;
 }
 
@@ -258,7 +257,7 @@ std::optional<QSize> askGraphPictureSize(DialogRunner& dialogs, Prompts& prompts
 
 std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
                                           const GraphData& data, QSize windowGraph,
-                                          const QString& directory) {
+                                          GraphExportPlace& place) {
     struct Choice {
         const char* filter;
         const char* suffix;
@@ -278,17 +277,31 @@ std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialog
     FileRequest request;
     request.owner = owner;
     request.title = QStringLiteral("Export graph");
-    request.directory = directory;
+    request.directory = place.directory;
     for (const Choice& c : kChoices) request.filters << QString::fromLatin1(c.filter);
-    request.defaultSuffix = QStringLiteral("pdf");
+    request.filterIndex = std::clamp(place.filterIndex, 1, kChoiceCount);
+    // No default suffix for the dialog: it would add the same one whatever
+    // filter is chosen. The chosen filter's suffix is added below.
     const FileAnswer answer = prompts.saveFile(request);
+    place.filterIndex = std::clamp(answer.filterIndex, 1, kChoiceCount);
     if (!answer.accepted) return std::nullopt;
 
-    const Choice& choice = kChoices[std::clamp(answer.filterIndex, 1, kChoiceCount) - 1];
+    const Choice& choice = kChoices[place.filterIndex - 1];
     QString path = answer.path;
-    if (QFileInfo(path).suffix().isEmpty()) path += u'.' + QString::fromLatin1(choice.suffix);
-    // A name with one of the three extensions is written in that format.
-    const GraphFormat format = graphFormatOf(path).value_or(choice.format);
+    // A name with one of the three extensions is written in that format;
+    // any other name gets the extension of the chosen filter.
+    if (!graphFormatOf(path)) path += u'.' + QString::fromLatin1(choice.suffix);
+    if (path != answer.path && QFileInfo::exists(path)) {
+        // The dialog asked about the name as typed; the name with its
+        // extension is asked about here.
+        const int replace = prompts.messageBox(
+            owner,
+            QFileInfo(path).fileName() +
+                QStringLiteral(" already exists.\nDo you want to replace it?"),
+            QStringLiteral("Export graph"), MessageIcon::Exclamation, MessageButtons::YesNo);
+        if (replace != kAnswerYes) return std::nullopt;
+    }
+    const GraphFormat format = *graphFormatOf(path);
     QSize size = windowGraph;
     // The page of a PDF has its own size; an image or drawing takes the typed one.
     if (choice.typedSize && format != GraphFormat::Pdf) {
@@ -296,12 +309,19 @@ std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialog
         if (!typed) return std::nullopt;
         size = *typed;
     }
-    if (const auto error = exportGraph(path, format, data, size, choice.scale)) {
+    if (const auto error = exportGraph(path, format, data, size, choice.scale, place.runFile)) {
         prompts.messageBox(owner, QStringLiteral("Cannot write the graph.\n\n") + *error,
                            QStringLiteral("Velmor"), MessageIcon::Stop, MessageButtons::Ok);
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
+                                          const GraphData& data, QSize windowGraph,
+                                          const QString& directory) {
+    GraphExportPlace place{directory, {}, 1};
+    return exportGraphCommand(prompts, dialogs, owner, data, windowGraph, place);
 }
 
 }  // namespace velmor

@@ -13,6 +13,7 @@
 
 #include "print/ui/graph_printout.h"
 
+class QIODevice;
 class QWidget;
 
 namespace velmor {
@@ -28,26 +29,35 @@ inline constexpr QSize kMaxGraphPicture{8000, 8000};
 // The graph picture of a window whose client area is `clientSize`.
 QSize graphPictureSize(QSize clientSize);
 
-// The printout's page (frame, title, header and curve; never the selection
-// range) as a one-page PDF document.
-std::optional<QString> exportGraphPdf(const QString& path, const GraphData& data);
+enum class GraphFormat { Pdf, Png, Svg };
+
+// The whole graph in `format`, drawn into `device` (a buffer in memory):
+// the printout's page (frame, title, header and curve; never the selection
+// range) as a one-page PDF document; the window's graph of `size` pixels,
+// each pixel made `scale` x `scale` pixels (1 or 2: a picture for a screen
+// of twice the density), as a PNG image; the same graph of `size` as an SVG
+// drawing (user units = pixels at 1x). The reason it could not, or nothing.
+std::optional<QString> renderGraph(QIODevice& device, GraphFormat format, const GraphData& data,
+                                   QSize size, int scale = 1);
 
 // The window's graph of `size` pixels, drawn by the window's own graph code
 // on a client area of that size plus the rows above the graph.
 QImage renderGraphImage(const GraphData& data, QSize size);
-// That image, each pixel made `scale` x `scale` pixels (1 or 2: a picture
-// for a screen of twice the density), as a PNG file.
+
+// renderGraph written to `path` through the save helper
+// (platform/export_file.h): an older file stays until the new one is whole,
+// a device or pipe of that name is refused, and `source` (the run's data
+// file) is never written over. The reason of a failure ("PATH: reason"), or
+// nothing.
+std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
+                                   QSize size, int scale = 1, const QString& source = {});
+std::optional<QString> exportGraphPdf(const QString& path, const GraphData& data);
 std::optional<QString> exportGraphPng(const QString& path, const GraphData& data, QSize size,
                                       int scale = 1);
-// The same graph of `size` as an SVG drawing (user units = pixels at 1x).
 std::optional<QString> exportGraphSvg(const QString& path, const GraphData& data, QSize size);
 
-enum class GraphFormat { Pdf, Png, Svg };
 // By the file name's extension (case ignored); nothing for any other.
 std::optional<GraphFormat> graphFormatOf(const QString& path);
-// One of the three exports above (`size` and `scale` where they apply).
-std::optional<QString> exportGraph(const QString& path, GraphFormat format, const GraphData& data,
-                                   QSize size, int scale = 1);
 
 // The size dialog of an image exported at a size typed in ("PNG_SIZE"),
 // opened on `initial`; nothing when cancelled. Sizes outside
@@ -56,12 +66,26 @@ std::optional<QString> exportGraph(const QString& path, GraphFormat format, cons
 std::optional<QSize> askGraphPictureSize(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
                                          QSize initial);
 
+// Where the "Export graph" command writes, and what it keeps from one
+// export to the next.
+struct GraphExportPlace {
+    QString directory;    // where the save dialog starts
+    QString runFile;      // the run's own data file, never written over (empty: none)
+    int filterIndex = 1;  // the filter offered; afterwards the one chosen (after Cancel too)
+};
+
 // The "Export graph" command: the save dialog with the filters "PDF page",
 // "PNG image", "PNG image, double size", "SVG drawing" and "PNG image, size
-// typed in" (which asks the size, askGraphPictureSize), then the export; a
-// failure is shown in a message box (caption "Velmor", stop icon).
-// `windowGraph` is the window's graph picture size (graphPictureSize of its
-// client area). Answers the file written, or nothing.
+// typed in" (which asks the size, askGraphPictureSize), then the export. The
+// chosen filter gives the format and, to a name without one of the three
+// extensions, its extension (asking before that name is replaced); a name
+// with one of them is written in its format. A failure is shown in a
+// message box (caption "Velmor", stop icon). `windowGraph` is the window's
+// graph picture size (graphPictureSize of its client area). Answers the
+// file written, or nothing.
+std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
+                                          const GraphData& data, QSize windowGraph,
+                                          GraphExportPlace& place);
 std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
                                           const GraphData& data, QSize windowGraph,
                                           const QString& directory = {});

@@ -2,6 +2,7 @@
 #include "print/ui/graph_export_command.h"
 
 #include <QImage>
+#include <memory>
 
 #include "files/ui/file_commands.h"
 #include "platform/window_services.h"
@@ -15,9 +16,13 @@ void installGraphExportCommand(Session& session, WindowServices& window) {
     constexpr int kExportGraphCommand = 110;
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kExportGraphCommand, [s, w] {
+    // The filter last chosen is offered again at the next export.
+    auto place = std::make_shared<GraphExportPlace>();
+    window.setCommandHandler(kExportGraphCommand, [s, w, place] {
+        place->directory = dataDirectory(*s);
+        place->runFile = s->untitled() ? QString() : QString::fromStdString(s->dataFile().path);
         exportGraphCommand(w->prompts(), w->dialogs(), w->widget(), graphDataOf(*s),
-                           graphPictureSize(w->surfaceImage().size()), dataDirectory(*s));
+                           graphPictureSize(w->surfaceImage().size()), *place);
     });
 }
 

@@ -10,8 +10,9 @@ class Session;
 class WindowServices;
 
 // Installs command 110 (print/ui/graph_export.h does the work); the save
-// dialog starts in the data directory. A run goes on meanwhile; the graph
-// holds what it stored by the time the name is chosen.
+// dialog starts in the data directory with the filter chosen last, and the
+// run's own data file is never written over. A run goes on meanwhile; the
+// graph holds what it stored by the time the name is chosen.
 void installGraphExportCommand(Session& session, WindowServices& window);
 
 }  // namespace velmor

@@ -4,33 +4,30 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "platform/canvas.h"
+#include "platform/export_file.h"
 
 namespace velmor {
 
+std::optional<QString> renderPdfPage(QIODevice& device, const QString& title,
+                                     const PdfPainter& draw) {
+    QPdfWriter writer(&device);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Velmor"));
+    writer.setResolution(kPdfResolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    Canvas canvas(writer);
+    if (!canvas.isPainting()) return QStringLiteral("the PDF page could not be started");
+    draw(canvas, writer.logicalDpiX(), writer.logicalDpiY());
+    return std::nullopt;  // the canvas, gone first, ends the page and the document
+}
+
 std::optional<QString> writePdfPage(const QString& path, const QString& title,
-                                    const std::function<void(Canvas&, int, int)>& draw) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1: %2").arg(path, file.errorString());
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Velmor"));
-        writer.setResolution(kPdfResolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        Canvas canvas(writer);
-        if (!canvas.isPainting()) {
-            file.cancelWriting();
-            return QStringLiteral("%1: the PDF page could not be started").arg(path);
-        }
-        draw(canvas, writer.logicalDpiX(), writer.logicalDpiY());
-    }  // the canvas ends the page and the document
-    if (!file.commit()) return QStringLiteral("%1: %2").arg(path, file.errorString());
-    return std::nullopt;
+                                    const PdfPainter& draw, const QString& source) {
+    return saveRenderedExport(
+        path, [&](QIODevice& device) { return renderPdfPage(device, title, draw); }, source);
 }
 
 }  // namespace velmor

@@ -10,17 +10,27 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
+
 namespace velmor {
 
 class Canvas;
 
 inline constexpr int kPdfResolution = 1200;
 
-// Draws `draw` (given the canvas and its pixels per inch) on a PDF page and
-// writes it to `path` as a whole: nothing is left behind on failure and an
-// older file of that name stays as it was. The answer is the reason of a
-// failure, for a person; nothing on success.
+using PdfPainter = std::function<void(Canvas&, int dpiX, int dpiY)>;
+
+// Draws `draw` (given the canvas and its pixels per inch) on a PDF page
+// into `device`; the reason it could not, or nothing.
+std::optional<QString> renderPdfPage(QIODevice& device, const QString& title,
+                                     const PdfPainter& draw);
+
+// That page, made in memory, written to `path` through the save helper
+// (platform/export_file.h): nothing is left behind on failure, an older file
+// of that name stays as it was, and `source` (the file the page was made
+// from) is never written over. The answer is the reason of a failure, for a
+// person; nothing on success.
 std::optional<QString> writePdfPage(const QString& path, const QString& title,
-                                    const std::function<void(Canvas&, int dpiX, int dpiY)>& draw);
+                                    const PdfPainter& draw, const QString& source = {});
 
 }  // namespace velmor

@@ -64,21 +64,25 @@ CalibrationPlot::CalibrationPlot(QWidget* parent) : QCustomPlot(parent) {
     residuals_->removeFromLegend();
 }
 
-void CalibrationPlot::showResult(const QuantResult& result) {
+void CalibrationPlot::showResult(const QuantResult& result, const ResponseUnit& responseUnit) {
     const QString unit =
         result.unit.empty() ? QString() : " (" + QString::fromStdString(result.unit) + ")";
+    const QString yUnit = " (" + QString::fromStdString(responseUnit.text) + ")";
+    const double f = responseUnit.factor;
     curveRect_->axis(QCPAxis::atBottom)->setLabel(tr("Concentration") + unit);
     residualRect_->axis(QCPAxis::atBottom)->setLabel(tr("Concentration") + unit);
     curveRect_->axis(QCPAxis::atLeft)
-        ->setLabel(result.response == Response::area ? tr("Peak area (C)") : tr("Peak height (A)"));
+        ->setLabel((result.response == Response::area ? tr("Peak area") : tr("Peak height")) +
+                   yUnit);
+    residualRect_->axis(QCPAxis::atLeft)->setLabel(tr("Residual") + yUnit);
 
     QVector<double> sx, sy, rx, ry;
     for (const StandardPoint& s : result.standards) {
         sx << s.concentration;
-        sy << s.response;
+        sy << s.response / f;
         if (result.calibration) {
             rx << s.concentration;
-            ry << s.residual;
+            ry << s.residual / f;
         }
     }
     standards_->setData(sx, sy);
@@ -90,7 +94,7 @@ void CalibrationPlot::showResult(const QuantResult& result) {
     for (const SampleResult& s : result.samples) {
         if (!s.concentration) continue;
         px << *s.concentration;
-        py << s.meanResponse;
+        py << s.meanResponse / f;
         perr << (s.ci95High && s.ci95Low ? (*s.ci95High - *s.ci95Low) / 2 : 0.0);
         xHigh = std::max(xHigh, *s.concentration);
         xLow = std::min(xLow, *s.concentration);
@@ -104,7 +108,7 @@ void CalibrationPlot::showResult(const QuantResult& result) {
         for (int k = 0; k <= kSteps; ++k) {
             const double x = xLow + (xHigh - xLow) * k / kSteps;
             cx << x;
-            cy << cal->curve(x);
+            cy << cal->curve(x) / f;
         }
     }
     curve_->setData(cx, cy);

@@ -23,6 +23,8 @@ class QuantRunSource {
     virtual PeakSettings reportSettings() const = 0;
     // Empty while the run has no file (not loaded or saved yet).
     virtual std::string dataFilePath() const = 0;
+    // The run is still measuring (or paused): its last peak may still rise.
+    virtual bool measuring() const { return false; }
 };
 
 }  // namespace velmor

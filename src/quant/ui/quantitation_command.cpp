@@ -57,6 +57,7 @@ QuantitationCommand::Stamp QuantitationCommand::stamp() const {
     st.cutOffLevel = settings.cutOffLevel;
     st.heightMethod = settings.heightMethod;
     st.path = source_.dataFilePath();
+    st.measuring = source_.measuring();
     return st;
 }
 
@@ -71,6 +72,11 @@ std::unique_ptr<QuantitationCommand> installQuantitationCommand(Session& session
     });
     // A file loaded again under the same name may hold other samples.
     session.addFileUsedListener([q](const std::string&) { q->follow(true); });
+    // Unsaved table edits get their question before the run goes.
+    window.hooks().beforeCloseDocument.push_back([q](bool closing) {
+        QuantitationWindow* w = q->window();
+        return !w || w->askSaveChanges(!closing);
+    });
     window.hooks().onClose.push_back([q] {
         if (QuantitationWindow* w = q->window()) w->close();
     });

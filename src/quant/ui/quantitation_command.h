@@ -57,6 +57,7 @@ class QuantitationCommand {
         double peakWidth = 0.0, cutOffLevel = 0.0;
         std::int16_t heightMethod = 0;
         std::string path;
+        bool measuring = false;  // the run's end makes its last peak count
         friend bool operator==(const Stamp&, const Stamp&) = default;
     };
     Stamp stamp() const;

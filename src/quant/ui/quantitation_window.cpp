@@ -2,6 +2,7 @@
 #include "quant/ui/quantitation_window.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,10 +14,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <set>
 
+#include "core/message_answer.h"
+#include "core/read_file.h"
 #include "core/safe_file.h"
 #include "platform/prompts.h"
 #include "quant/csv_text.h"
+#include "quant/result_display.h"
 #include "quant/result_tables.h"
 #include "quant/run_files.h"
 #include "quant/run_peaks.h"
@@ -29,6 +34,8 @@ namespace velmor {
 namespace {
 
 constexpr const char* kCaption = "Quantitation";
+// Marks the cells of a row that Add row made and nobody has edited yet.
+constexpr int kNewRowRole = Qt::UserRole + 1;
 const QStringList kTableFilters{"Sample tables (*.samples.csv)", "CSV files (*.csv)",
                                 "All files (*)"};
 
@@ -104,9 +111,7 @@ QuantitationWindow::QuantitationWindow(QuantRunSource& source, Prompts& prompts,
     status_->setWordWrap(true);
     status_->setStyleSheet("color: #b00000");
     leftLayout->addWidget(status_);
-    results_ = new QTableWidget(0, 8, left);
-    results_->setHorizontalHeaderLabels({"name", "injections", "mean_response", "rsd_percent",
-                                         "concentration", "ci95_low", "ci95_high", "unit"});
+    results_ = new QTableWidget(0, 0, left);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results_->setWordWrap(false);
     leftLayout->addWidget(results_, 1);
@@ -126,8 +131,8 @@ QuantitationWindow::QuantitationWindow(QuantRunSource& source, Prompts& prompts,
     connect(add, &QPushButton::clicked, this, &QuantitationWindow::addRow);
     connect(remove, &QPushButton::clicked, this, &QuantitationWindow::removeRows);
     connect(exportButton, &QPushButton::clicked, this, &QuantitationWindow::exportDialog);
-    connect(table_, &QTableWidget::itemChanged, this, [this] {
-        if (!filling_) tableEdited();
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!filling_) cellEdited(item);
     });
     connect(unit_, &QLineEdit::textEdited, this, [this] { tableEdited(); });
     connect(model_, &QComboBox::currentIndexChanged, this, &QuantitationWindow::recompute);
@@ -147,6 +152,12 @@ std::variant<SampleTable, TableError> QuantitationWindow::currentTable() const {
     std::string text = csvLine({std::begin(kSampleColumns), std::end(kSampleColumns)});
     for (int r = 0; r < table_->rowCount(); ++r) {
         std::vector<std::string> fields;
+        // A row just added and not yet edited is no row (its line stays, so
+        // the rows after it keep their numbers).
+        if (isNewRow(r)) {
+            text += csvLine(std::vector<std::string>(std::size(kSampleColumns)));
+            continue;
+        }
         for (int c = 0; c < table_->columnCount(); ++c) {
             const QTableWidgetItem* item = table_->item(r, c);
             std::string field = item ? s(item->text()) : std::string();
@@ -212,6 +223,76 @@ bool QuantitationWindow::saveTable(const QString& path) {
     return true;
 }
 
+std::string QuantitationWindow::typedTableText() const {
+    std::string text = s(unit_->text().trimmed()).empty()
+                           ? std::string()
+                           : "# unit: " + s(unit_->text().trimmed()) + "\n";
+    text += csvLine({std::begin(kSampleColumns), std::end(kSampleColumns)});
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (isNewRow(r)) continue;
+        std::vector<std::string> fields;
+        for (int c = 0; c < table_->columnCount(); ++c) {
+            const QTableWidgetItem* item = table_->item(r, c);
+            fields.push_back(item ? s(item->text()) : std::string());
+        }
+        text += csvLine(fields);
+    }
+    return text;
+}
+
+bool QuantitationWindow::askSaveChanges(bool revert) {
+    if (!edited_) return true;
+    const auto table = currentTable();
+    const TableError* err = std::get_if<TableError>(&table);
+    const QString text =
+        err ? tr("Sample table not saved, and it cannot be read yet:\n%1\n\nSave the table as "
+                 "typed?")
+                  .arg(rowText(*err))
+            : tr("Sample table not saved. Save the table?");
+    switch (prompts_.messageBox(this, text, tr(kCaption), MessageIcon::Exclamation,
+                                MessageButtons::YesNoCancel)) {
+        case kAnswerYes: {
+            QString path = tablePath_;
+            if (path.isEmpty()) {
+                const FileAnswer answer = prompts_.saveFile(
+                    fileRequest(tr("Save sample table"), proposedTablePath(), kTableFilters));
+                if (!answer.accepted) return false;
+                path = answer.path;
+            }
+            if (!err) return saveTable(path);
+            // As typed: the cells as they stand, to be mended later.
+            if (auto failed = saveFileAtomically(s(path), std::string_view(typedTableText()))) {
+                message(q(failed->message()));
+                return false;
+            }
+            tablePath_ = path;
+            edited_ = false;
+            return true;
+        }
+        case kAnswerNo:
+            edited_ = false;
+            // Given up: the table as it was last loaded or saved comes back.
+            if (revert) revertTable();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void QuantitationWindow::revertTable() {
+    if (!tablePath_.isEmpty() && QFileInfo::exists(tablePath_)) {
+        auto read = readSampleTableFile(s(tablePath_));
+        if (auto* t = std::get_if<SampleTable>(&read)) {
+            setTable(*t);
+            edited_ = false;
+            return;
+        }
+    }
+    tablePath_.clear();
+    setTable(SampleTable{});
+    edited_ = false;
+}
+
 FileRequest QuantitationWindow::fileRequest(const QString& title, const QString& proposed,
                                             const QStringList& filters) {
     return FileRequest{
@@ -243,27 +324,66 @@ void QuantitationWindow::saveTableAsDialog() {
     if (answer.accepted) saveTable(answer.path);
 }
 
+QString QuantitationWindow::resultsTitle() const {
+    if (tablePath_.isEmpty()) return tr("Quantitation: sample table not saved");
+    QString name = QFileInfo(tablePath_).fileName();
+    if (name.endsWith(".samples.csv", Qt::CaseInsensitive)) {
+        name.chop(int(std::strlen(".samples.csv")));
+    } else if (name.endsWith(".csv", Qt::CaseInsensitive)) {
+        name.chop(4);
+    }
+    return tr("Quantitation: %1").arg(name);
+}
+
+std::optional<QString> QuantitationWindow::inputAt(const QString& path) const {
+    // Every file the results were made from: the table and the runs it names.
+    std::vector<std::string> inputs;
+    if (!tablePath_.isEmpty()) inputs.push_back(s(tablePath_));
+    if (!source_.dataFilePath().empty()) inputs.push_back(source_.dataFilePath());
+    auto table = currentTable();
+    if (auto* t = std::get_if<SampleTable>(&table)) {
+        for (const SampleRow& row : t->rows) {
+            if (auto run = resolveRunFile(row.file, s(proposedTablePath()), {}, std::nullopt))
+                inputs.push_back(*run);
+        }
+    }
+    const std::string target = s(path);
+    for (const std::string& input : inputs) {
+        if (sameFile(target, input)) return q(input);
+    }
+    return std::nullopt;
+}
+
 bool QuantitationWindow::exportResults(const QString& csvPath) {
     if (!result_) {
         message(tr("There are no results to export: %1").arg(statusText()));
         return false;
     }
-    if (auto err =
-            saveFileAtomically(s(csvPath), std::string_view(velmor::resultsTable(*result_)))) {
-        message(q(err->message()));
-        return false;
-    }
     QString pdfPath = csvPath;
     if (pdfPath.endsWith(".csv", Qt::CaseInsensitive)) pdfPath.chop(4);
     pdfPath += ".pdf";
-    const QString run = source_.dataFilePath().empty()
-                            ? tr("the run in memory")
-                            : QFileInfo(q(source_.dataFilePath())).fileName();
-    if (auto problem =
-            writeResultsPdf(pdfPath, tr("Quantitation of %1").arg(run), *result_, *plot_)) {
-        message(*problem);
+    auto failed = [this](const QString& reason) {
+        prompts_.messageBox(this, tr("Cannot write the results.\n\n") + reason, tr(kCaption),
+                            MessageIcon::Stop, MessageButtons::Ok);
         return false;
+    };
+    for (const QString& out : {csvPath, pdfPath}) {
+        if (auto input = inputAt(out))
+            return failed(tr("%1: this is %2, which the results are made from").arg(out, *input));
     }
+    if (auto err =
+            saveFileAtomically(s(csvPath), std::string_view(velmor::resultsTable(*result_)))) {
+        return failed(q(err->message()));
+    }
+    ResultsPage page;
+    page.title = resultsTitle();
+    page.header =
+        QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm") + "    " +
+        (tablePath_.isEmpty() ? tr("sample table not saved")
+                              : tr("sample table %1").arg(QFileInfo(tablePath_).fileName()));
+    page.display = displayResults(*result_, source_.currentAxis());
+    page.problems = result_->problems();
+    if (auto problem = writeResultsPdf(pdfPath, page, *plot_)) return failed(*problem);
     return true;
 }
 
@@ -284,8 +404,29 @@ void QuantitationWindow::addRow() {
     const int r = table_->rowCount();
     table_->insertRow(r);
     const QString cells[] = {"", "", "sample", "", "1"};
-    for (int c = 0; c < 5; ++c) table_->setItem(r, c, new QTableWidgetItem(cells[c]));
+    for (int c = 0; c < 5; ++c) {
+        auto* item = new QTableWidgetItem(cells[c]);
+        item->setData(kNewRowRole, true);
+        table_->setItem(r, c, item);
+    }
     filling_ = false;
+    tableEdited();
+}
+
+bool QuantitationWindow::isNewRow(int row) const {
+    const QTableWidgetItem* item = table_->item(row, 0);
+    return item && item->data(kNewRowRole).toBool();
+}
+
+void QuantitationWindow::cellEdited(QTableWidgetItem* item) {
+    if (item && isNewRow(item->row())) {
+        // The first edit makes the new row one of the table.
+        filling_ = true;
+        for (int c = 0; c < table_->columnCount(); ++c)
+            if (QTableWidgetItem* cell = table_->item(item->row(), c))
+                cell->setData(kNewRowRole, QVariant());
+        filling_ = false;
+    }
     tableEdited();
 }
 
@@ -326,37 +467,56 @@ void QuantitationWindow::recompute() {
         return;
     }
     SampleTable& t = std::get<SampleTable>(table);
+    QStringList notes;
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (isNewRow(r))
+            notes
+                << tr("Row %1 is new: it takes its peaks once a cell of it is edited.").arg(r + 1);
+    }
     if (t.rows.empty()) {
-        showStatus(tr("Enter the rows of the sample table or load it."));
+        notes.prepend(tr("Enter the rows of the sample table or load it."));
+        showStatus(notes.join("\n"));
         showResult();
         return;
     }
     const PeakSettings settings = source_.reportSettings();
-    RunPeakMap runs;
+    const Response response = *parseResponse(s(response_->currentData().toString()));
+    const CalibrationModel model = *parseModel(s(model_->currentData().toString()));
     const std::string tablePath = s(proposedTablePath());
-    // Rows that name one file in different ways share its peaks; an empty
-    // file is the run in memory, whatever is saved on disk.
-    unifyRunNames(t, [&](const std::string& file) -> std::optional<std::string> {
-        if (file.empty()) return std::nullopt;
+    // An empty file is the run the window shows, and so is its data file
+    // named in a row (as velmor-tool quant has it): those rows share the
+    // run's peaks, which come from memory, as the window shows them.
+    const std::string shown = source_.dataFilePath();
+    auto pathOf = [&](const std::string& file) -> std::optional<std::string> {
+        if (file.empty()) return shown.empty() ? std::nullopt : std::optional<std::string>(shown);
         return resolveRunFile(file, tablePath, {}, std::nullopt);
-    });
+    };
+    unifyRunNames(t, pathOf);
+    RunPeakMap runs;
+    std::set<std::string> measuring;
     for (const SampleRow& row : t.rows) {
         if (runs.count(row.file)) continue;
-        auto peaks =
-            row.file.empty()
-                ? runPeaks(source_.points(), source_.currentShift(),
-                           source_.currentAxis().magnitude, settings)
-                : filePeaks(*resolveRunFile(row.file, tablePath, {}, std::nullopt), settings);
+        const auto path = pathOf(row.file);
+        const bool inMemory = !path || (!shown.empty() && sameRunFile(*path, shown));
+        auto peaks = inMemory ? runPeaks(source_.points(), source_.currentShift(),
+                                         source_.currentAxis().magnitude, settings)
+                              : filePeaks(*path, settings);
         if (auto* problem = std::get_if<std::string>(&peaks)) {
             showStatus(q(*problem));
             showResult();
             return;
         }
-        runs[row.file] = std::get<std::vector<PeakResult>>(std::move(peaks));
+        auto& found = std::get<std::vector<PeakResult>>(peaks);
+        if (inMemory && source_.measuring()) {
+            // A run still measuring: only the peaks that have ended count.
+            found.resize(endedPeakCount(source_.points(), source_.currentShift(),
+                                        source_.currentAxis().magnitude, settings, found,
+                                        response == Response::area));
+            measuring.insert(row.file);
+        }
+        runs[row.file] = std::move(found);
     }
-    const Response response = *parseResponse(s(response_->currentData().toString()));
-    const CalibrationModel model = *parseModel(s(model_->currentData().toString()));
-    auto computed = quantitate(t, runs, response, model);
+    auto computed = quantitate(t, runs, response, model, measuring);
     if (auto* err = std::get_if<TableError>(&computed)) {
         showStatus(rowText(*err));
         showResult();
@@ -365,38 +525,46 @@ void QuantitationWindow::recompute() {
     result_ = std::get<QuantResult>(std::move(computed));
     QStringList problems;
     for (const std::string& p : result_->problems()) problems << q(p);
+    problems << notes;
     showStatus(problems.join("\n"));
     showResult();
 }
 
 void QuantitationWindow::showResult() {
+    results_->clear();
     results_->setRowCount(0);
     if (!result_) {
+        results_->setColumnCount(0);
         summary_->clear();
         plot_->showResult(QuantResult{});
         return;
     }
-    const CsvRead rows = readCsv(velmor::resultsTable(*result_));
-    results_->setRowCount(int(rows.records.size()) - 1);
-    for (std::size_t r = 1; r < rows.records.size(); ++r) {
-        const auto& fields = rows.records[r].fields;
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            // Six digits on screen; the exported CSV keeps every digit.
-            QString text = q(fields[c]);
-            if (c >= 2 && c <= 6 && !text.isEmpty())
-                text = QString::number(text.toDouble(), 'g', 6);
-            results_->setItem(int(r - 1), int(c), new QTableWidgetItem(text));
+    const AxisRange axis = source_.currentAxis();
+    const ResultsDisplay shown = displayResults(*result_, axis);
+    results_->setColumnCount(int(shown.headers.size()));
+    QStringList headers;
+    for (const std::string& h : shown.headers) headers << q(h);
+    results_->setHorizontalHeaderLabels(headers);
+    results_->setRowCount(int(shown.rows.size()));
+    for (std::size_t r = 0; r < shown.rows.size(); ++r) {
+        for (std::size_t c = 0; c < shown.rows[r].size(); ++c) {
+            auto* item = new QTableWidgetItem(q(shown.rows[r][c]));
+            if (c >= 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            results_->setItem(int(r), int(c), item);
         }
     }
+    results_->resizeColumnsToContents();
     QStringList lines;
-    for (const std::string& line : calibrationSummary(*result_)) lines << q(line);
+    for (const std::string& line : shown.summary) lines << q(line);
     summary_->setText(lines.join("\n"));
-    plot_->showResult(*result_);
+    plot_->showResult(*result_, responseUnit(result_->response, axis));
 }
 
 void QuantitationWindow::showStatus(const QString& text) { status_->setText(text); }
 
 QString QuantitationWindow::statusText() const { return status_->text(); }
+
+QString QuantitationWindow::summaryText() const { return summary_->text(); }
 
 void QuantitationWindow::message(const QString& text) {
     prompts_.messageBox(this, text, tr(kCaption), MessageIcon::Exclamation, MessageButtons::Ok);

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace velmor {
 
@@ -43,9 +44,20 @@ class QuantitationWindow : public QWidget {
     // The table file offered by default: beside the run's data file.
     QString defaultTablePath() const;
 
+    // Whether the table has edits that are not in its file.
+    bool modified() const { return edited_; }
+    // The question before the table's edits would be lost (Exit, New, Open,
+    // the end of the desktop session), like the one for unsaved data: Yes
+    // saves them (as typed when they cannot be read yet), No gives them up
+    // (with `revert`, the table as last loaded or saved comes back), Cancel
+    // answers false and keeps everything. True at once without edits.
+    bool askSaveChanges(bool revert);
+
     const std::optional<QuantResult>& result() const { return result_; }
     // The problems shown under the table (empty when there are none).
     QString statusText() const;
+    // The calibration summary under the results.
+    QString summaryText() const;
 
     QTableWidget& sampleTable() { return *table_; }
     QTableWidget& resultsTable() { return *results_; }
@@ -70,7 +82,17 @@ class QuantitationWindow : public QWidget {
     FileRequest fileRequest(const QString& title, const QString& proposed,
                             const QStringList& filters);
     QString proposedTablePath() const;
+    // The cells as a table file, whether they can be read or not.
+    std::string typedTableText() const;
+    void revertTable();
+    // The results PDF's title: after the table's file ("Quantitation: series").
+    QString resultsTitle() const;
+    // The input of the results (the table, a run) that `path` is, if any.
+    std::optional<QString> inputAt(const QString& path) const;
     void tableEdited();
+    void cellEdited(QTableWidgetItem* item);
+    // A row that Add row made and no cell of which was edited since.
+    bool isNewRow(int row) const;
     void showResult();
     void showStatus(const QString& text);
     void message(const QString& text);

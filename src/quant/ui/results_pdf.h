@@ -1,19 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one-page PDF of the quantitation results: a title, the calibration
-// summary, the results table and the calibration plot.
+// The one-page PDF of the quantitation results: a title after the table, a
+// header line with the date and the table's file name, the calibration
+// summary and the results table as the window shows them, and the
+// calibration plot as vectors. The page is made in memory and written
+// through the save helper, so an older file stays as it was on failure and
+// nothing but an ordinary file is replaced.
 #pragma once
 
 #include <QString>
 #include <optional>
 
-#include "quant/quantitation.h"
+#include "quant/result_display.h"
 
 namespace velmor {
 
 class CalibrationPlot;
 
-// Nothing on success, else the reason for a person.
-std::optional<QString> writeResultsPdf(const QString& path, const QString& title,
-                                       const QuantResult& result, CalibrationPlot& plot);
+struct ResultsPage {
+    QString title;   // "Quantitation: series"
+    QString header;  // the date and the table's file name
+    ResultsDisplay display;
+    std::vector<std::string> problems;
+};
+
+// The PDF document of the page.
+QByteArray renderResultsPdf(const ResultsPage& page, CalibrationPlot& plot);
+
+// Nothing on success, else the reason for a person ("PATH: reason").
+std::optional<QString> writeResultsPdf(const QString& path, const ResultsPage& page,
+                                       CalibrationPlot& plot);
 
 }  // namespace velmor

@@ -20,3 +20,12 @@ std::string SessionRunSource::dataFilePath() const {
 }
 
 }  // namespace velmor
+
+namespace velmor {
+
+bool SessionRunSource::measuring() const {
+    const RunState state = s_.runState();
+    return state == RunState::Measuring || state == RunState::Paused;
+}
+
+}  // namespace velmor

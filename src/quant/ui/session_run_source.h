@@ -20,6 +20,7 @@ class SessionRunSource final : public QuantRunSource {
     AxisRange currentAxis() const override;
     PeakSettings reportSettings() const override;
     std::string dataFilePath() const override;
+    bool measuring() const override;
 
   private:
     Session& s_;

@@ -142,7 +142,9 @@ void ReportDialog::saveReportPdf() {
     request.defaultSuffix = QStringLiteral("pdf");
     const FileAnswer answer = w_.prompts().saveFile(request);
     if (!answer.accepted) return;
-    const auto error = exportReportPdf(answer.path, pageText(), PageSetupData::of(s_.settings()));
+    const QString runFile = s_.untitled() ? QString() : QString::fromStdString(s_.dataFile().path);
+    const auto error =
+        exportReportPdf(answer.path, pageText(), PageSetupData::of(s_.settings()), runFile);
     if (error)
         w_.prompts().messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
                                 QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);

@@ -73,11 +73,13 @@ PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QStr
 }
 
 std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,
-                                       const PageSetupData& setup) {
-    return writePdfPage(path, QStringLiteral("Velmor report"),
-                        [&](Canvas& canvas, int dpiX, int dpiY) {
-                            drawReportPrintout(canvas, pageText, setup, dpiX, dpiY);
-                        });
+                                       const PageSetupData& setup, const QString& source) {
+    return writePdfPage(
+        path, QStringLiteral("Velmor report"),
+        [&](Canvas& canvas, int dpiX, int dpiY) {
+            drawReportPrintout(canvas, pageText, setup, dpiX, dpiY);
+        },
+        source);
 }
 
 }  // namespace velmor

@@ -53,9 +53,10 @@ bool paintReportPage(QPrinter& printer, const QString& pageText, const PageSetup
 PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
                                  const PageSetupData& setup, QWidget* parent);
 
-// The same page as a one-page PDF document (print/ui/pdf_page.h); the
-// reason of a failure, or nothing.
+// The same page as a one-page PDF document, written through the save
+// helper (print/ui/pdf_page.h); `source` (the run's data file) is never
+// written over. The reason of a failure, or nothing.
 std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,
-                                       const PageSetupData& setup);
+                                       const PageSetupData& setup, const QString& source = {});
 
 }  // namespace velmor

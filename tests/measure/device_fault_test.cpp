@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A device fault during a run: the sample of the failed tick is not stored,
+// the run pauses with one message, the data are kept, and Run goes on once
+// the device answers again; a fault of the valves or the voltage counts too.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/configuration.h"
+#include "core/units.h"
+#include "fake_instrument.h"
+#include "files/point_collection.h"
+#include "measure/acquisition_engine.h"
+#include "measure/clock.h"
+#include "measure/hardware_setup.h"
+#include "valves/valve_program.h"
+
+namespace velmor {
+namespace {
+
+// The fake with faults: a module's fault is given once, as the driver gives it.
+class FaultyInstrument : public testing::FakeInstrument {
+  public:
+    using FakeInstrument::FakeInstrument;
+    std::map<int, std::string> faults;
+    long failAtReading = -1;  // this reading fails with the meter's fault
+    double readModuleValue(int address) override {
+        const long n = readings;
+        const double v = FakeInstrument::readModuleValue(address);
+        if (n == failAtReading) {
+            faults[21] = "current meter on serial:/dev/ttyUSB0: no answer within 1000 ms";
+            return 0.0;
+        }
+        return v;
+    }
+    std::string lastFault(int address) override {
+        auto it = faults.find(address);
+        if (it == faults.end()) return {};
+        std::string text = it->second;
+        faults.erase(it);
+        return text;
+    }
+};
+
+class FaultHost : public testing::RecordingHost {
+  public:
+    std::vector<std::string> faults;
+    void reportDeviceFault(const std::string& text) override { faults.push_back(text); }
+};
+
+struct Bench {
+    Configuration config = Configuration::defaults();
+    AxisRange timeAxis = AxisRange::defaultTime();
+    AxisRange currentAxis = AxisRange::defaultCurrent();
+    PointCollection points;
+    ValveProgram valves = *buildValveProgram(ValveSetup::defaults());
+    bool dataModified = false;
+    bool untitled = true;
+    VirtualClock clock{10000};
+    FaultyInstrument instrument{clock};
+    testing::FixedWallClock wall;
+    FaultHost host;
+    AcquisitionEngine engine{
+        RunData{config, timeAxis, currentAxis, points, valves, dataModified, untitled}, instrument,
+        clock, wall, host};
+
+    void tick() {
+        clock.advance(host.timerInterval);
+        engine.tick();
+    }
+};
+
+TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
+    struct Case {
+        const char* name;
+        int module;  // 0: the meter fails inside the reading loop
+    };
+    for (const Case& c : {Case{"meter", 0}, Case{"valves", 25}, Case{"dac", 27}}) {
+        Bench b;
+        b.config.method.setDamping(0);
+        b.engine.computeDampingWeights();
+        b.instrument.reading = [](long n) { return 1e-8 * double(n + 1); };
+        b.engine.run();
+        b.tick();
+        b.tick();
+        ASSERT_EQ(b.points.size(), 2u) << c.name;
+        const std::string text = std::string(c.module == 25 ? "valve controller" : "DAC") +
+                                 " on tcp:10.0.0.7:5025: the port is gone (closed)";
+        if (c.module == 0)
+            b.instrument.failAtReading = b.instrument.readings + 3;
+        else
+            b.instrument.faults[c.module] = text;
+        b.tick();
+        EXPECT_EQ(b.engine.state(), RunState::Paused) << c.name;
+        EXPECT_EQ(b.points.size(), 2u) << c.name;  // nothing stored for the failed tick
+        ASSERT_EQ(b.host.faults.size(), 1u) << c.name;
+        EXPECT_EQ(b.host.faults[0],
+                  c.module == 0 ? "current meter on serial:/dev/ttyUSB0: no answer within 1000 ms"
+                                : text);
+        EXPECT_TRUE(b.dataModified);
+        // A tick that comes late after the pause does nothing.
+        b.engine.tick();
+        EXPECT_EQ(b.points.size(), 2u);
+        // The device answers again: Run goes on with the same data.
+        b.engine.run();
+        EXPECT_EQ(b.engine.state(), RunState::Measuring);
+        b.tick();
+        EXPECT_EQ(b.points.size(), 3u) << c.name;
+        EXPECT_EQ(b.host.faults.size(), 1u);
+        for (const DataPoint& p : b.points) EXPECT_GT(p.current, 0.0);
+    }
+}
+
+// The device texts of the driver: the port, the identity, the fault.
+class DeviceTexts : public testing::FakeInstrument {
+  public:
+    using FakeInstrument::FakeInstrument;
+    std::map<std::pair<int, int>, std::string> texts;  // (item, address)
+    std::string getDriverText(int item, double argument) override {
+        if (item == 1 || item == 2) return FakeInstrument::getDriverText(item, argument);
+        auto it = texts.find({item, int(argument)});
+        return it == texts.end() ? std::string() : it->second;
+    }
+};
+
+TEST(DeviceTexts, ModuleInformationShowsIdentityAndPortOrWhy) {
+    VirtualClock clock;
+    DeviceTexts instrument(clock);
+    instrument.absent.insert(25);
+    instrument.texts[{3, 21}] = "serial:/dev/ttyUSB0";
+    instrument.texts[{5, 21}] = "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04";
+    instrument.texts[{5, 24}] = "host clock";
+    instrument.texts[{3, 25}] = "serial:/dev/ttyACM0";
+    instrument.texts[{6, 25}] = "valve controller on serial:/dev/ttyACM0: no answer within 500 ms";
+    const auto rows = readModuleInfo(instrument);
+    EXPECT_EQ(rows[0].device,
+              "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04 on serial:/dev/ttyUSB0");
+    EXPECT_EQ(rows[1].device, "");  // the DAC: nothing to say
+    EXPECT_EQ(rows[2].device, "host clock");
+    EXPECT_EQ(rows[3].status, "not ready");
+    EXPECT_EQ(rows[3].device, "valve controller on serial:/dev/ttyACM0: no answer within 500 ms");
+    // The simulator gives none of these texts: the table stays as it was.
+    VirtualClock other;
+    testing::FakeInstrument simulator(other);
+    for (const ModuleInfo& row : readModuleInfo(simulator)) EXPECT_EQ(row.device, "");
+}
+
+}  // namespace
+}  // namespace velmor

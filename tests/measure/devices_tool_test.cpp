@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velmor-tool measure with nivral.ini's kind=devices, against the protocol
+// simulators of a Keithley 6487 (current meter and DAC on one port) and a
+// Numato relay board on pseudo-terminals: what is stored is what the meter
+// served, the board sees the valve program, the source the voltage and the
+// off at Stop; a device that fails mid-run ends the command with its fault
+// and the data measured so far.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../nivral/protocol_simulator.h"
+#include "core/configuration.h"
+#include "files/data_file.h"
+#include "valves/valve_program.h"
+
+namespace velmor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProtocolSimulator;
+
+class DevicesTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("velmor-devices-tool-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ::setenv("NIVRAL_OWNER_FILE", (dir / "owner").c_str(), 1);
+        ::unsetenv("NIVRAL_INI");
+        ::unsetenv("VELMOR_DRIVER");
+        ::setenv("VELMOR_DATA", (dir / "data").c_str(), 1);
+        // Damping 0: every stored point is the mean of its tick's readings.
+        Configuration config = Configuration::defaults();
+        config.method.setDamping(0);
+        config.storeCurrentMethod();
+        ASSERT_FALSE(writeConfiguration(config, dir.string()));
+        program = buildValveProgram(config.method.valveSetup()).value();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void writeIni(const std::string& meterPort, const std::string& valvesPort) {
+        std::ofstream(dir / "nivral.ini")
+            << "[instrument]\nkind=devices\n[meter]\nport=" << meterPort
+            << "\nprofile=keithley-6487\n[dac]\nport=" << meterPort
+            << "\nprofile=keithley-6487\n[valves]\nport=" << valvesPort
+            << "\nprofile=numato-relay\n";
+    }
+    int tool(const std::string& arguments, const std::string& subcommand = "measure") {
+        const std::string command = "cd '" + dir.string() +
+                                    "' && '" VELMOR_BIN_DIR "/velmor-tool' " + subcommand + " " +
+                                    arguments + " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        out = slurp(dir / "out.txt");
+        err = slurp(dir / "err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string slurp(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    PointCollection points() {
+        auto read = readDataFile((dir / "run.vlm").string());
+        EXPECT_TRUE(std::holds_alternative<DataFileContents>(read));
+        if (!std::holds_alternative<DataFileContents>(read)) return {};
+        return std::get<DataFileContents>(read).points;
+    }
+    static std::string hex(std::uint8_t pattern) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02x", pattern);
+        return text;
+    }
+
+    fs::path dir;
+    ValveProgram program;
+    std::string out, err;
+};
+
+TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    writeIni("serial:" + meter.path(), "serial:" + relays.path() + "?baud=19200");
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 4"), 0) << err;
+
+    // The first reading starts the damping filter and is not stored; then
+    // each point is the mean of consecutive readings, none left out.
+    const PointCollection stored = points();
+    const std::vector<double> served = meter.served();
+    ASSERT_GE(stored.size(), 3u);
+    std::size_t next = 1;
+    for (std::size_t k = 0; k < stored.size(); ++k) {
+        double sum = 0.0;
+        std::size_t n = 0;
+        bool found = false;
+        while (next + n < served.size() && !found) {
+            sum += served[next + n++];
+            found = std::fabs(sum / double(n) - stored[k].current) <=
+                    1e-9 * std::fabs(stored[k].current);
+        }
+        ASSERT_TRUE(found) << "point " << k << " is no mean of the readings served";
+        next += n;
+    }
+    EXPECT_EQ(next, served.size());
+
+    // The source: its voltage on, and off at Stop.
+    const auto commands = meter.commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "SOUR:VOLT:STAT ON"), commands.end());
+    std::vector<std::string> source;
+    for (const auto& c : commands)
+        if (c.rfind("SOUR:VOLT:STAT", 0) == 0) source.push_back(c);
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(source.back(), "SOUR:VOLT:STAT OFF");
+
+    // The board: the program's first pattern first, the stop pattern last,
+    // nothing that is not the program's.
+    const auto patterns = relays.patterns();
+    ASSERT_GE(patterns.size(), 2u);
+    EXPECT_EQ(patterns.front(), hex(program.steps.front().pattern));
+    EXPECT_EQ(patterns.back(), hex(program.stopPattern));
+    for (const auto& p : patterns) {
+        bool known = p == hex(program.stopPattern) || p == hex(program.pausePattern);
+        for (const ValveStep& step : program.steps) known = known || p == hex(step.pattern);
+        EXPECT_TRUE(known) << p;
+    }
+}
+
+TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    ProtocolSimulator::Faults faults;
+    faults.disconnectAfter = 2000;
+    meter.setFaults(faults);
+    writeIni("serial:" + meter.path(), "serial:" + relays.path());
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 30"), 1) << out;
+    EXPECT_NE(err.find("current meter on serial:" + meter.path() + ": the port is gone"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(out.find("paused by a device fault"), std::string::npos) << out;
+    const PointCollection stored = points();
+    EXPECT_GE(stored.size(), 1u);
+    EXPECT_LT(stored.size(), 30u);
+}
+
+TEST_F(DevicesTool, ASilentDeviceAtStartIsNotReady) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator::Faults faults;
+    faults.silent = true;
+    meter.setFaults(faults);
+    writeIni("serial:" + meter.path(), "serial:/nonexistent/ttyACM0");
+    EXPECT_EQ(tool("run.vlm --virtual-clock --seconds 3"), 1);
+    EXPECT_NE(err.find("System not ready"), std::string::npos) << err;
+    EXPECT_NE(err.find("current meter on serial:" + meter.path() +
+                       " is not ready: no answer within 1000 ms"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir / "run.vlm"));
+}
+
+TEST_F(DevicesTool, DevicesListsTheModulesAndProbesAPort) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    ProtocolSimulator::Faults silent;
+    silent.silent = true;
+    relays.setFaults(silent);
+    writeIni("serial:" + meter.path(), "serial:" + relays.path());
+    EXPECT_EQ(tool("--json", "devices"), 1) << err;  // the relay board does not answer
+    const auto json = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << out;
+    ASSERT_TRUE(json["ports"].is_array());
+    std::map<std::string, nlohmann::json> modules;
+    for (const auto& m : json["modules"]) modules[m["module"].get<std::string>()] = m;
+    ASSERT_EQ(modules.size(), 5u);
+    EXPECT_EQ(modules["meter"]["address"], 21);
+    EXPECT_EQ(modules["meter"]["ready"], true);
+    EXPECT_EQ(modules["meter"]["port"], "serial:" + meter.path());
+    EXPECT_EQ(modules["meter"]["profile"], "keithley-6487");
+    EXPECT_EQ(modules["meter"]["identity"].get<std::string>().rfind(
+                  "KEITHLEY INSTRUMENTS INC.,MODEL 6487,", 0),
+              0u);
+    EXPECT_EQ(modules["meter"]["fault"], "");
+    EXPECT_EQ(modules["timer"]["ready"], true);
+    EXPECT_EQ(modules["valves"]["ready"], false);
+    EXPECT_NE(modules["valves"]["fault"].get<std::string>().find("no answer within 500 ms"),
+              std::string::npos);
+    EXPECT_EQ(modules["selector"]["profile"], "none");
+
+    EXPECT_EQ(tool("--probe serial:" + meter.path() + " --profile keithley-6487", "devices"), 0)
+        << err;
+    EXPECT_EQ(out.rfind("serial:" + meter.path() + ": KEITHLEY INSTRUMENTS INC.,MODEL 6487,", 0),
+              0u)
+        << out;
+    EXPECT_EQ(tool("--probe serial:" + relays.path() + " --profile numato-relay", "devices"), 1);
+    EXPECT_NE(err.find("no answer"), std::string::npos) << err;
+    EXPECT_EQ(tool("--probe nowhere:x", "devices"), 2);
+}
+
+}  // namespace
+}  // namespace velmor
