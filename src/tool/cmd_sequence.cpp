@@ -7,7 +7,8 @@
 // NAME-01.vlm, NAME-02.vlm ... when one run would not fit into the sample
 // store), NAME.samples.csv (the table with each row's file filled in) and
 // NAME.results.csv are saved beside each other, and what quant prints for
-// that table is printed.
+// that table is printed. A device fault pauses the run and so ends the
+// sequence unfinished: the fault is said on stderr, as measure says it.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -189,12 +190,16 @@ int runSequence(const SequenceOptions& options) {
         SessionSeams{driver, *headless.clock, wallClock, ".", RecoveryJournal::dataDirectory()});
     session.useConfiguration(std::move(config));
     std::vector<std::string> problems;
+    std::string deviceFault;  // the device fault that paused a run and so ended the sequence
     bool finished = false;
     std::variant<QuantResult, TableError> computed = TableError{};
     std::vector<std::vector<InjectionPeak>> injections;
     SampleTable filled;
     {
         HeadlessView view(session);
+        view.onJournalMessage = [](const std::string& message) {
+            std::cerr << "velmor-tool: " << message << "\n";
+        };
         SequenceKeeping keeping{checkpointPath, SequenceCheckpoint{tablePath, {}, 0, "", ""}, 0};
         if (resumed) {
             keeping = resumed->keeping;
@@ -204,7 +209,7 @@ int runSequence(const SequenceOptions& options) {
             session, resumed ? std::move(resumed->progress) : SequenceProgress(plan), directory,
             std::get<PeakSettings>(settings), positions.has_value(), std::move(keeping));
         if (runner.start()) {
-            view.follow();
+            if (view.follow() == HeadlessEnd::DeviceFault) deviceFault = view.fault;
             runner.noteRunEnded();
         } else {
             for (int code : view.messages) {
@@ -221,6 +226,7 @@ int runSequence(const SequenceOptions& options) {
     if (!finished) {
         // An unfinished sequence writes no tables (the filled table may be
         // the very table it runs); its checkpoint lets it be resumed.
+        if (!deviceFault.empty()) std::cerr << "velmor-tool: " << deviceFault << "\n";
         if (session.runJournal().active()) {
             problems.push_back("the unsaved run is kept in its recovery journal " +
                                session.runJournal().path());
