@@ -404,6 +404,36 @@ TEST(LivePeaks, RowsWaitingForTheirPeaksAreMeasuring) {
     EXPECT_NE(std::get<TableError>(extra).message.find("left over"), std::string::npos);
 }
 
+// A solution measured in two visits is measuring while its later visit
+// waits for its peaks: no values from the first visit alone; a check waiting
+// for its peak has no recovery, nor a flag for one.
+TEST(LivePeaks, APooledSolutionAndACheckWaitingForPeaksAreMeasuring) {
+    const std::string rows =
+        ",S1,standard,1,2\n,S2,standard,2,2\n,Sample,sample,,2\n,S3,standard,3,2\n"
+        ",Check,check,2,1\n,Sample,sample,,1\n";
+    const RunPeakMap runs{{"", peaksWithHeights({3.01, 2.99, 5.02, 4.98, 4.0, 4.1, 7.0, 7.0})}};
+    auto live = quantitate(table(rows), runs, Response::height, CalibrationModel::linear, {""});
+    ASSERT_TRUE(std::holds_alternative<QuantResult>(live)) << std::get<TableError>(live).text();
+    const QuantResult& r = std::get<QuantResult>(live);
+    EXPECT_EQ(r.standards.size(), 6u);
+    EXPECT_TRUE(r.measuringStandards.empty());
+    ASSERT_TRUE(r.calibration);
+    ASSERT_EQ(r.samples.size(), 2u);
+    for (const SampleResult& s : r.samples) {
+        EXPECT_TRUE(s.measuring) << s.name;
+        EXPECT_FALSE(s.concentration) << s.name;
+        EXPECT_FALSE(s.recoveryPercent) << s.name;
+        EXPECT_TRUE(s.flags.empty()) << s.name;
+    }
+    EXPECT_EQ(r.samples[0].injections, 3);
+    EXPECT_EQ(r.samples[1].role, SampleRole::check);
+    EXPECT_TRUE(r.problems().empty());
+    EXPECT_EQ(resultsTable(r),
+              "name,injections,mean_response,rsd_percent,concentration,ci95_low,ci95_high,unit,"
+              "role,recovery_percent\nSample,3,,,,,,mg/L,sample,\nCheck,1,,,,,,mg/L,check,\n");
+    EXPECT_EQ(resultsJson(r)["samples"][1]["message"], "measuring");
+}
+
 // What a person reads: words for headers, the responses in the current axis
 // unit, the digits a value carries (two of its interval), the slope with its
 // unit. The numbers are those of the worked example in the README.
