@@ -57,11 +57,11 @@ void BM_QuantitationLookAtAFullRun(benchmark::State& state) {
     velmor::SampleTable table;
     int line = 2;
     for (int s = 0; s < 5; ++s)
-        table.rows.push_back(
-            {"", "Std " + std::to_string(s + 1), velmor::SampleRole::standard, 1.0 + s, 3, line++});
+        table.rows.push_back({"", "Std " + std::to_string(s + 1), velmor::SampleRole::standard,
+                              1.0 + s, 3, line++, std::nullopt});
     for (int s = 0; s < 5; ++s)
         table.rows.push_back({"", "Sample " + std::to_string(s + 1), velmor::SampleRole::sample,
-                              std::nullopt, s < 4 ? 5 : 6, line++});
+                              std::nullopt, s < 4 ? 5 : 6, line++, std::nullopt});
     window.setTable(table);
     window.show();
     window.runChanged();

@@ -24,8 +24,8 @@
  *     buffer of `size` bytes (always zero-terminated, cut to size - 1); the
  *     buffer may be NULL when size is 0.
  *
- * Addresses: 21 current meter, 24 timer module, 25 valve controller, 27 DAC
- * (output voltage). Parameter addresses: 40 (current meter set-up, Velmor
+ * Addresses: 21 current meter, 24 timer module, 25 valve controller, 26
+ * sample selector (optional), 27 DAC (output voltage). Parameter addresses: 40 (current meter set-up, Velmor
  * sends 21.0), 44 (current range of the meter, amperes), 46 (full scale of
  * the DAC, volts).
  *
@@ -43,6 +43,11 @@
  *                                (waiting for the conversion to end).
  *   WriteModuleByte(25, pattern) sets the valves, bit 0 = valve 1.
  *   WriteModuleValue(27, volts)  sets the DAC output; 0.0 switches it off.
+ *   QueryModule(26, 7.0)         the number of positions of the sample
+ *                                selector (a sequence's table is checked
+ *                                against it before the first injection).
+ *   WriteModuleValue(26, n)      moves the sample selector to position n
+ *                                (1 .. the number of positions).
  *   SetModuleParameter(p, v)     configures the modules (p = 40, 44, 46).
  *   ReloadDriverSettings()       reads the library's calibration file again.
  * Every call is synchronous. Velmor keeps no handle and checks no status

@@ -108,6 +108,13 @@ const std::map<std::string, Setter>& keys() {
              if (ec == std::errc{} && end == v.data() + v.size()) s.seed = seed;
          }},
         {"owner.file", [](Settings& s, std::string_view v) { s.ownerFile = std::string(v); }},
+        {"modules.selector_name", name(&Settings::selector)},
+        {"flow.sensitivity_ua", real(&Settings::sensitivityUa, -1e6, 1e6)},
+        {"samples.positions",
+         [](Settings& s, std::string_view v) {
+             if (auto d = number(v, 1, kMaxPositions); d && *d == std::floor(*d))
+                 s.positions = static_cast<int>(*d);
+         }},
         {"instrument.kind",
          [](Settings& s, std::string_view v) {
              const std::string kind = lower(v);
@@ -132,6 +139,16 @@ const std::map<std::string, Setter>& keys() {
     return table;
 }
 
+// [samples] position_N=concentration (N from 1, the concentration >= 0).
+bool samplePosition(Settings& s, std::string_view key, std::string_view value) {
+    constexpr std::string_view prefix = "samples.position_";
+    if (key.substr(0, prefix.size()) != prefix) return false;
+    if (auto n = number(key.substr(prefix.size()), 1, kMaxPositions); n && *n == std::floor(*n)) {
+        if (auto c = number(value, 0.0, 1e9)) s.concentrations[static_cast<int>(*n)] = *c;
+    }
+    return true;
+}
+
 }  // namespace
 
 Settings parseSettings(std::string_view text) {
@@ -146,11 +163,13 @@ Settings parseSettings(std::string_view text) {
             const auto close = line.find(']');
             section = close == std::string_view::npos ? std::string{}
                                                       : lower(trim(line.substr(1, close - 1)));
+            if (section == "samples") s.selector.present = true;
             continue;
         }
         const auto eq = line.find('=');
         if (eq == std::string_view::npos) continue;
         const std::string key = section + "." + lower(trim(line.substr(0, eq)));
+        if (samplePosition(s, key, trim(line.substr(eq + 1)))) continue;
         const auto it = keys().find(key);
         if (it != keys().end()) it->second(s, trim(line.substr(eq + 1)));
     }

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 namespace nivral {
+
+// The most positions a simulated sample selector may have.
+inline constexpr int kMaxPositions = 1000;
 
 struct ModuleSettings {
     bool present = true;
@@ -32,6 +36,8 @@ struct Settings {
     ModuleSettings timer{true, "Sim timer"};              // address 24
     ModuleSettings valves{true, "Sim valve controller"};  // address 25
     ModuleSettings dac{true, "Sim DAC"};                  // address 27
+    // Address 26: present exactly when nivral.ini has a [samples] section.
+    ModuleSettings selector{false, "Sim sample selector"};
 
     double conversionMs = 5.0;  // [meter] conversion_ms: one conversion of the meter
     double rangeUa = 1.5;       // [meter] range_ua: saturation until parameter 44 sets it
@@ -46,6 +52,13 @@ struct Settings {
     double noiseUa = 0.01;     // [flow] noise_ua: standard deviation of one reading
     double responseV = 0.8;    // [flow] response_v: electrode voltage giving 63 % of the signal
     std::uint64_t seed = 1;    // [flow] seed: 0 = a new seed at every load
+    // [flow] sensitivity_ua: with a sample selector, the peak height per unit
+    // of concentration (height_ua is then not used).
+    double sensitivityUa = 0.1;
+
+    int positions = 16;  // [samples] positions: the selector's positions, 1..kMaxPositions
+    // [samples] position_N: the concentration at position N (none: 0).
+    std::map<int, double> concentrations;
 
     std::string ownerFile;  // [owner] file: empty = the default place
 

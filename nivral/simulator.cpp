@@ -9,7 +9,8 @@ namespace nivral {
 
 namespace {
 
-constexpr int kMeter = 21, kTimer = 24, kValves = 25, kDac = 27;
+constexpr int kMeter = 21, kTimer = 24, kValves = 25, kSelector = 26, kDac = 27;
+constexpr double kQueryReady = 5.0, kQueryPositions = 7.0;
 constexpr int kMeterSetup = 40, kRange = 44, kFullScale = 46;
 constexpr std::size_t kMaxInjections = 64;
 constexpr double kMicro = 1e-6;
@@ -83,6 +84,7 @@ void Simulator::applySettings() {
     if (!fullScaleSet_) fullScale_ = settings_.fullScaleV;
     if (!rangeSet_) range_ = settings_.rangeUa * kMicro;
     dacVolts_ = std::clamp(dacVolts_, -fullScale_, fullScale_);
+    position_ = std::clamp(position_, 1, settings_.positions);
 }
 
 const ModuleSettings* Simulator::module(int address) const {
@@ -95,6 +97,8 @@ const ModuleSettings* Simulator::module(int address) const {
             return &settings_.valves;
         case kDac:
             return &settings_.dac;
+        case kSelector:
+            return &settings_.selector;
         default:
             return nullptr;
     }
@@ -108,7 +112,10 @@ bool Simulator::present(int address) const {
 bool Simulator::mayControl() { return owner_.mayControl(); }
 
 double Simulator::queryModule(int address, double code) const {
-    return code == 5.0 && present(address) ? 11.0 : 0.0;
+    if (!present(address)) return 0.0;
+    if (code == kQueryReady) return 11.0;
+    if (code == kQueryPositions && address == kSelector) return settings_.positions;
+    return 0.0;
 }
 
 void Simulator::setModuleParameter(int address, double value) {
@@ -156,8 +163,18 @@ std::string Simulator::setDriverText(int item, const std::string& text) {
 }
 
 void Simulator::writeModuleValue(int address, double value) {
-    if (address != kDac || !present(kDac) || !std::isfinite(value) || !mayControl()) return;
-    dacVolts_ = std::clamp(value, -fullScale_, fullScale_);
+    if (!present(address) || !std::isfinite(value) || !mayControl()) return;
+    if (address == kDac) dacVolts_ = std::clamp(value, -fullScale_, fullScale_);
+    // The selector moves to a whole position it has; anything else is ignored.
+    if (address == kSelector && value == std::floor(value) && value >= 1 &&
+        value <= settings_.positions)
+        position_ = static_cast<int>(value);
+}
+
+double Simulator::injectionHeightUa() const {
+    if (!settings_.selector.present) return settings_.heightUa;
+    const auto c = settings_.concentrations.find(position_);
+    return settings_.sensitivityUa * (c == settings_.concentrations.end() ? 0.0 : c->second);
 }
 
 void Simulator::writeModuleByte(int address, std::uint8_t value) {
@@ -184,7 +201,7 @@ void Simulator::writeModuleByte(int address, std::uint8_t value) {
     if (address == kValves && present(kValves) && mayControl()) {
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << (settings_.injectionValve - 1));
         if ((value & bit) && !(valves_ & bit)) {
-            injections_.push_back(time_.seconds());
+            injections_.push_back({time_.seconds(), injectionHeightUa()});
             if (injections_.size() > kMaxInjections) injections_.pop_front();
         }
         valves_ = value;
@@ -206,6 +223,8 @@ double Simulator::readModuleValue(int address) {
             return present(kValves) ? valves_ : 0.0;
         case kTimer:
             return present(kTimer) ? time_.seconds() : 0.0;
+        case kSelector:
+            return present(kSelector) ? position_ : 0.0;
         case kMeterSetup:
             return meterSetup_;
         case kRange:
@@ -219,10 +238,10 @@ double Simulator::readModuleValue(int address) {
 
 double Simulator::currentAt(double t) {
     // Plugs whose peak has died away no longer count.
-    while (!injections_.empty() && t - injections_.front() > shape_.duration())
+    while (!injections_.empty() && t - injections_.front().start > shape_.duration())
         injections_.pop_front();
     double signal = settings_.baselineUa;
-    for (const double start : injections_) signal += settings_.heightUa * shape_.at(t - start);
+    for (const Injection& i : injections_) signal += i.heightUa * shape_.at(t - i.start);
     // The electrode responds only to a positive voltage, reaching a plateau
     // a few times response_v above 0.
     const double response = dacVolts_ > 0.0 ? -std::expm1(-dacVolts_ / settings_.responseV) : 0.0;

@@ -2,8 +2,10 @@
 // Simulator: the simulated instrument behind the driver's C interface: the
 // modules named in nivral.ini, a DAC that clamps to its full scale, a current
 // meter that takes a conversion time and saturates at its range, a valve
-// controller, and a flow system in which switching the injection valve on
-// gives a peak after a transport delay on a noisy baseline.
+// controller, a sample selector when nivral.ini has [samples], and a flow
+// system in which switching the injection valve on gives a peak after a
+// transport delay on a noisy baseline: with the selector, the peak of the
+// concentration at its position then.
 //
 // Not thread-safe: the C interface (nivral.cpp) calls it under one lock.
 #pragma once
@@ -79,6 +81,7 @@ class Simulator {
     const ModuleSettings* module(int address) const;
     bool mayControl();
     double currentAt(double t);  // amperes, saturated at the range
+    double injectionHeightUa() const;
 
     Settings settings_;
     PeakShape shape_;
@@ -93,7 +96,12 @@ class Simulator {
     bool rangeSet_ = false;
     double meterSetup_ = 0.0;
     std::uint8_t valves_ = 0;
-    std::deque<double> injections_;  // start times in seconds, oldest first
+    int position_ = 1;  // the sample selector's
+    struct Injection {
+        double start = 0.0;     // seconds
+        double heightUa = 0.0;  // the peak top above the baseline
+    };
+    std::deque<Injection> injections_;  // oldest first
 
     bool pending_ = false;
     double conversionEnd_ = 0.0;  // time base seconds

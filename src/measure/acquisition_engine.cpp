@@ -155,6 +155,7 @@ bool AcquisitionEngine::newRun() {
 
     cursor_.stepIndex = 0;
     cursor_.cycleNumber = 1;
+    host_.valveCycleStarting(1);
     setValves(data_.valves.steps.empty() ? std::uint8_t(0) : data_.valves.steps.front().pattern);
 
     configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
@@ -219,7 +220,10 @@ std::optional<AcquisitionEngine::TickPlan> AcquisitionEngine::prepareTick(
     const double t = dueMs ? std::max(now(), roundReal6(double(*dueMs) / 1000.0)) : now();
     plan.elapsed = roundReal6(t - runStart_);
     elapsed_ = plan.elapsed;
-    if (auto pattern = advanceValveProgram(data_.valves, cursor_, t)) setValves(*pattern);
+    const std::int64_t cycle = cursor_.cycleNumber;
+    const auto pattern = advanceValveProgram(data_.valves, cursor_, t);
+    if (cursor_.cycleNumber != cycle) host_.valveCycleStarting(cursor_.cycleNumber);
+    if (pattern) setValves(*pattern);
     return plan;
 }
 
@@ -290,9 +294,11 @@ void AcquisitionEngine::finishTick(const TickPlan& plan, double mean) {
     host_.setStatusField(status_field::kPoints, formatInteger(std::int64_t(data_.points.size())));
     host_.plotPoint(t, filtered_);
 
-    if (data_.config.settings.usingValves() && cycleLimitReached(data_.valves, cursor_)) pause();
+    if (data_.config.settings.usingValves() && !sequenceRun_ &&
+        cycleLimitReached(data_.valves, cursor_))
+        pause();
     if (data_.points.size() >= kPointLimit) stop();
-    if (data_.config.settings.stopIfMaxTime() && !(t < data_.timeAxis.max)) stop();
+    if (data_.config.settings.stopIfMaxTime() && !sequenceRun_ && !(t < data_.timeAxis.max)) stop();
 }
 
 }  // namespace velmor

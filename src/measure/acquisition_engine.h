@@ -136,6 +136,10 @@ class AcquisitionEngine {
     void applyOutputVoltage();
     // A changed period restarts the timer with the new interval when Measuring.
     void applyPeriod();
+    // A sequence's runs: the valve cycle limit and "Stop if max time" do not
+    // end them (the sequence ends each run at a cycle boundary itself).
+    void setSequenceRun(bool on) { sequenceRun_ = on; }
+    bool sequenceRun() const { return sequenceRun_; }
 
     RunState state() const { return state_; }
     double filteredCurrent() const { return filtered_; }
@@ -176,6 +180,7 @@ class AcquisitionEngine {
     ValveCursor cursor_;
     double ownVoltage_ = 0.0;
     std::uint8_t ownPattern_ = 0;
+    bool sequenceRun_ = false;
     // A device fault met by the reading loop (on the acquisition thread),
     // handed to finishTick with the mean.
     std::string readFault_;

@@ -37,6 +37,11 @@ class RunHost {
     // text goes back into `method` (before the time axis is parsed again)
     // and the zoom flag is cleared.
     virtual void endZoomForRun(MethodParams& /*method*/) {}
+    // Valve cycle `cycle` (1 for a fresh run's first) starts on this tick,
+    // before the pattern of its time 0 is sent (a sequence moves the sample
+    // selector here).
+    virtual void valveCycleStarting(std::int64_t /*cycle*/) {}
+
     // A device failed during the run, which is now paused with its data
     // kept: one line naming the module, its port and the reason.
     virtual void reportDeviceFault(const std::string& /*text*/) {}

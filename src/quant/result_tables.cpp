@@ -115,16 +115,25 @@ std::string responseColumn(Response response) {
 }
 
 std::string resultsTable(const QuantResult& result, char separator) {
-    std::string out = csvLine({"name", "injections", "mean_response", "rsd_percent",
-                               "concentration", "ci95_low", "ci95_high", "unit"},
-                              separator);
+    // A table with checks has two more columns: which lines are checks, and their recovery.
+    const bool checks = result.hasChecks();
+    std::vector<std::string> header = {"name",        "injections",    "mean_response",
+                                       "rsd_percent", "concentration", "ci95_low",
+                                       "ci95_high",   "unit"};
+    if (checks) header.insert(header.end(), {"role", "recovery_percent"});
+    std::string out = csvLine(header, separator);
     for (const SampleResult& s : result.samples) {
-        // A sample still measuring has no values yet, not a mean of 0.
-        out += csvLine({s.name, std::to_string(s.injections),
-                        s.measuring ? std::string() : shortestNumber(s.meanResponse),
-                        optionalNumber(s.rsdPercent), optionalNumber(s.concentration),
-                        optionalNumber(s.ci95Low), optionalNumber(s.ci95High), result.unit},
-                       separator);
+        std::vector<std::string> fields = {
+            s.name, std::to_string(s.injections),
+            // A line still measuring has no values yet, not a mean of 0.
+            s.measuring ? std::string() : shortestNumber(s.meanResponse),
+            optionalNumber(s.rsdPercent), optionalNumber(s.concentration),
+            optionalNumber(s.ci95Low), optionalNumber(s.ci95High), result.unit};
+        if (checks) {
+            fields.emplace_back(roleName(s.role));
+            fields.push_back(optionalNumber(s.recoveryPercent));
+        }
+        out += csvLine(fields, separator);
     }
     return out;
 }
@@ -172,6 +181,7 @@ nlohmann::json resultsJson(const QuantResult& result) {
         residuals.push_back(r);
     }
     cal["residuals"] = residuals;
+    if (!result.rowFlags.empty()) cal["flags"] = result.rowFlags;
 
     nlohmann::json samples = nlohmann::json::array();
     for (const SampleResult& s : result.samples) {
@@ -184,7 +194,14 @@ nlohmann::json resultsJson(const QuantResult& result) {
                               {"ci95_low", optionalJson(s.ci95Low)},
                               {"ci95_high", optionalJson(s.ci95High)},
                               {"unit", result.unit}};
+        if (s.role == SampleRole::check) {
+            row["role"] = std::string(roleName(s.role));
+            row["known_concentration"] = optionalJson(s.knownConcentration);
+            row["recovery_percent"] = optionalJson(s.recoveryPercent);
+            row["check_limit_percent"] = result.checkLimitPercent;
+        }
         if (!s.message.empty()) row["message"] = s.message;
+        if (!s.flags.empty()) row["flags"] = s.flags;
         if (s.measuring) row["message"] = "measuring";
         samples.push_back(row);
     }

@@ -30,8 +30,11 @@ void appendPeakJson(nlohmann::json& array, const std::string& file,
 std::string peakJsonElements(const std::string& file, std::span<const PeakResult> peaks);
 
 // name,injections,mean_response,rsd_percent,concentration,ci95_low,ci95_high,unit
+// (and role,recovery_percent after them when a line is a check)
 std::string resultsTable(const QuantResult& result, char separator = ',');
-// {"calibration": {...}, "samples": [...]}
+// {"calibration": {...}, "samples": [...]}; a check's entry also has role,
+// known_concentration, recovery_percent and check_limit_percent, a flagged
+// line its flags.
 nlohmann::json resultsJson(const QuantResult& result);
 // The calibration summary for a person: one "key: value" text per line.
 std::vector<std::string> calibrationSummary(const QuantResult& result);

@@ -35,14 +35,36 @@ TableError fieldError(int line, std::string_view column, std::string message) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// The unit line: "# unit: mg/L" (blanks around the parts are allowed).
-std::optional<std::string> unitOf(std::string_view line) {
+// The text after "# KEY:" of a comment line (blanks around the parts are
+// allowed, the key in any letter case); nullopt for any other line.
+std::optional<std::string_view> commentValue(std::string_view line, std::string_view key) {
     line = trimmed(line);
     if (line.empty() || line.front() != '#') return std::nullopt;
     line = trimmed(line.substr(1));
-    constexpr std::string_view key = "unit:";
     if (lower(line.substr(0, key.size())) != key) return std::nullopt;
-    return std::string(trimmed(line.substr(key.size())));
+    return trimmed(line.substr(key.size()));
+}
+
+bool isComment(std::string_view line) {
+    line = trimmed(line);
+    return !line.empty() && line.front() == '#';
+}
+
+// "5 %", "5%" or "5": a percentage above 0.
+std::optional<double> limitPercent(std::string_view text) {
+    if (!text.empty() && text.back() == '%') text = trimmed(text.substr(0, text.size() - 1));
+    const auto value = parsePlainNumber(text);
+    if (!value || !(*value > 0)) return std::nullopt;
+    return value;
+}
+
+// A whole number from 1, written in digits only.
+std::optional<int> positionOf(std::string_view text) {
+    int value = 0;
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < 1) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -55,13 +77,16 @@ std::string_view roleName(SampleRole role) {
             return "sample";
         case SampleRole::blank:
             return "blank";
+        case SampleRole::check:
+            return "check";
     }
     return "sample";
 }
 
 std::optional<SampleRole> parseRole(std::string_view text) {
     const std::string name = lower(trimmed(text));
-    for (SampleRole role : {SampleRole::standard, SampleRole::sample, SampleRole::blank}) {
+    for (SampleRole role :
+         {SampleRole::standard, SampleRole::sample, SampleRole::blank, SampleRole::check}) {
         if (name == roleName(role)) return role;
     }
     return std::nullopt;
@@ -75,12 +100,24 @@ std::string TableError::text() const {
     return out + message;
 }
 
+bool SampleTable::hasPositions() const {
+    return std::any_of(rows.begin(), rows.end(), [](const SampleRow& r) { return r.position; });
+}
+
 std::optional<TableError> checkRow(const SampleRow& row) {
     if (row.role == SampleRole::standard && !row.concentration) {
         return fieldError(row.line, "concentration", "a standard needs its concentration");
     }
     if (row.concentration && *row.concentration < 0) {
         return fieldError(row.line, "concentration", "a concentration cannot be negative");
+    }
+    // The recovery is found / known: a check of nothing has none.
+    if (row.role == SampleRole::check && !(row.concentration && *row.concentration > 0)) {
+        return fieldError(row.line, "concentration",
+                          "a check needs its known concentration, above 0");
+    }
+    if (row.position && *row.position < 1) {
+        return fieldError(row.line, "position", "a position is a whole number from 1");
     }
     if (row.injections < 1) {
         return fieldError(row.line, "injections", "the number of injections must be 1 or more");
@@ -92,21 +129,34 @@ std::variant<SampleTable, TableError> parseSampleTable(std::string_view text) {
     SampleTable table;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
 
-    // The optional unit line is the first line; it is taken off before the
-    // fields are split so its text may hold commas.
+    // The optional unit line is the first line, the optional check limit
+    // line follows it; they are taken off before the fields are split so
+    // their text may hold commas.
     int firstLine = 1;
-    {
+    bool unitSeen = false;
+    while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view first = text.substr(0, end);
-        if (auto unit = unitOf(first)) {
-            table.unit = *unit;
-            text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-            firstLine = 2;
-        } else if (!trimmed(first).empty() && trimmed(first).front() == '#') {
-            return TableError{1, "",
-                              "the only comment line a table may have is its first line, "
-                              "'# unit: ...'"};
+        if (!isComment(first)) break;
+        if (auto unit = commentValue(first, "unit:"); unit && !unitSeen && firstLine == 1) {
+            table.unit = std::string(*unit);
+            unitSeen = true;
+        } else if (auto limit = commentValue(first, "check limit:");
+                   limit && !table.checkLimitPercent) {
+            const auto percent = limitPercent(*limit);
+            if (!percent) {
+                return TableError{firstLine, "",
+                                  "the check limit must be a percentage above 0, as in "
+                                  "'# check limit: 5 %'"};
+            }
+            table.checkLimitPercent = percent;
+        } else {
+            return TableError{firstLine, "",
+                              "the only comment lines a table may have are its first lines, "
+                              "'# unit: ...' and after it '# check limit: ... %'"};
         }
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        ++firstLine;
     }
 
     CsvRead read = readCsv(text);
@@ -123,20 +173,22 @@ std::variant<SampleTable, TableError> parseSampleTable(std::string_view text) {
                           "injections)"};
     }
 
-    // The header: every column once, in any order.
+    // The header: every column once, in any order; position may be left out.
     const CsvRecord& header = read.records.front();
-    std::array<int, kColumnCount> index{};
+    std::array<int, kColumnCount + 1> index{};  // the last one is position's
     index.fill(-1);
     for (std::size_t k = 0; k < header.fields.size(); ++k) {
         const std::string name = lower(trimmed(header.fields[k]));
         const auto* known = std::find(std::begin(kSampleColumns), std::end(kSampleColumns), name);
-        if (known == std::end(kSampleColumns)) {
+        if (known == std::end(kSampleColumns) && name != kPositionColumn) {
             return TableError{header.line, "",
                               "unknown column " + quoted(header.fields[k]) +
                                   " in the header (the columns are file, name, role, "
-                                  "concentration, injections)"};
+                                  "concentration, injections and optionally position)"};
         }
-        int& slot = index[std::size_t(known - std::begin(kSampleColumns))];
+        int& slot = index[known == std::end(kSampleColumns)
+                              ? kColumnCount
+                              : std::size_t(known - std::begin(kSampleColumns))];
         if (slot >= 0) {
             return TableError{header.line, "", "the column " + name + " appears twice"};
         }
@@ -163,10 +215,11 @@ std::variant<SampleTable, TableError> parseSampleTable(std::string_view text) {
         row.name = std::string(field(1));
         const auto role = parseRole(field(2));
         if (!role) {
-            return fieldError(record.line, "role",
-                              field(2).empty() ? "the role is missing (standard, sample or blank)"
-                                               : "unknown role " + quoted(field(2)) +
-                                                     " (standard, sample or blank)");
+            return fieldError(
+                record.line, "role",
+                field(2).empty()
+                    ? "the role is missing (standard, sample, blank or check)"
+                    : "unknown role " + quoted(field(2)) + " (standard, sample, blank or check)");
         }
         row.role = *role;
         if (!field(3).empty()) {
@@ -186,6 +239,14 @@ std::variant<SampleTable, TableError> parseSampleTable(std::string_view text) {
                                             : "not a whole number: " + quoted(count));
         }
         row.injections = injections;
+        if (index[kColumnCount] >= 0 && !field(kColumnCount).empty()) {
+            row.position = positionOf(field(kColumnCount));
+            if (!row.position) {
+                return fieldError(
+                    record.line, "position",
+                    "not a position (a whole number from 1): " + quoted(field(kColumnCount)));
+            }
+        }
         if (auto problem = checkRow(row)) return *problem;
         table.rows.push_back(std::move(row));
     }
@@ -195,11 +256,20 @@ std::variant<SampleTable, TableError> parseSampleTable(std::string_view text) {
 std::string writeSampleTable(const SampleTable& table) {
     std::string out;
     if (!table.unit.empty()) out += "# unit: " + table.unit + "\n";
-    out += csvLine({std::begin(kSampleColumns), std::end(kSampleColumns)});
+    if (table.checkLimitPercent) {
+        out += "# check limit: " + shortestNumber(*table.checkLimitPercent) + " %\n";
+    }
+    const bool positions = table.hasPositions();
+    std::vector<std::string> header(std::begin(kSampleColumns), std::end(kSampleColumns));
+    if (positions) header.emplace_back(kPositionColumn);
+    out += csvLine(header);
     for (const SampleRow& row : table.rows) {
-        out += csvLine({row.file, row.name, std::string(roleName(row.role)),
-                        row.concentration ? shortestNumber(*row.concentration) : "",
-                        std::to_string(row.injections)});
+        std::vector<std::string> fields = {
+            row.file, row.name, std::string(roleName(row.role)),
+            row.concentration ? shortestNumber(*row.concentration) : "",
+            std::to_string(row.injections)};
+        if (positions) fields.push_back(row.position ? std::to_string(*row.position) : "");
+        out += csvLine(fields);
     }
     return out;
 }

@@ -65,7 +65,15 @@ void HeadlessView::runPosted(bool wait) {
 HeadlessEnd HeadlessView::measure(std::optional<double> seconds) {
     session_.run();
     if (session_.runState() != RunState::Measuring) return HeadlessEnd::NotStarted;
+    return loop(seconds);
+}
 
+HeadlessEnd HeadlessView::follow() {
+    if (session_.runState() != RunState::Measuring) return HeadlessEnd::NotStarted;
+    return loop(std::nullopt);
+}
+
+HeadlessEnd HeadlessView::loop(std::optional<double> seconds) {
     const double runStartMs = session_.engine().runStart() * 1000.0;
     HeadlessEnd end = HeadlessEnd::TimeUp;
     while (true) {

@@ -41,6 +41,10 @@ class HeadlessView final : public SessionView {
     // until the next tick would come later than that many seconds after the
     // run start; then Stop.
     HeadlessEnd measure(std::optional<double> seconds);
+    // The event loop alone, for runs someone else starts (a sequence, whose
+    // runs follow one another): runs until no run is measuring any more;
+    // then Stop.
+    HeadlessEnd follow();
 
     std::vector<int> messages;  // message codes shown, in order
     // What is said when the run's journal fails or holds the run again, as
@@ -65,6 +69,7 @@ class HeadlessView final : public SessionView {
     void postToSession(std::function<void()> job) override;
 
   private:
+    HeadlessEnd loop(std::optional<double> seconds);
     // Runs the jobs posted so far; with `wait`, waits for one first.
     void runPosted(bool wait);
 

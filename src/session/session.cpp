@@ -248,6 +248,9 @@ void Session::endRunDrawing() { view_->endRunDrawing(); }
 void Session::plotPoint(double time, double current) { view_->plotPoint(time, current); }
 void Session::setWindowTitle(const std::string& title) { view_->showCaption(title); }
 void Session::endZoomForRun(MethodParams& method) { view_->endZoomForRun(method); }
+void Session::valveCycleStarting(std::int64_t cycle) {
+    if (follower_) follower_->valveCycleStarting(cycle);
+}
 void Session::reportDeviceFault(const std::string& text) { view_->showDeviceFault(text); }
 
 void Session::startSamplingTimer(int intervalMs) {
@@ -353,6 +356,7 @@ void Session::finishTick(std::uint64_t ticket) {
     // The journal's part of the tick: at most one append, after the sample
     // is shown.
     followRun(before);
+    if (follower_) follower_->tickFinished();
     const bool overdue = overdue_ && timerActive_;
     overdue_ = false;
     if (overdue && deferred_.empty() && !draining_) {
@@ -400,6 +404,7 @@ void Session::tick() {
     const RunState before = engine_.state();
     engine_.finishTick(*plan, mean);
     followRun(before);
+    if (follower_) follower_->tickFinished();
 }
 
 }  // namespace velmor

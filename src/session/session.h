@@ -47,6 +47,16 @@ struct SessionSeams {
     std::string journalDirectory = {};
 };
 
+// Follows a run tick by tick (a sequence): told when a valve cycle starts
+// (before its first pattern is sent) and after each tick's finish. Both come
+// on the session's thread, where the follower may call the session.
+class RunFollower {
+  public:
+    virtual ~RunFollower() = default;
+    virtual void valveCycleStarting(std::int64_t /*cycle*/) {}
+    virtual void tickFinished() {}
+};
+
 // The measuring-data file last loaded or saved (empty at start-up).
 struct DataFileName {
     std::string path;     // directory and name (UTF-8)
@@ -141,6 +151,8 @@ class Session : private RunHost {
     // the interval in force (looking at the period does not delay a sample).
     void applyPeriod();
     void computeDampingWeights() { engine_.computeDampingWeights(); }
+    // The follower of the runs (null: none); it must outlive its runs.
+    void setRunFollower(RunFollower* follower) { follower_ = follower; }
 
     // --- the recovery journal of the run (kept while it is measuring or
     // paused, and until its data are saved or given up)
@@ -183,6 +195,7 @@ class Session : private RunHost {
     void plotPoint(double time, double current) override;
     void setWindowTitle(const std::string& title) override;
     void endZoomForRun(MethodParams& method) override;
+    void valveCycleStarting(std::int64_t cycle) override;
     void reportDeviceFault(const std::string& text) override;
 
     void deriveStartState();
@@ -214,6 +227,7 @@ class Session : private RunHost {
     std::uint8_t valvePattern_ = 0;
     DataFileName dataFile_;
     std::vector<std::function<void(const std::string&)>> fileUsedListeners_;
+    RunFollower* follower_ = nullptr;
 
     AcquisitionEngine engine_;
     RunJournal journal_;

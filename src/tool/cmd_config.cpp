@@ -12,9 +12,11 @@ namespace velmor::tool {
 namespace {
 
 void addConfigCommand(CLI::App& app, ToolContext& context) {
-    auto* cmd = app.add_subcommand("config", "Print velmor.ini as JSON (the defaults when there is none)");
+    auto* cmd =
+        app.add_subcommand("config", "Print velmor.ini as JSON (the defaults when there is none)");
     auto file = std::make_shared<std::string>();
-    cmd->add_option("FILE", *file, "configuration file (default: velmor.ini in the current directory)");
+    cmd->add_option("FILE", *file,
+                    "configuration file (default: velmor.ini in the current directory)");
     cmd->callback([&context, file] {
         context.run = [file]() -> int {
             Configuration config;

@@ -31,6 +31,7 @@
 #include "measure/system_wall_clock.h"
 #include "session/headless_view.h"
 #include "session/session.h"
+#include "tool/headless_driver.h"
 #include "tool/tool_command.h"
 #include "valves/methods.h"
 #include "valves/valve_program.h"
@@ -39,12 +40,10 @@ namespace velmor::tool {
 
 namespace {
 
-struct MeasureOptions {
+struct MeasureOptions : HeadlessDriverOptions {
     std::string output;
     std::optional<int> method;
     std::optional<double> seconds;
-    bool virtualClock = false;
-    std::optional<std::string> driver;
 };
 
 // The texts of the message boxes a claim can show.
@@ -125,21 +124,15 @@ int runMeasure(const MeasureOptions& options) {
             kExitUsage);
 
     const char* ini = std::getenv("NIVRAL_INI");
-    if (auto why = unwritableTarget(options.output,
-                                    {kConfigFileName, ini && *ini ? ini : kCalibrationFileName,
-                                     DriverLibrary::resolvePath(options.driver)}))
+    if (auto why = unwritableTarget(
+            options.output,
+            {kConfigFileName, ini && *ini ? ini : kCalibrationFileName, options.driverPath()}))
         return fail(*why + "; nothing measured");
 
-    // The clock outlives the driver, which hands it back when it unloads,
-    // and the session, which reads it to the end.
-    std::unique_ptr<Clock> clock;
-    if (options.virtualClock)
-        clock = std::make_unique<VirtualClock>();
-    else
-        clock = std::make_unique<SteadyClock>();
-    DriverLibrary driver(DriverLibrary::resolvePath(options.driver));
+    HeadlessDriver headless(options);
+    DriverLibrary& driver = headless.driver;
+    Clock* clock = headless.clock.get();
     if (!driver.isLoaded()) return fail(driver.errorText());
-    driver.setClock(*clock);
     SystemWallClock wallClock;
     // The window's Session, with the configuration read above; the run is
     // journalled in the data directory as in the window.
@@ -204,12 +197,7 @@ void addMeasureCommand(CLI::App& app, ToolContext& context) {
                     "method number as the Methods menu shows it (\"0 - Standard\" is 0); default: "
                     "the current one");
     cmd->add_option("--seconds", options->seconds, "end the run after this many seconds");
-    cmd->add_flag("--virtual-clock", options->virtualClock,
-                  "advance the clock by the simulated conversion times instead of waiting");
-    cmd->add_option(
-        "--driver", options->driver,
-        "driver library to load (default: $VELMOR_DRIVER, else libnivral.so beside the program, "
-        "else the installed one)");
+    options->addTo(*cmd);
     cmd->callback(
         [&context, options] { context.run = [options] { return runMeasure(*options); }; });
 }

@@ -17,19 +17,16 @@
 #include "quant/run_files.h"
 #include "quant/run_peaks.h"
 #include "quant/table_file.h"
+#include "tool/quant_output.h"
 #include "tool/tool_command.h"
 
 namespace velmor::tool {
 
 namespace {
 
-struct QuantOptions {
+struct QuantOptions : QuantOutputOptions {
     std::string table;
     std::vector<std::string> files;
-    std::string response = "height";
-    std::string model = "linear";
-    bool tsv = false;
-    bool json = false;
     unsigned jobs = defaultWorkerCount();
 };
 
@@ -106,21 +103,7 @@ int runQuant(const QuantOptions& options) {
         std::cerr << "velmor-tool: " << options.table << ": " << err->text() << "\n";
         return kExitFailure;
     }
-    const QuantResult& result = std::get<QuantResult>(computed);
-    std::string text;
-    if (options.json) {
-        text = jsonText(resultsJson(result));
-    } else {
-        for (const std::string& line : calibrationSummary(result))
-            std::cerr << "# " << line << "\n";
-        text = resultsTable(result, options.tsv ? '\t' : ',');
-    }
-    std::cout.write(text.data(), std::streamsize(text.size()));
-    const auto problems = result.problems();
-    for (const std::string& problem : problems) {
-        std::cerr << "velmor-tool: " << options.table << ": " << problem << "\n";
-    }
-    return problems.empty() ? kExitOk : kExitFailure;
+    return printQuantResult(std::get<QuantResult>(computed), options, options.table);
 }
 
 void addQuantCommand(CLI::App& app, ToolContext& context) {
@@ -133,14 +116,7 @@ void addQuantCommand(CLI::App& app, ToolContext& context) {
     cmd->add_option("FILE", options->files,
                     "measuring-data files the table's rows name (default: the .vlm named like "
                     "the table, run.samples.csv -> run.vlm)");
-    cmd->add_option("--response", options->response, "peak height or area (default: height)")
-        ->check(CLI::IsMember({"height", "area"}));
-    cmd->add_option("--model", options->model,
-                    "linear, origin, weighted-1/x, weighted-1/x2 or quadratic (default: linear)")
-        ->check(CLI::IsMember({"linear", "origin", "weighted-1/x", "weighted-1/x2", "quadratic"}));
-    auto* tsv = cmd->add_flag("--tsv", options->tsv, "tab-separated instead of comma-separated");
-    cmd->add_flag("--json", options->json, "one JSON object with \"calibration\" and \"samples\"")
-        ->excludes(tsv);
+    addQuantOutputOptions(*cmd, *options);
     addJobsOption(*cmd, options->jobs);
     cmd->callback([&context, options] { context.run = [options] { return runQuant(*options); }; });
 }

@@ -447,6 +447,37 @@ TEST(AcquisitionValves, DefaultProgramPausesOnTheFirstSampleOfTheFourthCycle) {
                      "byte 25 1", "byte 25 2", "byte 25 1", "byte 25 1", "byte 25 1"}));
 }
 
+// A sequence's run: told of every cycle before its first pattern goes out
+// (the sample selector moves there), and neither the cycle limit nor the
+// time axis ends it.
+TEST(AcquisitionValves, SequenceRunIsToldOfEachCycleAndGoesOnPastTheLimits) {
+    Bench b;
+    b.instrument.recordConversions = false;
+    b.host.onCycleStarting = [&b](std::int64_t cycle) {
+        b.instrument.calls.push_back("cycle " + std::to_string(cycle));
+    };
+    b.engine.setSequenceRun(true);
+    b.run();
+    b.ticksWhileMeasuring(200);  // 200 s: past 3 cycles and the 100 s axis
+    EXPECT_EQ(b.engine.state(), RunState::Measuring);
+    EXPECT_EQ(b.points.size(), 200u);
+    int cycles = 0;
+    const Calls& calls = b.instrument.calls;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].rfind("cycle ", 0) != 0) continue;
+        EXPECT_EQ(calls[i], "cycle " + std::to_string(++cycles));
+        ASSERT_LT(i + 1, calls.size());
+        EXPECT_EQ(calls[i + 1], "byte 25 1") << i;  // the cycle's 0 s pattern comes after
+    }
+    EXPECT_EQ(cycles, 11);  // the tick at 200 s starts the eleventh
+    // Without it the same run pauses after three cycles.
+    b.engine.stop();
+    b.engine.setSequenceRun(false);
+    b.run();
+    b.ticksWhileMeasuring(200);
+    EXPECT_EQ(b.engine.state(), RunState::Paused);
+}
+
 TEST(AcquisitionValves, WithoutSolenoidValvesNothingIsSentAndNothingPauses) {
     Bench b;
     b.config.settings.setUsingValves(false);

@@ -4,7 +4,7 @@
 // Numato relay board on pseudo-terminals: what is stored is what the meter
 // served, the board sees the valve program, the source the voltage and the
 // off at Stop; a device that fails mid-run ends the command with its fault
-// and the data measured so far.
+// and the data measured so far (and a sequence unfinished, to be resumed).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -77,6 +77,13 @@ class DevicesTool : public ::testing::Test {
         if (!std::holds_alternative<DataFileContents>(read)) return {};
         return std::get<DataFileContents>(read).points;
     }
+    // The meter hangs up after 2000 readings (a few seconds of a run).
+    void useMeterGoneAfter2000Readings(ProtocolSimulator& meter, ProtocolSimulator& relays) {
+        ProtocolSimulator::Faults faults;
+        faults.disconnectAfter = 2000;
+        meter.setFaults(faults);
+        writeIni("serial:" + meter.path(), "serial:" + relays.path());
+    }
     static std::string hex(std::uint8_t pattern) {
         char text[8];
         std::snprintf(text, sizeof text, "%02x", pattern);
@@ -139,10 +146,7 @@ TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
 TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {
     ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
     ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
-    ProtocolSimulator::Faults faults;
-    faults.disconnectAfter = 2000;
-    meter.setFaults(faults);
-    writeIni("serial:" + meter.path(), "serial:" + relays.path());
+    useMeterGoneAfter2000Readings(meter, relays);
     ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 30"), 1) << out;
     EXPECT_NE(err.find("current meter on serial:" + meter.path() + ": the port is gone"),
               std::string::npos)
@@ -151,6 +155,27 @@ TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {
     const PointCollection stored = points();
     EXPECT_GE(stored.size(), 1u);
     EXPECT_LT(stored.size(), 30u);
+}
+
+TEST_F(DevicesTool, AFailingMeterEndsASequenceUnfinishedWithItsFault) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    useMeterGoneAfter2000Readings(meter, relays);
+    // Three 20 s cycles: the meter is gone long before the last one ends.
+    std::ofstream(dir / "series.csv") << "file,name,role,concentration,injections\n"
+                                         ",Standard 1,standard,1,1\n,Standard 2,standard,2,1\n"
+                                         ",Sample,sample,,1\n";
+    ASSERT_EQ(tool("series.csv --virtual-clock", "sequence"), 1) << out << err;
+    EXPECT_NE(
+        err.find("velmor-tool: current meter on serial:" + meter.path() + ": the port is gone"),
+        std::string::npos)
+        << err;
+    EXPECT_NE(err.find("--resume"), std::string::npos) << err;
+    // Unfinished: no results, the table as it was, the checkpoint kept.
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(fs::exists(dir / "series.results.csv"));
+    EXPECT_FALSE(fs::exists(dir / "series.samples.csv"));
+    EXPECT_TRUE(fs::exists(dir / "series.sequence"));
 }
 
 TEST_F(DevicesTool, ASilentDeviceAtStartIsNotReady) {

@@ -165,6 +165,10 @@ class RecordingHost : public RunHost {
     void endRunDrawing() override { ++drawingsEnded; }
     void plotPoint(double t, double i) override { plotted.emplace_back(t, i); }
     void setWindowTitle(const std::string& t) override { title = t; }
+    std::function<void(std::int64_t)> onCycleStarting;
+    void valveCycleStarting(std::int64_t cycle) override {
+        if (onCycleStarting) onCycleStarting(cycle);
+    }
 };
 
 }  // namespace velmor::testing

@@ -250,5 +250,64 @@ TEST_F(PeakTest, DefaultMethodShowsOneClearPeakPerCycle) {
     }
 }
 
+// The sample selector (address 26) is there exactly when nivral.ini has
+// [samples]; it moves to whole positions it has and ignores anything else.
+TEST_F(SimulatorTest, SampleSelectorIsPresentWithSamplesSection) {
+    struct Case {
+        const char* what;
+        std::string ini;
+        double ready;
+        double positions;
+    };
+    const Case cases[] = {
+        {"no [samples]", "[flow]\nheight_ua=0.3\n", 0.0, 0.0},
+        {"empty [samples]", "[samples]\n", 11.0, 16.0},
+        {"positions given", "[Samples]\npositions=4\nposition_1=2\n", 11.0, 4.0},
+        {"bad positions keep 16", "[samples]\npositions=2.5\n", 11.0, 16.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeIni(c.ini);
+        DriverLibrary& d = load();
+        EXPECT_EQ(d.queryModule(26, 5.0), c.ready);
+        EXPECT_EQ(d.queryModule(26, 7.0), c.positions);
+        EXPECT_EQ(d.getDriverText(1, 26), c.ready ? "Sim sample selector" : "");
+        if (c.ready) {
+            EXPECT_EQ(d.readModuleValue(26), 1.0);  // where it starts
+            d.writeModuleValue(26, 3.0);
+            EXPECT_EQ(d.readModuleValue(26), 3.0);
+            for (double bad : {0.0, 2.5, c.positions + 1, -1.0}) {
+                d.writeModuleValue(26, bad);
+                EXPECT_EQ(d.readModuleValue(26), 3.0) << bad;
+            }
+        }
+        driver_.reset();
+    }
+}
+
+// With a selector an injection's peak is sensitivity x the concentration at
+// the position the selector had when the injection valve switched on.
+TEST_F(PeakTest, SelectorPositionSetsTheHeightOfEachInjection) {
+    writeIni(std::string(kQuietIni) +
+             "response_v=0.01\nheight_ua=0.9\nsensitivity_ua=0.2\n"
+             "[samples]\npositions=3\nposition_1=1\nposition_2=3.5\n");
+    DriverLibrary& d = load();
+    d.setModuleParameter(44, 10e-6);
+    d.writeModuleValue(27, 5.0);
+    auto peakTop = [&](int position, bool moveAfter) {
+        d.writeModuleValue(26, position);
+        d.writeModuleByte(25, 0x00);
+        d.writeModuleByte(25, 0x02);
+        // Moving on after the switch changes nothing for this plug.
+        if (moveAfter) d.writeModuleValue(26, position == 1 ? 2 : 1);
+        double top = 0;
+        for (const auto& [t, v] : trace(20000, 10)) top = std::max(top, v);
+        return top - 0.1e-6;
+    };
+    EXPECT_NEAR(peakTop(2, true), 0.2 * 3.5 * 1e-6, 0.002e-6);
+    EXPECT_NEAR(peakTop(1, false), 0.2 * 1e-6, 0.002e-6);
+    EXPECT_NEAR(peakTop(3, true), 0.0, 1e-9);  // no concentration given: no peak (a tail left)
+}
+
 }  // namespace
 }  // namespace velmor::test

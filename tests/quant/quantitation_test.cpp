@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/real6.h"
+#include "quant/csv_text.h"
 #include "quant/result_display.h"
 #include "quant/result_tables.h"
 #include "quant/run_peaks.h"
@@ -145,6 +146,133 @@ TEST(Quantitation, NoCalibrationLeavesEmptyFieldsAndAMessage) {
     EXPECT_FALSE(r.problems().empty());
 }
 
+TEST(Quantitation, RowsOfOneSolutionArePooled) {
+    // The sample measured in two visits (2 + 1 injections) is one line, in
+    // the place of its first row; a blank of the same name is another solution.
+    const std::string rows =
+        ",S1,standard,1,2\n,S2,standard,2,2\n,Sample,sample,,2\n,S3,standard,3,2\n"
+        ",Other,sample,,1\n,Sample,sample,,1\n,Sample,blank,,1\n";
+    auto computed = quantitate(
+        table(rows),
+        {{"", peaksWithHeights({3.01, 2.99, 5.02, 4.98, 4.0, 4.1, 7.0, 7.0, 9.0, 3.9, 0.5})}},
+        Response::height, CalibrationModel::linear);
+    ASSERT_TRUE(std::holds_alternative<QuantResult>(computed))
+        << std::get<TableError>(computed).text();
+    const QuantResult& r = std::get<QuantResult>(computed);
+    ASSERT_EQ(r.samples.size(), 2u);
+    EXPECT_EQ(r.samples[0].name, "Sample");
+    EXPECT_EQ(r.samples[0].line, 5);
+    EXPECT_EQ(r.samples[0].injections, 3);
+    EXPECT_NEAR(r.samples[0].meanResponse, 4.0, 1e-12);
+    EXPECT_EQ(r.samples[1].name, "Other");
+    EXPECT_EQ(r.standards.size(), 6u);
+    EXPECT_EQ(r.standards[4].peak, 7);  // S3 after the sample's two peaks
+    EXPECT_FALSE(r.hasChecks());
+    EXPECT_EQ(resultsTable(r).substr(0, resultsTable(r).find('\n')),
+              "name,injections,mean_response,rsd_percent,concentration,ci95_low,ci95_high,unit");
+}
+
+TEST(Quantitation, ChecksGiveTheirRecoveryAndAreFlaggedOutsideTheLimit) {
+    // y = 1 + 2x; the check of 2 mg/L answers 5.0 (100 %), 5.2 (105 %) or 6 (125 %).
+    struct Case {
+        double response;
+        std::string limitLine;
+        double recovery;
+        bool flagged;
+    };
+    const Case cases[] = {{5.0, "", 100, false},
+                          {5.2, "", 105, false},
+                          {5.2, "# check limit: 4 %\n", 105, true},
+                          {6.0, "", 125, true},
+                          {3.0, "", 50, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.response);
+        auto parsed = parseSampleTable("# unit: mg/L\n" + c.limitLine +
+                                       "file,name,role,concentration,injections\n"
+                                       ",S1,standard,1,1\n,S2,standard,2,1\n,S3,standard,3,1\n"
+                                       ",QC,check,2,1\n,Sample,sample,,1\n");
+        ASSERT_TRUE(std::holds_alternative<SampleTable>(parsed));
+        auto computed = quantitate(std::get<SampleTable>(parsed),
+                                   {{"", peaksWithHeights({3, 5, 7, c.response, 4})}},
+                                   Response::height, CalibrationModel::linear);
+        const QuantResult& r = std::get<QuantResult>(computed);
+        ASSERT_EQ(r.samples.size(), 2u);
+        const SampleResult& check = r.samples[0];
+        EXPECT_EQ(check.role, SampleRole::check);
+        ASSERT_TRUE(check.recoveryPercent);
+        EXPECT_NEAR(*check.recoveryPercent, c.recovery, 1e-9);
+        EXPECT_EQ(!check.flags.empty(), c.flagged);
+        EXPECT_EQ(!r.problems().empty(), c.flagged);
+        // The check is no standard: the calibration has three points.
+        EXPECT_EQ(r.standards.size(), 3u);
+
+        const std::string csv = resultsTable(r);
+        const auto lines = readCsv(csv).records;
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0].fields.back(), "recovery_percent");
+        EXPECT_EQ(lines[1].fields[8], "check");
+        EXPECT_EQ(lines[2].fields[8], "sample");
+        EXPECT_EQ(lines[2].fields[9], "");
+        const nlohmann::json j = resultsJson(r);
+        EXPECT_EQ(j["samples"][0]["role"], "check");
+        EXPECT_NEAR(j["samples"][0]["recovery_percent"].get<double>(), c.recovery, 1e-9);
+        EXPECT_FALSE(j["samples"][1].contains("role"));
+        EXPECT_FALSE(j["samples"][1].contains("recovery_percent"));
+    }
+}
+
+TEST(Quantitation, ChecksOfOneNameAgreeOnTheirConcentration) {
+    auto computed =
+        quantitate(table(",S1,standard,1,1\n,QC,check,2,1\n,QC,check,3,1\n"),
+                   {{"", peaksWithHeights({1, 2, 3})}}, Response::height, CalibrationModel::linear);
+    ASSERT_TRUE(std::holds_alternative<TableError>(computed));
+    EXPECT_EQ(std::get<TableError>(computed).line, 5);
+    EXPECT_EQ(std::get<TableError>(computed).column, "concentration");
+}
+
+TEST(Quantitation, InjectionsWithoutTheirPeakFlagTheRowAndDoNotCount) {
+    const SampleTable t = table(
+        ",Blank,blank,,1\n,S1,standard,1,2\n,S2,standard,2,2\n,S3,standard,3,2\n"
+        ",Sample,sample,,3\n");
+    auto peak = [](double height, int number) {
+        InjectionPeak p;
+        p.file = "run.vlm";
+        p.peak = number;
+        p.result.height = height;
+        p.result.area = 3 * height;
+        return p;
+    };
+    auto missing = [](const char* why) {
+        InjectionPeak p;
+        p.file = "run.vlm";
+        p.flag = why;
+        return p;
+    };
+    const std::vector<std::vector<InjectionPeak>> injections = {
+        {InjectionPeak{"run.vlm", 0, {}, ""}},
+        {peak(3.01, 1), peak(2.99, 2)},
+        {peak(5.02, 3), missing("2 peaks in its cycle")},
+        {peak(7, 4), peak(7, 5)},
+        {peak(4.0, 6), missing("no peak in its cycle"), peak(4.2, 7)}};
+    auto computed = quantitateInjections(t, injections, Response::height, CalibrationModel::linear);
+    ASSERT_TRUE(std::holds_alternative<QuantResult>(computed))
+        << std::get<TableError>(computed).text();
+    const QuantResult& r = std::get<QuantResult>(computed);
+    EXPECT_EQ(r.standards.size(), 5u);
+    EXPECT_EQ(r.standards[2].peak, 3);
+    ASSERT_EQ(r.rowFlags.size(), 1u);
+    EXPECT_NE(r.rowFlags[0].find("S2: injection 2"), std::string::npos) << r.rowFlags[0];
+    ASSERT_EQ(r.samples.size(), 1u);
+    EXPECT_EQ(r.samples[0].injections, 2);
+    EXPECT_NEAR(r.samples[0].meanResponse, 4.1, 1e-12);
+    ASSERT_EQ(r.samples[0].flags.size(), 1u);
+    // Nothing of the blank: a blank without a peak is what a blank is.
+    const auto problems = r.problems();
+    EXPECT_EQ(problems.size(), 2u);
+    for (const std::string& p : problems) EXPECT_EQ(p.find("Blank"), std::string::npos) << p;
+    EXPECT_EQ(resultsJson(r)["samples"][0]["flags"].size(), 1u);
+}
+
 TEST(Quantitation, RsdNeedsTwoInjections) {
     const double one[] = {5.0};
     const double two[] = {4.0, 6.0};
@@ -274,6 +402,36 @@ TEST(LivePeaks, RowsWaitingForTheirPeaksAreMeasuring) {
                             CalibrationModel::linear, {""});
     ASSERT_TRUE(std::holds_alternative<TableError>(extra));
     EXPECT_NE(std::get<TableError>(extra).message.find("left over"), std::string::npos);
+}
+
+// A solution measured in two visits is measuring while its later visit
+// waits for its peaks: no values from the first visit alone; a check waiting
+// for its peak has no recovery, nor a flag for one.
+TEST(LivePeaks, APooledSolutionAndACheckWaitingForPeaksAreMeasuring) {
+    const std::string rows =
+        ",S1,standard,1,2\n,S2,standard,2,2\n,Sample,sample,,2\n,S3,standard,3,2\n"
+        ",Check,check,2,1\n,Sample,sample,,1\n";
+    const RunPeakMap runs{{"", peaksWithHeights({3.01, 2.99, 5.02, 4.98, 4.0, 4.1, 7.0, 7.0})}};
+    auto live = quantitate(table(rows), runs, Response::height, CalibrationModel::linear, {""});
+    ASSERT_TRUE(std::holds_alternative<QuantResult>(live)) << std::get<TableError>(live).text();
+    const QuantResult& r = std::get<QuantResult>(live);
+    EXPECT_EQ(r.standards.size(), 6u);
+    EXPECT_TRUE(r.measuringStandards.empty());
+    ASSERT_TRUE(r.calibration);
+    ASSERT_EQ(r.samples.size(), 2u);
+    for (const SampleResult& s : r.samples) {
+        EXPECT_TRUE(s.measuring) << s.name;
+        EXPECT_FALSE(s.concentration) << s.name;
+        EXPECT_FALSE(s.recoveryPercent) << s.name;
+        EXPECT_TRUE(s.flags.empty()) << s.name;
+    }
+    EXPECT_EQ(r.samples[0].injections, 3);
+    EXPECT_EQ(r.samples[1].role, SampleRole::check);
+    EXPECT_TRUE(r.problems().empty());
+    EXPECT_EQ(resultsTable(r),
+              "name,injections,mean_response,rsd_percent,concentration,ci95_low,ci95_high,unit,"
+              "role,recovery_percent\nSample,3,,,,,,mg/L,sample,\nCheck,1,,,,,,mg/L,check,\n");
+    EXPECT_EQ(resultsJson(r)["samples"][1]["message"], "measuring");
 }
 
 // What a person reads: words for headers, the responses in the current axis

@@ -76,6 +76,27 @@ TEST(SampleTable, ErrorsNameLineAndColumn) {
         {"a comment that is no unit", "# made by hand\n" + kHeader, 1, "", "first line"},
         {"line after unit counts from 1", "# unit: g\n" + kHeader + "\n\na,S,nope,,1\n", 5, "role",
          "unknown role"},
+        {"lines after the limit count from 1",
+         "# unit: g\n# check limit: 5 %\n" + kHeader + "a,S,nope,,1\n", 4, "role", "unknown role"},
+        {"limit of nothing", "# unit: g\n# check limit: 0 %\n" + kHeader, 2, "",
+         "percentage above 0"},
+        {"limit that is no number", "# unit: g\n# check limit: five\n" + kHeader, 2, "",
+         "percentage above 0"},
+        {"limit before the unit", "# check limit: 5 %\n# unit: g\n" + kHeader, 2, "",
+         "first lines"},
+        {"two units", "# unit: g\n# unit: mg\n" + kHeader, 2, "", "first lines"},
+        {"check without its concentration", kHeader + "a,C,check,,1\n", 2, "concentration",
+         "known concentration"},
+        {"check of nothing", kHeader + "a,C,check,0,1\n", 2, "concentration",
+         "known concentration"},
+        {"position 0", "file,name,role,concentration,injections,position\na,S,sample,,1,0\n", 2,
+         "position", "not a position"},
+        {"fractional position",
+         "file,name,role,concentration,injections,position\na,S,sample,,1,2.5\n", 2, "position",
+         "'2.5'"},
+        {"signed position", "file,name,role,concentration,injections,position\na,S,sample,,1,+2\n",
+         2, "position", "'+2'"},
+        {"role list names check", kHeader + "a,X,control,,2\n", 2, "role", "blank or check"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,10 +115,11 @@ TEST(SampleTable, ErrorsNameLineAndColumn) {
 TEST(SampleTable, WrittenTableReadsBackTheSame) {
     SampleTable t;
     t.unit = "µg/L";
-    t.rows = {{"", "Std, low", SampleRole::standard, 0.1, 3, 0},
-              {"other run.vlm", "Std \"high\"", SampleRole::standard, 1.0 / 3.0, 2, 0},
-              {"", "Blank", SampleRole::blank, std::nullopt, 1, 0},
-              {"", "Sample\nA", SampleRole::sample, std::nullopt, 4, 0}};
+    t.rows = {
+        {"", "Std, low", SampleRole::standard, 0.1, 3, 0, std::nullopt},
+        {"other run.vlm", "Std \"high\"", SampleRole::standard, 1.0 / 3.0, 2, 0, std::nullopt},
+        {"", "Blank", SampleRole::blank, std::nullopt, 1, 0, std::nullopt},
+        {"", "Sample\nA", SampleRole::sample, std::nullopt, 4, 0, std::nullopt}};
     const std::string text = writeSampleTable(t);
     EXPECT_EQ(text.rfind("# unit: µg/L\nfile,name,role,concentration,injections\n", 0), 0u) << text;
     auto back = parseSampleTable(text);
@@ -112,6 +134,44 @@ TEST(SampleTable, WrittenTableReadsBackTheSame) {
         EXPECT_EQ(r.rows[k].concentration, t.rows[k].concentration);  // shortest form is exact
         EXPECT_EQ(r.rows[k].injections, t.rows[k].injections);
     }
+}
+
+TEST(SampleTable, PositionsChecksAndTheCheckLimit) {
+    const std::string text =
+        "# unit: mg/L\n"
+        "#  Check Limit:  2.5%\n"
+        "position,file,name,role,concentration,injections\n"
+        "1,,Std 1,standard,1,3\n"
+        "12,,QC,Check,2,2\n"
+        ",,Sample,sample,,1\n";
+    auto parsed = parseSampleTable(text);
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(parsed)) << std::get<TableError>(parsed).text();
+    const SampleTable& t = std::get<SampleTable>(parsed);
+    EXPECT_EQ(t.unit, "mg/L");
+    EXPECT_EQ(t.checkLimit(), 2.5);
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[0].position, 1);
+    EXPECT_EQ(t.rows[1].role, SampleRole::check);
+    EXPECT_EQ(t.rows[1].position, 12);
+    EXPECT_EQ(t.rows[1].line, 5);
+    EXPECT_FALSE(t.rows[2].position);
+    EXPECT_TRUE(t.hasPositions());
+
+    // Written with its limit line and the position column last; read back the same.
+    const std::string written = writeSampleTable(t);
+    EXPECT_EQ(written,
+              "# unit: mg/L\n# check limit: 2.5 %\n"
+              "file,name,role,concentration,injections,position\n"
+              ",Std 1,standard,1,3,1\n,QC,check,2,2,12\n,Sample,sample,,1,\n");
+    auto back = parseSampleTable(written);
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(back));
+    EXPECT_EQ(writeSampleTable(std::get<SampleTable>(back)), written);
+
+    // A table without positions or limit is written as before.
+    auto plain = parseSampleTable(kHeader + ",S,sample,,1\n");
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(plain));
+    EXPECT_EQ(std::get<SampleTable>(plain).checkLimit(), kDefaultCheckLimitPercent);
+    EXPECT_EQ(writeSampleTable(std::get<SampleTable>(plain)), kHeader + ",S,sample,,1\n");
 }
 
 TEST(CsvText, NumbersAndFields) {
