@@ -20,6 +20,17 @@ constexpr auto kIdentifyTime = std::chrono::milliseconds(2000);
 constexpr auto kRetryAfter = std::chrono::milliseconds(1000);
 constexpr double kNotARealReading = std::numeric_limits<double>::quiet_NaN();
 
+// The meter's set-up (once per opening) and its range (when it changed).
+bool prepareMeter(Link& link, double range, Deadline d) {
+    const Profile& p = link.profile();
+    const double target = rangeFor(p.currentRanges, range);
+    if (!link.ensureOpen(d) || !link.setupOnce("meter", p.meterSetup, d)) return false;
+    if (p.currentRange.empty() || link.currentRange == target) return true;
+    if (!link.command(fillIn(p.currentRange, target), d)) return false;
+    link.currentRange = target;
+    return true;
+}
+
 std::string cut(std::string text) {
     if (text.size() > 255) text.resize(255);
     return text;
@@ -229,14 +240,7 @@ void Devices::syncMeter() {
     if (!m->connection) return;
     const double range = range_;
     m->connection->post([this, range](Link& link) {
-        const Profile& p = link.profile();
-        const Deadline d = link.deadline();
-        const double target = rangeFor(p.currentRanges, range);
-        bool ok = link.ensureOpen(d) && link.setupOnce("meter", p.meterSetup, d);
-        if (ok && !p.currentRange.empty() && link.currentRange != target) {
-            ok = link.command(fillIn(p.currentRange, target), d);
-            if (ok) link.currentRange = target;
-        }
+        const bool ok = prepareMeter(link, range, link.deadline());
         std::lock_guard lock(mutex_);
         if (!ok) setFault(kMeter, link.why());
     });
@@ -388,11 +392,7 @@ void Devices::writeModuleByte(int address, std::uint8_t value) {
             const Profile& p = link.profile();
             const Deadline d = link.deadline();
             const double target = rangeFor(p.currentRanges, range);
-            bool ok = link.ensureOpen(d) && link.setupOnce("meter", p.meterSetup, d);
-            if (ok && !p.currentRange.empty() && link.currentRange != target) {
-                ok = link.command(fillIn(p.currentRange, target), d);
-                if (ok) link.currentRange = target;
-            }
+            const bool ok = prepareMeter(link, range, d);
             std::optional<std::string> reply;
             if (ok) reply = link.query(p.read, d);
             std::optional<double> value = reply ? parseReading(*reply, p.unit) : std::nullopt;
