@@ -91,20 +91,23 @@ class DevicesTool : public ::testing::Test {
 TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
     ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
     ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    relays.setStamp([&meter] { return meter.servedCount(); });
     writeIni("serial:" + meter.path(), "serial:" + relays.path() + "?baud=19200");
-    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 4"), 0) << err;
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 12"), 0) << err;
 
     // The first reading starts the damping filter and is not stored; then
     // each point is the mean of consecutive readings, none left out.
     const PointCollection stored = points();
     const std::vector<double> served = meter.served();
-    ASSERT_GE(stored.size(), 3u);
+    ASSERT_GE(stored.size(), 11u);
+    std::vector<std::size_t> tickOf(served.size(), 0);  // reading -> point
     std::size_t next = 1;
     for (std::size_t k = 0; k < stored.size(); ++k) {
         double sum = 0.0;
         std::size_t n = 0;
         bool found = false;
         while (next + n < served.size() && !found) {
+            tickOf[next + n] = k;
             sum += served[next + n++];
             found = std::fabs(sum / double(n) - stored[k].current) <=
                     1e-9 * std::fabs(stored[k].current);
@@ -123,17 +126,28 @@ TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
     ASSERT_FALSE(source.empty());
     EXPECT_EQ(source.back(), "SOUR:VOLT:STAT OFF");
 
-    // The board: the program's first pattern first, the stop pattern last,
-    // nothing that is not the program's.
+    // The board: the program's first pattern at the start, each later step
+    // with the first tick at or after its time, the stop pattern at Stop.
     const auto patterns = relays.patterns();
-    ASSERT_GE(patterns.size(), 2u);
+    const auto stamps = relays.patternStamps();
+    std::vector<ValveStep> due;
+    for (std::size_t j = 1; j < program.steps.size(); ++j)
+        if (program.steps[j].time <= stored.back().time) due.push_back(program.steps[j]);
+    ASSERT_FALSE(due.empty());
+    ASSERT_EQ(patterns.size(), due.size() + 2);
     EXPECT_EQ(patterns.front(), hex(program.steps.front().pattern));
-    EXPECT_EQ(patterns.back(), hex(program.stopPattern));
-    for (const auto& p : patterns) {
-        bool known = p == hex(program.stopPattern) || p == hex(program.pausePattern);
-        for (const ValveStep& step : program.steps) known = known || p == hex(step.pattern);
-        EXPECT_TRUE(known) << p;
+    EXPECT_EQ(stamps.front(), 0);  // before the first reading
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        EXPECT_EQ(patterns[i + 1], hex(due[i].pattern)) << i;
+        const long firstAfter = stamps[i + 1];
+        ASSERT_LT(std::size_t(firstAfter), served.size());
+        const std::size_t k = tickOf[std::size_t(firstAfter)];
+        EXPECT_GE(stored[k].time, due[i].time) << i;
+        if (k > 0) {
+            EXPECT_LT(stored[k - 1].time, due[i].time) << i;
+        }
     }
+    EXPECT_EQ(patterns.back(), hex(program.stopPattern));
 }
 
 TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {

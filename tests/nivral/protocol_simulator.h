@@ -92,6 +92,20 @@ class ProtocolSimulator {
         std::lock_guard lock(mutex_);
         return patterns_;
     }
+    // With each pattern the board also keeps what `stamp` says at that
+    // moment (how many readings another simulator has served, say).
+    void setStamp(std::function<long()> stamp) {
+        std::lock_guard lock(mutex_);
+        stamp_ = std::move(stamp);
+    }
+    std::vector<long> patternStamps() {
+        std::lock_guard lock(mutex_);
+        return stamps_;
+    }
+    long servedCount() {
+        std::lock_guard lock(mutex_);
+        return long(served_.size());
+    }
     bool zeroCheck() {
         std::lock_guard lock(mutex_);
         return zeroCheck_;
@@ -249,6 +263,7 @@ class ProtocolSimulator {
             answer = faults_.wrongIdentity ? "garbled" : "00000008";
         } else if (line.rfind("relay writeall ", 0) == 0) {
             patterns_.push_back(line.substr(15));
+            stamps_.push_back(stamp_ ? stamp_() : 0);
             pattern_ = line.substr(15);
         } else if (line == "relay readall") {
             answer = pattern_;
@@ -270,6 +285,8 @@ class ProtocolSimulator {
     std::deque<std::string> errors_;
     std::vector<std::string> commands_, patterns_;
     std::vector<double> served_;
+    std::function<long()> stamp_;
+    std::vector<long> stamps_;
     std::function<double(int)> value_ = [](int i) {
         // A fixed sequence with no two equal neighbours.
         return (1.0 + 0.5 * std::sin(0.7 * i) + 0.001 * (i % 13)) * 1e-6;
