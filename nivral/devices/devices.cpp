@@ -78,6 +78,7 @@ void Devices::configure(const Settings& settings) {
     struct Shared {
         std::shared_ptr<Connection> connection;
         std::string port, profile, section;
+        int baud = 0;
     };
     std::map<std::string, Shared> byDevice;
     for (std::size_t i = 0; i < modules_.size(); ++i) {
@@ -125,7 +126,9 @@ void Devices::configure(const Settings& settings) {
         }
         Shared& shared = byDevice[address->device()];
         if (shared.connection) {
-            if (shared.port != m.port || shared.profile != m.profileName) {
+            // Another name of the same device (a /dev/serial/by-id link) is
+            // the same connection; other settings for it are an error.
+            if (shared.baud != address->baud || shared.profile != m.profileName) {
                 m.problem = "[" + std::string(e.section) + "] names the device of [" +
                             shared.section + "] with other settings (" + shared.port + ", " +
                             shared.profile + ")";
@@ -137,7 +140,7 @@ void Devices::configure(const Settings& settings) {
             m.connection = shared.connection;
         } else {
             m.connection = std::make_shared<Connection>(*address, *profile);
-            shared = Shared{m.connection, m.port, m.profileName, e.section};
+            shared = Shared{m.connection, m.port, m.profileName, e.section, address->baud};
         }
     }
     const Deadline deadline = std::chrono::steady_clock::now() + kIdentifyTime;
