@@ -253,7 +253,14 @@ void Devices::syncDac() {
     Module* m = module(kDac);
     if (!m->connection) return;
     const double fullScale = fullScale_, volts = volts_;
-    m->connection->post([this, fullScale, volts](Link& link) {
+    const std::uint64_t generation = ++dacGeneration_;
+    m->connection->post([this, fullScale, volts, generation](Link& link) {
+        {
+            // Behind a failed exchange only the newest voltage is tried:
+            // Pause, Stop and the release each send 0 V to a silent device.
+            std::lock_guard lock(mutex_);
+            if (link.lastFailed() && generation != dacGeneration_) return;
+        }
         const Profile& p = link.profile();
         const Deadline d = link.deadline();
         const double range = rangeFor(p.voltageRanges, fullScale);

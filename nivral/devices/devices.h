@@ -89,6 +89,7 @@ class Devices {
     double range_ = 1.5e-6;
     double fullScale_ = 5.0;
     double volts_ = 0.0;
+    std::uint64_t dacGeneration_ = 0;  // the newest voltage handed to the DAC's worker
     bool overflowReported_ = false;
     bool claimed_ = false;  // this process owns the instrument (a run)
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -151,20 +152,36 @@ TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
 }
 
 TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {
-    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
-    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
-    ProtocolSimulator::Faults faults;
-    faults.disconnectAfter = 2000;
-    meter.setFaults(faults);
-    writeIni("serial:" + meter.path(), "serial:" + relays.path());
-    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 30"), 1) << out;
-    EXPECT_NE(err.find("current meter on serial:" + meter.path() + ": the port is gone"),
-              std::string::npos)
-        << err;
-    EXPECT_NE(out.find("paused by a device fault"), std::string::npos) << out;
-    const PointCollection stored = points();
-    EXPECT_GE(stored.size(), 1u);
-    EXPECT_LT(stored.size(), 30u);
+    struct Case {
+        const char* name;
+        ProtocolSimulator::Faults faults;
+        const char* reason;
+    };
+    ProtocolSimulator::Faults gone, silent;
+    gone.disconnectAfter = 2000;
+    silent.silentAfter = 2000;
+    for (const Case& c : {Case{"gone", gone, "the port is gone"},
+                          Case{"silent", silent, "no answer within 1000 ms"}}) {
+        ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+        ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+        meter.setFaults(c.faults);
+        writeIni("serial:" + meter.path(), "serial:" + relays.path());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 30"), 1) << c.name << out;
+        // How long the command took from the fault on is for the record
+        // only (the fault is met within the first few seconds).
+        RecordProperty(std::string(c.name) + "_ms",
+                       int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count()));
+        EXPECT_NE(err.find("current meter on serial:" + meter.path() + ": " + c.reason),
+                  std::string::npos)
+            << c.name << err;
+        EXPECT_NE(out.find("paused by a device fault"), std::string::npos) << out;
+        const PointCollection stored = points();
+        EXPECT_GE(stored.size(), 1u);
+        EXPECT_LT(stored.size(), 30u);
+    }
 }
 
 TEST_F(DevicesTool, ASilentDeviceAtStartIsNotReady) {

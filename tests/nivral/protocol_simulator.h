@@ -38,6 +38,7 @@ class ProtocolSimulator {
         bool garbage = false;         // readings are not numbers
         int slowMs = 0;               // each answer waits this long
         int disconnectAfter = -1;     // hangs up after this many readings
+        int silentAfter = -1;         // falls silent after this many readings
         bool wrongIdentity = false;   // another instrument's *IDN?
         bool errorOnVoltage = false;  // SOUR:VOLT puts an error into the queue
         int overflowAt = -1;          // this reading (0-based) is +9.9E37
@@ -238,6 +239,7 @@ class ProtocolSimulator {
                 closeFds();
                 return;
             }
+            if (faults_.silentAfter >= 0 && i >= faults_.silentAfter) faults_.silent = true;
             if (faults_.garbage) return send("#!?" + end_);
             if (i == faults_.overflowAt) {
                 served_.push_back(9.9e37);
