@@ -144,6 +144,7 @@ void Devices::configure(const Settings& settings) {
         }
     }
     const Deadline deadline = std::chrono::steady_clock::now() + kIdentifyTime;
+    startDeadline_ = deadline + std::chrono::milliseconds(200);
     for (Module& m : modules_)
         if (m.connection) identify(m, deadline);
 }
@@ -325,6 +326,8 @@ void Devices::setModuleParameter(int address, double value) {
 std::string Devices::getDriverText(int item, double argument) {
     const int address = int(std::lround(argument));
     if (item == 2) return cut(owner_.ownerText());
+    // At start-up the texts wait for the identities (at most 2 s, once).
+    if (item != 3 && item != 4) waitIdentified(startDeadline_);
     std::lock_guard lock(mutex_);
     if (address == kTimer) {
         switch (item) {

@@ -84,6 +84,7 @@ class Devices {
     double amperesPerVolt_ = 0.0;
     int relays_ = 8;
     std::chrono::steady_clock::time_point lastTry_{};  // the last identity retry
+    Deadline startDeadline_{};                         // the start-up identification ends by then
 
     // What the program asked for.
     double range_ = 1.5e-6;

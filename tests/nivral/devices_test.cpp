@@ -280,6 +280,27 @@ TEST_F(Devices, AMultimeterOnItsLanSocket) {
     EXPECT_NEAR(reading(), 3e-6, 1e-15);
 }
 
+TEST_F(Devices, ReloadReadsTheSettingsAgainAndReopens) {
+    ProtocolSimulator first(Kind::Keithley6487), second(Kind::Keithley2400);
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(first, "a") +
+             "\nprofile=keithley-6487\n");
+    DriverLibrary& d = claimed();
+    EXPECT_NE(d.getDriverText(1, 21).find("MODEL 6487"), std::string::npos);
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(second, "b") +
+             "\nprofile=keithley-2400\n");
+    d.reloadDriverSettings();
+    EXPECT_EQ(d.queryModule(21, 5.0), 11.0);
+    EXPECT_NE(d.getDriverText(1, 21).find("MODEL 2400"), std::string::npos);
+    d.setModuleParameter(40, 21.0);
+    const double r = reading();
+    ASSERT_EQ(second.served().size(), 1u) << d.lastFault(21);
+    EXPECT_NEAR(r, second.served()[0], 1e-15);
+    // And back to the simulator.
+    writeIni(kQuietIni);
+    d.reloadDriverSettings();
+    EXPECT_EQ(d.getDriverText(1, 21), "Sim current meter");
+}
+
 TEST(Profiles, ReadingsRangesAndPatterns) {
     EXPECT_EQ(nivral::parseReading("+1.040564E-06A", "A"), 1.040564e-6);
     EXPECT_EQ(nivral::parseReading("+1.040564E-06", "A"), 1.040564e-6);
