@@ -280,6 +280,28 @@ TEST_F(Devices, AMultimeterOnItsLanSocket) {
     EXPECT_NEAR(reading(), 3e-6, 1e-15);
 }
 
+TEST_F(Devices, AProfileInTheDataDirectoryOverridesTheShippedOne) {
+    ProtocolSimulator sim(Kind::Keithley6487);
+    std::filesystem::create_directories(dir_ / "data" / "profiles");
+    std::ofstream(dir_ / "data" / "profiles" / "keithley-6487.profile")
+        << "[device]\nterminator_out = CR\nidentify = *IDN?\nidentity = KEITHLEY*MODEL 6485*\n"
+           "[meter]\nread = READ?\n";
+    std::ofstream(dir_ / "data" / "profiles" / "broken.profile")
+        << "[meter]\nread = READ?\nspeed = 3\n";
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(sim, "k") +
+             "\nprofile=keithley-6487\n[dac]\nport=" + port(sim, "k2") + "\nprofile=broken\n");
+    DriverLibrary& d = claimed();
+    EXPECT_EQ(d.queryModule(21, 5.0), 0.0);
+    EXPECT_NE(d.getDriverText(6, 21).find("answered as \"KEITHLEY INSTRUMENTS INC.,MODEL 6487,"),
+              std::string::npos)
+        << d.getDriverText(6, 21);
+    EXPECT_EQ(d.queryModule(27, 5.0), 0.0);
+    EXPECT_NE(
+        d.getDriverText(6, 27).find("broken.profile is damaged: line 3: unknown key meter.speed"),
+        std::string::npos)
+        << d.getDriverText(6, 27);
+}
+
 TEST_F(Devices, ReloadReadsTheSettingsAgainAndReopens) {
     ProtocolSimulator first(Kind::Keithley6487), second(Kind::Keithley2400);
     writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(first, "a") +
