@@ -302,6 +302,39 @@ TEST_F(Devices, AProfileInTheDataDirectoryOverridesTheShippedOne) {
         << d.getDriverText(6, 27);
 }
 
+// The probe program of the ownership tests, on the simulator's nivral.ini.
+std::string simulatorProbe(const std::string& simulatorIni, const std::string& commands) {
+    const std::string line = "NIVRAL_INI='" + simulatorIni + "' " + NIVRAL_OWNER_PROBE + " " +
+                             builtLibrary() + " " + commands;
+    FILE* p = popen(line.c_str(), "r");
+    if (!p) return "popen failed";
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+}
+
+TEST_F(Devices, OneOwnerRecordWithTheSimulator) {
+    ProtocolSimulator sim(Kind::Keithley6487);
+    const std::string p = port(sim, "k");
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + p +
+             "\nprofile=keithley-6487\n[dac]\nport=" + p + "\nprofile=keithley-6487\n");
+    const std::string simulatorIni = (dir_ / "simulator.ini").string();
+    std::ofstream(simulatorIni) << kQuietIni;
+    DriverLibrary& d = load();
+    // A program on the simulator claims while it lives; once it has ended
+    // nobody owns the instrument here either.
+    EXPECT_EQ(simulatorProbe(simulatorIni, "claim=Other owner"), "owner=Other\n");
+    EXPECT_EQ(d.getDriverText(2, 0.0), "");
+    // This process claims on the devices; the simulator sees it and cannot
+    // release it.
+    d.setDriverText(2, "Velmor");
+    EXPECT_EQ(simulatorProbe(simulatorIni, "owner release owner"), "owner=Velmor\nowner=Velmor\n");
+    d.setDriverText(2, "");
+    EXPECT_EQ(simulatorProbe(simulatorIni, "owner"), "owner=\n");
+}
+
 TEST_F(Devices, ReloadReadsTheSettingsAgainAndReopens) {
     ProtocolSimulator first(Kind::Keithley6487), second(Kind::Keithley2400);
     writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(first, "a") +
