@@ -48,6 +48,18 @@ std::string meterIni(const ProtocolSimulator& sim) {
            "\nprofile=keithley-6487\n";
 }
 
+// The loaded library's meter, claimed and set up; false (and the benchmark
+// skipped) when it is not ready.
+bool claimMeter(benchmark::State& state, velmor::DriverLibrary& d) {
+    if (!d.isLoaded() || d.queryModule(21, 5.0) != 11.0) {
+        state.SkipWithError("the meter is not ready");
+        return false;
+    }
+    d.setDriverText(2, "Velmor");
+    d.setModuleParameter(40, 21.0);
+    return true;
+}
+
 void BM_ExchangeOnPty(benchmark::State& state) {
     ProtocolSimulator sim(ProtocolSimulator::Kind::Keithley6487);
     Scratch scratch(meterIni(sim));
@@ -76,12 +88,7 @@ void BM_ReadingThroughDriver(benchmark::State& state) {
     ProtocolSimulator sim(ProtocolSimulator::Kind::Keithley6487);
     Scratch scratch(meterIni(sim));
     velmor::DriverLibrary d(velmor::DriverLibrary::defaultPath());
-    if (!d.isLoaded() || d.queryModule(21, 5.0) != 11.0) {
-        state.SkipWithError("the meter is not ready");
-        return;
-    }
-    d.setDriverText(2, "Velmor");
-    d.setModuleParameter(40, 21.0);
+    if (!claimMeter(state, d)) return;
     for (auto _ : state) {
         d.writeModuleByte(21, 0);
         benchmark::DoNotOptimize(d.readModuleValue(21));
@@ -94,12 +101,7 @@ void BM_WindowAt9600Baud(benchmark::State& state) {
     ProtocolSimulator sim(ProtocolSimulator::Kind::Keithley6487);
     Scratch scratch(meterIni(sim));
     velmor::DriverLibrary d(velmor::DriverLibrary::defaultPath());
-    if (!d.isLoaded() || d.queryModule(21, 5.0) != 11.0) {
-        state.SkipWithError("the meter is not ready");
-        return;
-    }
-    d.setDriverText(2, "Velmor");
-    d.setModuleParameter(40, 21.0);
+    if (!claimMeter(state, d)) return;
     d.writeModuleByte(21, 0);
     d.readModuleValue(21);
     ProtocolSimulator::Faults paced;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/read_file.h"
+#include "text_fields.h"
 
 namespace nivral {
 
@@ -20,26 +21,13 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 64 * 1024;  // far more than any calibration file
 constexpr std::size_t kMaxName = 255;
 
-std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string_view trim(std::string_view s) { return trimBlanks(s); }
+std::string lower(std::string_view s) { return lowerCase(s); }
 
 // A plain decimal number in the C locale, the whole value, within [lo, hi].
 std::optional<double> number(std::string_view v, double lo, double hi) {
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    double d = 0.0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
-    if (d < lo || d > hi) return std::nullopt;
+    const auto d = plainNumber(v);
+    if (!d || *d < lo || *d > hi) return std::nullopt;
     return d;
 }
 

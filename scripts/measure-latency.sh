@@ -65,7 +65,8 @@ write_ini() {
     fi
 }
 
-# Starts velmor in a fresh data directory; sets $win and $ticks.
+# Starts velmor in a fresh data directory (its own, so that the recovery
+# journal of a velmor killed before does not greet it); sets $win and $ticks.
 start_velmor() {
     local name=$1
     local data="$work/$name"
@@ -73,7 +74,7 @@ start_velmor() {
     mkdir -p "$data"
     write_ini "$data"
     ticks="$data/ticks.log"
-    (cd "$data" && VELMOR_DRIVER="$work/libtick_log.so" TICK_LOG_REAL="$build/bin/libnivral.so" \
+    (cd "$data" && VELMOR_DATA="$data/share" VELMOR_DRIVER="$work/libtick_log.so" TICK_LOG_REAL="$build/bin/libnivral.so" \
         TICK_LOG_FILE="$ticks" NIVRAL_OWNER_FILE="$data/owner" exec "$build/bin/velmor") \
         >"$data/velmor.out" 2>&1 &
     velmor_pid=$!

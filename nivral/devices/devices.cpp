@@ -20,6 +20,17 @@ constexpr auto kIdentifyTime = std::chrono::milliseconds(2000);
 constexpr auto kRetryAfter = std::chrono::milliseconds(1000);
 constexpr double kNotARealReading = std::numeric_limits<double>::quiet_NaN();
 
+// The meter's set-up (once per opening) and its range (when it changed).
+bool prepareMeter(Link& link, double range, Deadline d) {
+    const Profile& p = link.profile();
+    const double target = rangeFor(p.currentRanges, range);
+    if (!link.ensureOpen(d) || !link.setupOnce("meter", p.meterSetup, d)) return false;
+    if (p.currentRange.empty() || link.currentRange == target) return true;
+    if (!link.command(fillIn(p.currentRange, target), d)) return false;
+    link.currentRange = target;
+    return true;
+}
+
 std::string cut(std::string text) {
     if (text.size() > 255) text.resize(255);
     return text;
@@ -67,6 +78,7 @@ void Devices::configure(const Settings& settings) {
     struct Shared {
         std::shared_ptr<Connection> connection;
         std::string port, profile, section;
+        int baud = 0;
     };
     std::map<std::string, Shared> byDevice;
     for (std::size_t i = 0; i < modules_.size(); ++i) {
@@ -114,7 +126,9 @@ void Devices::configure(const Settings& settings) {
         }
         Shared& shared = byDevice[address->device()];
         if (shared.connection) {
-            if (shared.port != m.port || shared.profile != m.profileName) {
+            // Another name of the same device (a /dev/serial/by-id link) is
+            // the same connection; other settings for it are an error.
+            if (shared.baud != address->baud || shared.profile != m.profileName) {
                 m.problem = "[" + std::string(e.section) + "] names the device of [" +
                             shared.section + "] with other settings (" + shared.port + ", " +
                             shared.profile + ")";
@@ -126,10 +140,11 @@ void Devices::configure(const Settings& settings) {
             m.connection = shared.connection;
         } else {
             m.connection = std::make_shared<Connection>(*address, *profile);
-            shared = Shared{m.connection, m.port, m.profileName, e.section};
+            shared = Shared{m.connection, m.port, m.profileName, e.section, address->baud};
         }
     }
     const Deadline deadline = std::chrono::steady_clock::now() + kIdentifyTime;
+    startDeadline_ = deadline + std::chrono::milliseconds(200);
     for (Module& m : modules_)
         if (m.connection) identify(m, deadline);
 }
@@ -229,14 +244,7 @@ void Devices::syncMeter() {
     if (!m->connection) return;
     const double range = range_;
     m->connection->post([this, range](Link& link) {
-        const Profile& p = link.profile();
-        const Deadline d = link.deadline();
-        const double target = rangeFor(p.currentRanges, range);
-        bool ok = link.ensureOpen(d) && link.setupOnce("meter", p.meterSetup, d);
-        if (ok && !p.currentRange.empty() && link.currentRange != target) {
-            ok = link.command(fillIn(p.currentRange, target), d);
-            if (ok) link.currentRange = target;
-        }
+        const bool ok = prepareMeter(link, range, link.deadline());
         std::lock_guard lock(mutex_);
         if (!ok) setFault(kMeter, link.why());
     });
@@ -246,7 +254,14 @@ void Devices::syncDac() {
     Module* m = module(kDac);
     if (!m->connection) return;
     const double fullScale = fullScale_, volts = volts_;
-    m->connection->post([this, fullScale, volts](Link& link) {
+    const std::uint64_t generation = ++dacGeneration_;
+    m->connection->post([this, fullScale, volts, generation](Link& link) {
+        {
+            // Behind a failed exchange only the newest voltage is tried:
+            // Pause, Stop and the release each send 0 V to a silent device.
+            std::lock_guard lock(mutex_);
+            if (link.lastFailed() && generation != dacGeneration_) return;
+        }
         const Profile& p = link.profile();
         const Deadline d = link.deadline();
         const double range = rangeFor(p.voltageRanges, fullScale);
@@ -311,6 +326,8 @@ void Devices::setModuleParameter(int address, double value) {
 std::string Devices::getDriverText(int item, double argument) {
     const int address = int(std::lround(argument));
     if (item == 2) return cut(owner_.ownerText());
+    // At start-up the texts wait for the identities (at most 2 s, once).
+    if (item != 3 && item != 4) waitIdentified(startDeadline_);
     std::lock_guard lock(mutex_);
     if (address == kTimer) {
         switch (item) {
@@ -388,11 +405,7 @@ void Devices::writeModuleByte(int address, std::uint8_t value) {
             const Profile& p = link.profile();
             const Deadline d = link.deadline();
             const double target = rangeFor(p.currentRanges, range);
-            bool ok = link.ensureOpen(d) && link.setupOnce("meter", p.meterSetup, d);
-            if (ok && !p.currentRange.empty() && link.currentRange != target) {
-                ok = link.command(fillIn(p.currentRange, target), d);
-                if (ok) link.currentRange = target;
-            }
+            const bool ok = prepareMeter(link, range, d);
             std::optional<std::string> reply;
             if (ok) reply = link.query(p.read, d);
             std::optional<double> value = reply ? parseReading(*reply, p.unit) : std::nullopt;

@@ -84,11 +84,13 @@ class Devices {
     double amperesPerVolt_ = 0.0;
     int relays_ = 8;
     std::chrono::steady_clock::time_point lastTry_{};  // the last identity retry
+    Deadline startDeadline_{};                         // the start-up identification ends by then
 
     // What the program asked for.
     double range_ = 1.5e-6;
     double fullScale_ = 5.0;
     double volts_ = 0.0;
+    std::uint64_t dacGeneration_ = 0;  // the newest voltage handed to the DAC's worker
     bool overflowReported_ = false;
     bool claimed_ = false;  // this process owns the instrument (a run)
 

@@ -23,6 +23,7 @@ Deadline Link::deadline() const {
 
 bool Link::fail(std::string why) {
     why_ = std::move(why);
+    lastFailed_ = true;
     return false;
 }
 
@@ -128,13 +129,18 @@ std::optional<std::string> Link::reply(const std::string& command, bool wantAnsw
 
 std::optional<std::string> Link::query(const std::string& command, Deadline deadline) {
     if (!send(command, deadline)) return std::nullopt;
-    return reply(command, true, deadline);
+    auto answer = reply(command, true, deadline);
+    if (answer) lastFailed_ = false;
+    return answer;
 }
 
 bool Link::command(const std::string& command, Deadline deadline) {
     if (!send(command, deadline)) return false;
     if (!reply(command, false, deadline)) return false;
-    if (profile_.errorQuery.empty()) return true;
+    if (profile_.errorQuery.empty()) {
+        lastFailed_ = false;
+        return true;
+    }
     auto error = query(profile_.errorQuery, deadline);
     if (!error) return false;
     if (!profile_.errorNone.empty() && !matches(profile_.errorNone, *error))

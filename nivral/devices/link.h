@@ -34,6 +34,8 @@ class Link {
     const Profile& profile() const { return profile_; }
     // The reason of the last failure ("no answer within 1000 ms", ...).
     const std::string& why() const { return why_; }
+    // The last exchange (or opening) failed.
+    bool lastFailed() const { return lastFailed_; }
     // The deadline of an exchange starting now.
     Deadline deadline() const;
 
@@ -71,6 +73,7 @@ class Link {
     std::string in_;
     std::set<std::string> sentSetups_;
     std::string why_;
+    bool lastFailed_ = false;
 };
 
 class Connection {

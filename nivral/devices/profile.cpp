@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "core/read_file.h"
+#include "text_fields.h"
 
 namespace nivral {
 
@@ -21,26 +22,9 @@ namespace {
 constexpr std::size_t kMaxProfileBytes = 64 * 1024;
 constexpr int kMaxTimeoutMs = 2000;
 
-std::string_view trim(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::optional<double> number(std::string_view v) {
-    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-    double d = 0.0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
-    return d;
-}
+std::string_view trim(std::string_view s) { return trimBlanks(s); }
+std::string lower(std::string_view s) { return lowerCase(s); }
+std::optional<double> number(std::string_view v) { return plainNumber(v); }
 
 std::optional<std::string> terminator(std::string_view v) {
     const std::string t = lower(v);

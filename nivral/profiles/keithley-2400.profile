@@ -7,7 +7,7 @@ description = Keithley 2400 SourceMeter (voltage source, current measure)
 terminator_out = CR
 terminator_in = CR
 echo = no
-timeout_ms = 1500
+timeout_ms = 1000
 identify = *IDN?
 identity = KEITHLEY INSTRUMENTS INC.,MODEL 24*
 setup = :SOUR:FUNC VOLT
@@ -20,6 +20,8 @@ error_none = 0,*
 setup = :SENS:CURR:RANG:AUTO OFF
 ranges = 1e-6 1e-5 1e-4 1e-3 1e-2 1e-1 1
 range = :SENS:CURR:RANG {value}
+# :MEAS:CURR? configures the measurement before each reading; with a
+# fixed range, READ? is the faster query.
 read = :MEAS:CURR?
 unit = A
 overflow = 9.9e37

@@ -26,6 +26,8 @@ read = READ?
 unit = A
 overflow = 9.9e37
 [dac]
+# The 50 and 500 V ranges need the interlock closed; the range is sent
+# before the voltage, which may not exceed it.
 ranges = 10 50 500
 range = SOUR:VOLT:RANG {value}
 set = SOUR:VOLT {value}

@@ -112,27 +112,16 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
     }
 }
 
-// The device texts of the driver: the port, the identity, the fault.
-class DeviceTexts : public testing::FakeInstrument {
-  public:
-    using FakeInstrument::FakeInstrument;
-    std::map<std::pair<int, int>, std::string> texts;  // (item, address)
-    std::string getDriverText(int item, double argument) override {
-        if (item == 1 || item == 2) return FakeInstrument::getDriverText(item, argument);
-        auto it = texts.find({item, int(argument)});
-        return it == texts.end() ? std::string() : it->second;
-    }
-};
-
 TEST(DeviceTexts, ModuleInformationShowsIdentityAndPortOrWhy) {
     VirtualClock clock;
-    DeviceTexts instrument(clock);
+    testing::FakeInstrument instrument(clock);
     instrument.absent.insert(25);
-    instrument.texts[{3, 21}] = "serial:/dev/ttyUSB0";
-    instrument.texts[{5, 21}] = "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04";
-    instrument.texts[{5, 24}] = "host clock";
-    instrument.texts[{3, 25}] = "serial:/dev/ttyACM0";
-    instrument.texts[{6, 25}] = "valve controller on serial:/dev/ttyACM0: no answer within 500 ms";
+    instrument.deviceTexts[{3, 21}] = "serial:/dev/ttyUSB0";
+    instrument.deviceTexts[{5, 21}] = "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04";
+    instrument.deviceTexts[{5, 24}] = "host clock";
+    instrument.deviceTexts[{3, 25}] = "serial:/dev/ttyACM0";
+    instrument.deviceTexts[{6, 25}] =
+        "valve controller on serial:/dev/ttyACM0: no answer within 500 ms";
     const auto rows = readModuleInfo(instrument);
     EXPECT_EQ(rows[0].device,
               "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04 on serial:/dev/ttyUSB0");

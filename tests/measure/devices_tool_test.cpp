@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,20 +99,23 @@ class DevicesTool : public ::testing::Test {
 TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
     ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
     ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    relays.setStamp([&meter] { return meter.servedCount(); });
     writeIni("serial:" + meter.path(), "serial:" + relays.path() + "?baud=19200");
-    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 4"), 0) << err;
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 12"), 0) << err;
 
     // The first reading starts the damping filter and is not stored; then
     // each point is the mean of consecutive readings, none left out.
     const PointCollection stored = points();
     const std::vector<double> served = meter.served();
-    ASSERT_GE(stored.size(), 3u);
+    ASSERT_GE(stored.size(), 11u);
+    std::vector<std::size_t> tickOf(served.size(), 0);  // reading -> point
     std::size_t next = 1;
     for (std::size_t k = 0; k < stored.size(); ++k) {
         double sum = 0.0;
         std::size_t n = 0;
         bool found = false;
         while (next + n < served.size() && !found) {
+            tickOf[next + n] = k;
             sum += served[next + n++];
             found = std::fabs(sum / double(n) - stored[k].current) <=
                     1e-9 * std::fabs(stored[k].current);
@@ -130,31 +134,61 @@ TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
     ASSERT_FALSE(source.empty());
     EXPECT_EQ(source.back(), "SOUR:VOLT:STAT OFF");
 
-    // The board: the program's first pattern first, the stop pattern last,
-    // nothing that is not the program's.
+    // The board: the program's first pattern at the start, each later step
+    // with the first tick at or after its time, the stop pattern at Stop.
     const auto patterns = relays.patterns();
-    ASSERT_GE(patterns.size(), 2u);
+    const auto stamps = relays.patternStamps();
+    std::vector<ValveStep> due;
+    for (std::size_t j = 1; j < program.steps.size(); ++j)
+        if (program.steps[j].time <= stored.back().time) due.push_back(program.steps[j]);
+    ASSERT_FALSE(due.empty());
+    ASSERT_EQ(patterns.size(), due.size() + 2);
     EXPECT_EQ(patterns.front(), hex(program.steps.front().pattern));
-    EXPECT_EQ(patterns.back(), hex(program.stopPattern));
-    for (const auto& p : patterns) {
-        bool known = p == hex(program.stopPattern) || p == hex(program.pausePattern);
-        for (const ValveStep& step : program.steps) known = known || p == hex(step.pattern);
-        EXPECT_TRUE(known) << p;
+    EXPECT_EQ(stamps.front(), 0);  // before the first reading
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        EXPECT_EQ(patterns[i + 1], hex(due[i].pattern)) << i;
+        const long firstAfter = stamps[i + 1];
+        ASSERT_LT(std::size_t(firstAfter), served.size());
+        const std::size_t k = tickOf[std::size_t(firstAfter)];
+        EXPECT_GE(stored[k].time, due[i].time) << i;
+        if (k > 0) {
+            EXPECT_LT(stored[k - 1].time, due[i].time) << i;
+        }
     }
+    EXPECT_EQ(patterns.back(), hex(program.stopPattern));
 }
 
 TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {
-    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
-    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
-    useMeterGoneAfter2000Readings(meter, relays);
-    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 30"), 1) << out;
-    EXPECT_NE(err.find("current meter on serial:" + meter.path() + ": the port is gone"),
-              std::string::npos)
-        << err;
-    EXPECT_NE(out.find("paused by a device fault"), std::string::npos) << out;
-    const PointCollection stored = points();
-    EXPECT_GE(stored.size(), 1u);
-    EXPECT_LT(stored.size(), 30u);
+    struct Case {
+        const char* name;
+        ProtocolSimulator::Faults faults;
+        const char* reason;
+    };
+    ProtocolSimulator::Faults gone, silent;
+    gone.disconnectAfter = 2000;
+    silent.silentAfter = 2000;
+    for (const Case& c : {Case{"gone", gone, "the port is gone"},
+                          Case{"silent", silent, "no answer within 1000 ms"}}) {
+        ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+        ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+        meter.setFaults(c.faults);
+        writeIni("serial:" + meter.path(), "serial:" + relays.path());
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 30"), 1) << c.name << out;
+        // How long the command took from the fault on is for the record
+        // only (the fault is met within the first few seconds).
+        RecordProperty(std::string(c.name) + "_ms",
+                       int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count()));
+        EXPECT_NE(err.find("current meter on serial:" + meter.path() + ": " + c.reason),
+                  std::string::npos)
+            << c.name << err;
+        EXPECT_NE(out.find("paused by a device fault"), std::string::npos) << out;
+        const PointCollection stored = points();
+        EXPECT_GE(stored.size(), 1u);
+        EXPECT_LT(stored.size(), 30u);
+    }
 }
 
 TEST_F(DevicesTool, AFailingMeterEndsASequenceUnfinishedWithItsFault) {

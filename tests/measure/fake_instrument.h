@@ -33,6 +33,7 @@ class FakeInstrument : public Instrument {
     int conversionMs = 1;                                             // clock step per reading
     std::function<double(long)> reading = [](long) { return 1e-7; };  // n-th reading
     bool recordConversions = true;  // the reading loop's calls, one "read" entry each
+    std::map<std::pair<int, int>, std::string> deviceTexts;  // (item 3..6, address)
 
     // Every call, as text: "query 24", "param 44 1.5e-06", "owner?",
     // "owner Velmor", "byte 25 1", "dac 0", "read", "reload".
@@ -52,7 +53,12 @@ class FakeInstrument : public Instrument {
             return owner;
         }
         log("name " + std::to_string(int(argument)));
-        if (item != 1) return {};  // no device texts (port, identity, fault)
+        if (item != 1) {
+            // The devices backend's texts (port, identity, fault): none
+            // unless a test gives them.
+            auto text = deviceTexts.find({item, int(argument)});
+            return text == deviceTexts.end() ? std::string() : text->second;
+        }
         auto it = names.find(int(argument));
         return it == names.end() ? std::string() : it->second;
     }

@@ -231,6 +231,22 @@ TEST_F(RunCommands, ModuleInformationShowsEachModule) {
     EXPECT_EQ(instrument.owner, "");  // nothing claimed
 }
 
+TEST_F(RunCommands, ModuleInformationShowsEachDevicesIdentityAndPort) {
+    instrument.deviceTexts[{3, 21}] = "serial:/dev/ttyUSB0";
+    instrument.deviceTexts[{5, 21}] = "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04";
+    instrument.deviceTexts[{5, 24}] = "host clock";
+    MeasurementWindow& w = open();
+    std::vector<std::string> lines;
+    dialogs.then([&](TemplateDialog& d) {
+        for (int id = 111; id <= 114; ++id) lines.push_back(d.itemText(id).toStdString());
+        d.clickItem(1);
+    });
+    w.command(702);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "KEITHLEY INSTRUMENTS INC.,MODEL 6487,4120331,A04 on serial:/dev/ttyUSB0",
+                         "", "host clock", ""}));
+}
+
 TEST_F(RunCommands, CalibrationEditorRewritesWithCrLfIntoTheStartupDirectory) {
     std::ofstream(dir / "work" / "nivral.ini", std::ios::binary)
         << "[meter]\nconversion_ms=5\n[dac]\nfull=5";

@@ -280,6 +280,82 @@ TEST_F(Devices, AMultimeterOnItsLanSocket) {
     EXPECT_NEAR(reading(), 3e-6, 1e-15);
 }
 
+TEST_F(Devices, AProfileInTheDataDirectoryOverridesTheShippedOne) {
+    ProtocolSimulator sim(Kind::Keithley6487);
+    std::filesystem::create_directories(dir_ / "data" / "profiles");
+    std::ofstream(dir_ / "data" / "profiles" / "keithley-6487.profile")
+        << "[device]\nterminator_out = CR\nidentify = *IDN?\nidentity = KEITHLEY*MODEL 6485*\n"
+           "[meter]\nread = READ?\n";
+    std::ofstream(dir_ / "data" / "profiles" / "broken.profile")
+        << "[meter]\nread = READ?\nspeed = 3\n";
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(sim, "k") +
+             "\nprofile=keithley-6487\n[dac]\nport=" + port(sim, "k2") + "\nprofile=broken\n");
+    DriverLibrary& d = claimed();
+    EXPECT_EQ(d.queryModule(21, 5.0), 0.0);
+    EXPECT_NE(d.getDriverText(6, 21).find("answered as \"KEITHLEY INSTRUMENTS INC.,MODEL 6487,"),
+              std::string::npos)
+        << d.getDriverText(6, 21);
+    EXPECT_EQ(d.queryModule(27, 5.0), 0.0);
+    EXPECT_NE(
+        d.getDriverText(6, 27).find("broken.profile is damaged: line 3: unknown key meter.speed"),
+        std::string::npos)
+        << d.getDriverText(6, 27);
+}
+
+// The probe program of the ownership tests, on the simulator's nivral.ini.
+std::string simulatorProbe(const std::string& simulatorIni, const std::string& commands) {
+    const std::string line = "NIVRAL_INI='" + simulatorIni + "' " + NIVRAL_OWNER_PROBE + " " +
+                             builtLibrary() + " " + commands;
+    FILE* p = popen(line.c_str(), "r");
+    if (!p) return "popen failed";
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    return out;
+}
+
+TEST_F(Devices, OneOwnerRecordWithTheSimulator) {
+    ProtocolSimulator sim(Kind::Keithley6487);
+    const std::string p = port(sim, "k");
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + p +
+             "\nprofile=keithley-6487\n[dac]\nport=" + p + "\nprofile=keithley-6487\n");
+    const std::string simulatorIni = (dir_ / "simulator.ini").string();
+    std::ofstream(simulatorIni) << kQuietIni;
+    DriverLibrary& d = load();
+    // A program on the simulator claims while it lives; once it has ended
+    // nobody owns the instrument here either.
+    EXPECT_EQ(simulatorProbe(simulatorIni, "claim=Other owner"), "owner=Other\n");
+    EXPECT_EQ(d.getDriverText(2, 0.0), "");
+    // This process claims on the devices; the simulator sees it and cannot
+    // release it.
+    d.setDriverText(2, "Velmor");
+    EXPECT_EQ(simulatorProbe(simulatorIni, "owner release owner"), "owner=Velmor\nowner=Velmor\n");
+    d.setDriverText(2, "");
+    EXPECT_EQ(simulatorProbe(simulatorIni, "owner"), "owner=\n");
+}
+
+TEST_F(Devices, ReloadReadsTheSettingsAgainAndReopens) {
+    ProtocolSimulator first(Kind::Keithley6487), second(Kind::Keithley2400);
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(first, "a") +
+             "\nprofile=keithley-6487\n");
+    DriverLibrary& d = claimed();
+    EXPECT_NE(d.getDriverText(1, 21).find("MODEL 6487"), std::string::npos);
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(second, "b") +
+             "\nprofile=keithley-2400\n");
+    d.reloadDriverSettings();
+    EXPECT_EQ(d.queryModule(21, 5.0), 11.0);
+    EXPECT_NE(d.getDriverText(1, 21).find("MODEL 2400"), std::string::npos);
+    d.setModuleParameter(40, 21.0);
+    const double r = reading();
+    ASSERT_EQ(second.served().size(), 1u) << d.lastFault(21);
+    EXPECT_NEAR(r, second.served()[0], 1e-15);
+    // And back to the simulator.
+    writeIni(kQuietIni);
+    d.reloadDriverSettings();
+    EXPECT_EQ(d.getDriverText(1, 21), "Sim current meter");
+}
+
 TEST(Profiles, ReadingsRangesAndPatterns) {
     EXPECT_EQ(nivral::parseReading("+1.040564E-06A", "A"), 1.040564e-6);
     EXPECT_EQ(nivral::parseReading("+1.040564E-06", "A"), 1.040564e-6);

@@ -38,6 +38,7 @@ class ProtocolSimulator {
         bool garbage = false;         // readings are not numbers
         int slowMs = 0;               // each answer waits this long
         int disconnectAfter = -1;     // hangs up after this many readings
+        int silentAfter = -1;         // falls silent after this many readings
         bool wrongIdentity = false;   // another instrument's *IDN?
         bool errorOnVoltage = false;  // SOUR:VOLT puts an error into the queue
         int overflowAt = -1;          // this reading (0-based) is +9.9E37
@@ -91,6 +92,20 @@ class ProtocolSimulator {
     std::vector<std::string> patterns() {
         std::lock_guard lock(mutex_);
         return patterns_;
+    }
+    // With each pattern the board also keeps what `stamp` says at that
+    // moment (how many readings another simulator has served, say).
+    void setStamp(std::function<long()> stamp) {
+        std::lock_guard lock(mutex_);
+        stamp_ = std::move(stamp);
+    }
+    std::vector<long> patternStamps() {
+        std::lock_guard lock(mutex_);
+        return stamps_;
+    }
+    long servedCount() {
+        std::lock_guard lock(mutex_);
+        return long(served_.size());
     }
     bool zeroCheck() {
         std::lock_guard lock(mutex_);
@@ -224,6 +239,7 @@ class ProtocolSimulator {
                 closeFds();
                 return;
             }
+            if (faults_.silentAfter >= 0 && i >= faults_.silentAfter) faults_.silent = true;
             if (faults_.garbage) return send("#!?" + end_);
             if (i == faults_.overflowAt) {
                 served_.push_back(9.9e37);
@@ -249,6 +265,7 @@ class ProtocolSimulator {
             answer = faults_.wrongIdentity ? "garbled" : "00000008";
         } else if (line.rfind("relay writeall ", 0) == 0) {
             patterns_.push_back(line.substr(15));
+            stamps_.push_back(stamp_ ? stamp_() : 0);
             pattern_ = line.substr(15);
         } else if (line == "relay readall") {
             answer = pattern_;
@@ -270,6 +287,8 @@ class ProtocolSimulator {
     std::deque<std::string> errors_;
     std::vector<std::string> commands_, patterns_;
     std::vector<double> served_;
+    std::function<long()> stamp_;
+    std::vector<long> stamps_;
     std::function<double(int)> value_ = [](int i) {
         // A fixed sequence with no two equal neighbours.
         return (1.0 + 0.5 * std::sin(0.7 * i) + 0.001 * (i % 13)) * 1e-6;
