@@ -23,7 +23,10 @@ function(velmor_model_library folder)
 endfunction()
 
 # velmor_add_test(<name> <sources...> LIBS <libs...> [GUI]): one GoogleTest
-# program registered with CTest, with a timeout so a stuck test fails fast.
+# program registered with CTest, with a timeout so a stuck test fails fast,
+# labelled with its folder (tests/session gives "session") and built by the
+# folder's target (tests_session), so a preset can build and run whole
+# folders.
 function(velmor_add_test name)
   cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   if(("velmor_ui" IN_LIST T_LIBS OR "velmor_app" IN_LIST T_LIBS) AND NOT TARGET velmor_ui)
@@ -35,8 +38,14 @@ function(velmor_add_test name)
     VELMOR_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     VELMOR_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     VELMOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(NOT TARGET tests_${folder})
+    add_custom_target(tests_${folder})
+  endif()
+  add_dependencies(tests_${folder} ${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 60
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               LABELS ${folder})
 endfunction()
