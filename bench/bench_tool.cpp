@@ -172,10 +172,17 @@ void readFiles(benchmark::State& state) {
                 }
                 const std::size_t samples =
                     (std::size_t(n) - kDataFileHeaderSize - kMethodObjectSize) / 14;
+                // The IEEE bits built straight from two 8-byte loads per
+                // sample (a little-endian host).
                 std::vector<DataPoint> points(samples);
                 const std::uint8_t* p = buf.data() + kDataFileHeaderSize + 2;
-                for (std::size_t k = 0; k < samples; ++k, p += kDataPointObjectSize)
-                    points[k] = {Real6::decode(p), Real6::decode(p + 6)};
+                for (std::size_t k = 0; k < samples; ++k, p += kDataPointObjectSize) {
+                    std::uint64_t time = 0, current = 0;
+                    std::memcpy(&time, p, 8);
+                    std::memcpy(&current, p + 4, 8);
+                    points[k].time = Real6::fromWord(time);
+                    points[k].current = Real6::fromWord(current >> 16);
+                }
                 local += points.empty() ? 0 : points.back().current;
             }
             sum = sum + local;
