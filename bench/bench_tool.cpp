@@ -6,16 +6,21 @@
 // - `peaks` over many files on one thread: under 1.2 times reading and
 //   decoding them in this process with the plain decoder (BM_ReadAndDecode);
 //   on all cores (-j) under 1.3 times reading them once on as many threads
-//   (BM_ReadOnly). scripts/tool-scaling.sh gives the same figures for 10000
-//   files with the peak memory.
+//   (BM_ReadOnly); its peak memory under 40 MiB at any number of files, with
+//   and without --json (counter max_rss_MiB).
+// The files are runs of 2000 samples (28 KB) with a peak every 30 s. With
+// VELMOR_BENCH_SCALING set the thread counts between one and all cores are
+// measured too (scripts/tool-scaling.sh).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -91,8 +96,9 @@ const std::vector<std::string>& runFiles(std::size_t count) {
 }
 
 // Runs velmor-tool with `args` in the scratch directory, its output to
-// /dev/null; the exit status, -1 when it could not run.
-int tool(const std::vector<std::string>& args) {
+// /dev/null; the exit status, -1 when it could not run. `maxRssKiB` gets the
+// child's peak resident memory.
+int tool(const std::vector<std::string>& args, long* maxRssKiB = nullptr) {
     std::vector<char*> argv;
     std::string name = VELMOR_TOOL;
     argv.push_back(name.data());
@@ -110,7 +116,9 @@ int tool(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) return -1;
+    if (maxRssKiB) *maxRssKiB = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -136,16 +144,41 @@ BENCHMARK(BM_ToolMeasureVirtualClock16300)
     ->UseRealTime()
     ->Iterations(5);
 
-// state.range(0) files, state.range(1) worker threads (0: all cores).
+// The thread counts of the peaks and reading benchmarks: one, all cores (0),
+// and with VELMOR_BENCH_SCALING set (scripts/tool-scaling.sh) the powers of
+// two in between.
+std::vector<std::int64_t> threadCounts() {
+    std::vector<std::int64_t> counts = {1};
+    if (std::getenv("VELMOR_BENCH_SCALING"))
+        for (std::int64_t t = 2; t < std::int64_t(std::thread::hardware_concurrency()); t *= 2)
+            counts.push_back(t);
+    counts.push_back(0);
+    return counts;
+}
+
+void fileAndThreadCounts(benchmark::internal::Benchmark* b) {
+    for (std::int64_t files : {1000, 10000})
+        for (std::int64_t threads : threadCounts()) b->Args({files, threads});
+}
+
+// state.range(0) files, state.range(1) worker threads (0: the default, all
+// cores), state.range(2) 1 for --json. The counter max_rss_MiB is the peak
+// memory of the process.
 void BM_ToolPeaks(benchmark::State& state) {
-    std::vector<std::string> args = {"peaks", "-j", std::to_string(state.range(1))};
+    std::vector<std::string> args = {"peaks"};
+    if (state.range(1) > 0) args.insert(args.end(), {"-j", std::to_string(state.range(1))});
+    if (state.range(2)) args.push_back("--json");
     for (const std::string& f : runFiles(std::size_t(state.range(0)))) args.push_back(f);
-    if (state.range(1) == 0) args.erase(args.begin() + 1, args.begin() + 3);
-    for (auto _ : state) expectSuccess(state, tool(args));
+    long rss = 0;
+    for (auto _ : state) expectSuccess(state, tool(args, &rss));
+    state.counters["max_rss_MiB"] = double(rss) / 1024.0;
 }
 BENCHMARK(BM_ToolPeaks)
-    ->Args({1000, 1})
-    ->Args({1000, 0})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (std::int64_t files : {1000, 10000})
+            for (std::int64_t threads : threadCounts())
+                for (std::int64_t json : {0, 1}) b->Args({files, threads, json});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -196,11 +229,10 @@ void readFiles(benchmark::State& state) {
 }
 void BM_ReadOnly(benchmark::State& state) { readFiles<false>(state); }
 void BM_ReadAndDecode(benchmark::State& state) { readFiles<true>(state); }
-BENCHMARK(BM_ReadOnly)
-    ->Args({1000, 1})
-    ->Args({1000, 0})
+BENCHMARK(BM_ReadOnly)->Apply(fileAndThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAndDecode)
+    ->Apply(fileAndThreadCounts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_ReadAndDecode)->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -38,7 +38,7 @@ void orderedWork(std::size_t count, unsigned workers, Work work, Take take, Idle
         return;
     }
     workers = unsigned(std::min<std::size_t>(workers, count));
-    const std::size_t window = std::size_t(workers) * 16;
+    const std::size_t window = std::max<std::size_t>(std::size_t(workers) * 16, 1024);
     std::vector<std::optional<Result>> slots(window);
     std::vector<std::atomic<bool>> ready(window);  // slots[k] holds a result
     std::atomic<std::size_t> next{0};              // the next item to take up
