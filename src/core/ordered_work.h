@@ -24,8 +24,10 @@ inline unsigned defaultWorkerCount() { return std::max(1u, std::thread::hardware
 // that finishes a result takes the hand-over when it is free, passes on
 // every result that is ready in order, calls idle() (flush what was
 // written) and lets it go. Nobody sleeps waiting for a result and the
-// threads share no lock, only a few atomic counters. At most a few results
-// per worker wait to be taken, so memory does not grow with count. `work`
+// threads share no lock, only a few atomic counters. At most 1024 results
+// (16 per worker with more than 64) wait to be taken, so memory does not grow
+// with count, and a worker that loses its core for a while does not stop the
+// others at once. `work`
 // runs concurrently with itself and must not throw.
 template <typename Work, typename Take, typename Idle>
 void orderedWork(std::size_t count, unsigned workers, Work work, Take take, Idle idle) {
