@@ -90,6 +90,13 @@ const std::vector<std::string>& runFiles(std::size_t count) {
     while (files.size() < count)
         files.push_back(scratch().write("run" + std::to_string(files.size()) + ".vlm",
                                         runBytes(2000, unsigned(files.size()))));
+    // Written back before they are read: a page under writeback makes its
+    // reader wait, which is the disk's time, not the program's.
+    static std::size_t synced = 0;
+    if (synced < files.size()) {
+        ::sync();
+        synced = files.size();
+    }
     static std::vector<std::string> wanted;
     wanted.assign(files.begin(), files.begin() + std::ptrdiff_t(count));
     return wanted;

@@ -58,9 +58,13 @@ void orderedWork(std::size_t count, unsigned workers, Work work, Take take, Idle
                 slot.reset();
                 ready[k % window].store(false);
                 taken.store(++k);
-                if (waiting.load() > 0) taken.notify_all();  // one more item fits
+                // Waiting workers are woken now and then and at the end of
+                // the run of results, not for every one: each would wake,
+                // find its item still a window ahead and sleep again.
+                if (k % 64 == 0 && waiting.load() > 0) taken.notify_all();
                 take(k - 1, std::move(result));
             }
+            if (waiting.load() > 0) taken.notify_all();
             if (k < count) idle();
             handing.store(false);
             // A result stored while the hand-over was held is passed on
