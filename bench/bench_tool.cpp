@@ -8,9 +8,10 @@
 //   on all cores (-j) under 1.3 times reading them once on as many threads
 //   (BM_ReadOnly); its peak memory under 40 MiB at any number of files, with
 //   and without --json (counter max_rss_MiB).
-// The files are runs of 2000 samples (28 KB) with a peak every 30 s. With
-// VELMOR_BENCH_SCALING set the thread counts between one and all cores are
-// measured too (scripts/tool-scaling.sh).
+// The files are full runs (16300 samples, 228 KB) with a peak a minute: 1000
+// of them, and with VELMOR_BENCH_SCALING set (scripts/tool-scaling.sh) also
+// 10000 (2.3 GB in the temporary directory) and the thread counts between one
+// and all cores.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,13 +38,13 @@ namespace {
 
 using namespace velmor;
 
-// A measuring-data file of `n` samples, 0.5 s apart, with a peak every 30 s
-// whose height depends on `seed`.
+// A measuring-data file of `n` samples, 1 s apart (the default period),
+// with a peak every 60 s whose height depends on `seed`.
 std::vector<std::uint8_t> runBytes(std::size_t n, unsigned seed) {
     PointCollection points;
     for (std::size_t k = 0; k < n; ++k) {
-        const double t = 0.5 * double(k);
-        const double phase = std::fmod(t, 30.0) - 12.0;
+        const double t = double(k);
+        const double phase = std::fmod(t, 60.0) - 20.0;
         const double height = 0.3 + 0.05 * double((seed + k / 60) % 9);
         const double y = 0.02 + height * std::exp(-phase * phase / 8);
         points.append({roundReal6(t), roundReal6(y * 1e-6)});
@@ -84,12 +85,12 @@ const Scratch& scratch() {
     return s;
 }
 
-// The files of the peaks benchmarks (made once): 2000-sample runs.
+// The files of the peaks benchmarks (made once): full runs.
 const std::vector<std::string>& runFiles(std::size_t count) {
     static std::vector<std::string> files;
     while (files.size() < count)
         files.push_back(scratch().write("run" + std::to_string(files.size()) + ".vlm",
-                                        runBytes(2000, unsigned(files.size()))));
+                                        runBytes(kPointLimit, unsigned(files.size()))));
     // Written back before they are read: a page under writeback makes its
     // reader wait, which is the disk's time, not the program's.
     static std::size_t synced = 0;
@@ -163,8 +164,13 @@ std::vector<std::int64_t> threadCounts() {
     return counts;
 }
 
+std::vector<std::int64_t> fileCounts() {
+    if (std::getenv("VELMOR_BENCH_SCALING")) return {1000, 10000};
+    return {1000};
+}
+
 void fileAndThreadCounts(benchmark::internal::Benchmark* b) {
-    for (std::int64_t files : {1000, 10000})
+    for (std::int64_t files : fileCounts())
         for (std::int64_t threads : threadCounts()) b->Args({files, threads});
 }
 
@@ -182,7 +188,7 @@ void BM_ToolPeaks(benchmark::State& state) {
 }
 BENCHMARK(BM_ToolPeaks)
     ->Apply([](benchmark::internal::Benchmark* b) {
-        for (std::int64_t files : {1000, 10000})
+        for (std::int64_t files : fileCounts())
             for (std::int64_t threads : threadCounts())
                 for (std::int64_t json : {0, 1}) b->Args({files, threads, json});
     })

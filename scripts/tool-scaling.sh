@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # velmor-tool's batch work against the machine, from bench_tool: `peaks` over
-# 1000 and 10000 runs (2000 samples each) on one thread, 2, 4, ... and all
+# 1000 and 10000 full runs (16300 samples each) on one thread, 2, 4, ... and all
 # cores, as CSV and as JSON, with the process's peak memory, beside reading
 # the same files once and reading and decoding them with a plain decoder on
 # as many threads in one process; then `info` of a full run and a 16300-point

@@ -51,7 +51,7 @@ TEST(OrderedWork, ResultsAreTakenInOrderOneAtATimeOnAnyNumberOfThreads) {
             EXPECT_FALSE(overlapped);
             EXPECT_LE(idles, count);
             // A bounded window: memory does not grow with the number of items.
-            EXPECT_LE(maxAhead, std::max<std::size_t>(std::size_t(workers) * 16, 1024) + workers);
+            EXPECT_LE(maxAhead, std::size_t(workers) * 17);
         }
     }
 }
