@@ -24,7 +24,7 @@ inline unsigned defaultWorkerCount() { return std::max(1u, std::thread::hardware
 // that finishes a result takes the hand-over when it is free, passes on
 // every result that is ready in order, calls idle() (flush what was
 // written) and lets it go. Nobody sleeps waiting for a result and the
-// threads share no lock, only a few atomic counters. At most 16 results per
+// threads share no lock, only a few atomic counters. At most 8 results per
 // worker wait to be taken, so memory does not grow with count, and a worker
 // that loses its core for a while does not stop the others at once. `work`
 // runs concurrently with itself and must not throw.
@@ -39,7 +39,7 @@ void orderedWork(std::size_t count, unsigned workers, Work work, Take take, Idle
         return;
     }
     workers = unsigned(std::min<std::size_t>(workers, count));
-    const std::size_t window = std::size_t(workers) * 16;
+    const std::size_t window = std::size_t(workers) * 8;
     std::vector<std::optional<Result>> slots(window);
     std::vector<std::atomic<bool>> ready(window);  // slots[k] holds a result
     std::atomic<std::size_t> next{0};              // the next item to take up

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     // threshold each one was a fresh mapping, faulted in page by page and
     // unmapped again; from the heap, kept, they are used again at once.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 2 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
 #endif
     arguments().assign(argv, argv + argc);
     if (!arguments().empty()) arguments().front() = "velmor-tool";

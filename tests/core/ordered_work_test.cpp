@@ -51,7 +51,7 @@ TEST(OrderedWork, ResultsAreTakenInOrderOneAtATimeOnAnyNumberOfThreads) {
             EXPECT_FALSE(overlapped);
             EXPECT_LE(idles, count);
             // A bounded window: memory does not grow with the number of items.
-            EXPECT_LE(maxAhead, std::size_t(workers) * 17);
+            EXPECT_LE(maxAhead, std::size_t(workers) * 9);
         }
     }
 }
