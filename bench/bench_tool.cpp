@@ -6,16 +6,22 @@
 // - `peaks` over many files on one thread: under 1.2 times reading and
 //   decoding them in this process with the plain decoder (BM_ReadAndDecode);
 //   on all cores (-j) under 1.3 times reading them once on as many threads
-//   (BM_ReadOnly). scripts/tool-scaling.sh gives the same figures for 10000
-//   files with the peak memory.
+//   (BM_ReadOnly); its peak memory under 40 MiB at any number of files, with
+//   and without --json (counter max_rss_MiB).
+// The files are full runs (16300 samples, 228 KB) with a peak a minute: 1000
+// of them, and with VELMOR_BENCH_SCALING set (scripts/tool-scaling.sh) also
+// 10000 (2.3 GB in the temporary directory) and the thread counts between one
+// and all cores.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -32,13 +38,13 @@ namespace {
 
 using namespace velmor;
 
-// A measuring-data file of `n` samples, 0.5 s apart, with a peak every 30 s
-// whose height depends on `seed`.
+// A measuring-data file of `n` samples, 1 s apart (the default period),
+// with a peak every 60 s whose height depends on `seed`.
 std::vector<std::uint8_t> runBytes(std::size_t n, unsigned seed) {
     PointCollection points;
     for (std::size_t k = 0; k < n; ++k) {
-        const double t = 0.5 * double(k);
-        const double phase = std::fmod(t, 30.0) - 12.0;
+        const double t = double(k);
+        const double phase = std::fmod(t, 60.0) - 20.0;
         const double height = 0.3 + 0.05 * double((seed + k / 60) % 9);
         const double y = 0.02 + height * std::exp(-phase * phase / 8);
         points.append({roundReal6(t), roundReal6(y * 1e-6)});
@@ -79,20 +85,28 @@ const Scratch& scratch() {
     return s;
 }
 
-// The files of the peaks benchmarks (made once): 2000-sample runs.
+// The files of the peaks benchmarks (made once): full runs.
 const std::vector<std::string>& runFiles(std::size_t count) {
     static std::vector<std::string> files;
     while (files.size() < count)
         files.push_back(scratch().write("run" + std::to_string(files.size()) + ".vlm",
-                                        runBytes(2000, unsigned(files.size()))));
+                                        runBytes(kPointLimit, unsigned(files.size()))));
+    // Written back before they are read: a page under writeback makes its
+    // reader wait, which is the disk's time, not the program's.
+    static std::size_t synced = 0;
+    if (synced < files.size()) {
+        ::sync();
+        synced = files.size();
+    }
     static std::vector<std::string> wanted;
     wanted.assign(files.begin(), files.begin() + std::ptrdiff_t(count));
     return wanted;
 }
 
 // Runs velmor-tool with `args` in the scratch directory, its output to
-// /dev/null; the exit status, -1 when it could not run.
-int tool(const std::vector<std::string>& args) {
+// /dev/null; the exit status, -1 when it could not run. `maxRssKiB` gets the
+// child's peak resident memory.
+int tool(const std::vector<std::string>& args, long* maxRssKiB = nullptr) {
     std::vector<char*> argv;
     std::string name = VELMOR_TOOL;
     argv.push_back(name.data());
@@ -110,7 +124,9 @@ int tool(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) return -1;
+    if (maxRssKiB) *maxRssKiB = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -136,16 +152,46 @@ BENCHMARK(BM_ToolMeasureVirtualClock16300)
     ->UseRealTime()
     ->Iterations(5);
 
-// state.range(0) files, state.range(1) worker threads (0: all cores).
+// The thread counts of the peaks and reading benchmarks: one, all cores (0),
+// and with VELMOR_BENCH_SCALING set (scripts/tool-scaling.sh) the powers of
+// two in between.
+std::vector<std::int64_t> threadCounts() {
+    std::vector<std::int64_t> counts = {1};
+    if (std::getenv("VELMOR_BENCH_SCALING"))
+        for (std::int64_t t = 2; t < std::int64_t(std::thread::hardware_concurrency()); t *= 2)
+            counts.push_back(t);
+    counts.push_back(0);
+    return counts;
+}
+
+std::vector<std::int64_t> fileCounts() {
+    if (std::getenv("VELMOR_BENCH_SCALING")) return {1000, 10000};
+    return {1000};
+}
+
+void fileAndThreadCounts(benchmark::internal::Benchmark* b) {
+    for (std::int64_t files : fileCounts())
+        for (std::int64_t threads : threadCounts()) b->Args({files, threads});
+}
+
+// state.range(0) files, state.range(1) worker threads (0: the default, all
+// cores), state.range(2) 1 for --json. The counter max_rss_MiB is the peak
+// memory of the process.
 void BM_ToolPeaks(benchmark::State& state) {
-    std::vector<std::string> args = {"peaks", "-j", std::to_string(state.range(1))};
+    std::vector<std::string> args = {"peaks"};
+    if (state.range(1) > 0) args.insert(args.end(), {"-j", std::to_string(state.range(1))});
+    if (state.range(2)) args.push_back("--json");
     for (const std::string& f : runFiles(std::size_t(state.range(0)))) args.push_back(f);
-    if (state.range(1) == 0) args.erase(args.begin() + 1, args.begin() + 3);
-    for (auto _ : state) expectSuccess(state, tool(args));
+    long rss = 0;
+    for (auto _ : state) expectSuccess(state, tool(args, &rss));
+    state.counters["max_rss_MiB"] = double(rss) / 1024.0;
 }
 BENCHMARK(BM_ToolPeaks)
-    ->Args({1000, 1})
-    ->Args({1000, 0})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (std::int64_t files : fileCounts())
+            for (std::int64_t threads : threadCounts())
+                for (std::int64_t json : {0, 1}) b->Args({files, threads, json});
+    })
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -172,10 +218,17 @@ void readFiles(benchmark::State& state) {
                 }
                 const std::size_t samples =
                     (std::size_t(n) - kDataFileHeaderSize - kMethodObjectSize) / 14;
+                // The IEEE bits built straight from two 8-byte loads per
+                // sample (a little-endian host).
                 std::vector<DataPoint> points(samples);
                 const std::uint8_t* p = buf.data() + kDataFileHeaderSize + 2;
-                for (std::size_t k = 0; k < samples; ++k, p += kDataPointObjectSize)
-                    points[k] = {Real6::decode(p), Real6::decode(p + 6)};
+                for (std::size_t k = 0; k < samples; ++k, p += kDataPointObjectSize) {
+                    std::uint64_t time = 0, current = 0;
+                    std::memcpy(&time, p, 8);
+                    std::memcpy(&current, p + 4, 8);
+                    points[k].time = Real6::fromWord(time);
+                    points[k].current = Real6::fromWord(current >> 16);
+                }
                 local += points.empty() ? 0 : points.back().current;
             }
             sum = sum + local;
@@ -189,11 +242,10 @@ void readFiles(benchmark::State& state) {
 }
 void BM_ReadOnly(benchmark::State& state) { readFiles<false>(state); }
 void BM_ReadAndDecode(benchmark::State& state) { readFiles<true>(state); }
-BENCHMARK(BM_ReadOnly)
-    ->Args({1000, 1})
-    ->Args({1000, 0})
+BENCHMARK(BM_ReadOnly)->Apply(fileAndThreadCounts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAndDecode)
+    ->Apply(fileAndThreadCounts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_ReadAndDecode)->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -43,11 +43,11 @@ std::variant<OrdinaryFile, FileError> OrdinaryFile::open(const std::string& path
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return OrdinaryFile(path, fd);
+    return OrdinaryFile(path, fd, st.st_size > 0 ? std::size_t(st.st_size) : 0);
 }
 
 OrdinaryFile::OrdinaryFile(OrdinaryFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_) {
+    : path_(std::move(other.path_)), fd_(other.fd_), size_(other.size_) {
     other.fd_ = -1;
 }
 
@@ -56,6 +56,7 @@ OrdinaryFile& OrdinaryFile::operator=(OrdinaryFile&& other) noexcept {
         if (fd_ >= 0) ::close(fd_);
         path_ = std::move(other.path_);
         fd_ = other.fd_;
+        size_ = other.size_;
         other.fd_ = -1;
     }
     return *this;
@@ -80,9 +81,11 @@ std::variant<FileContents, FileError> readOrdinaryFile(const std::string& path,
     OrdinaryFile& file = std::get<OrdinaryFile>(opened);
     FileContents contents;
     // One byte more than asked for tells whether the file holds more. The
-    // buffer grows as the file turns out to be long: a limit is no size.
+    // buffer starts at the file's size (and one byte to see the end) and
+    // grows as the file turns out to be longer: a limit is no size.
     const std::size_t wanted = maxBytes + 1;
-    contents.bytes.resize(std::min(wanted, std::size_t(64 * 1024)));
+    const std::size_t expected = std::max(file.sizeWhenOpened() + 1, std::size_t(4096));
+    contents.bytes.resize(std::min(wanted, std::min(expected, std::size_t(64 << 20))));
     std::size_t got = 0;
     while (got < wanted) {
         if (got == contents.bytes.size())

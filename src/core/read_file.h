@@ -29,13 +29,17 @@ class OrdinaryFile {
     ~OrdinaryFile();
 
     const std::string& path() const { return path_; }
+    // The size the file had when it was opened (it may change later).
+    std::size_t sizeWhenOpened() const { return size_; }
     // Up to `size` bytes; 0 at the end of the file, -1 with errno on failure.
     long read(char* buffer, std::size_t size);
 
   private:
-    OrdinaryFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    OrdinaryFile(std::string path, int fd, std::size_t size)
+        : path_(std::move(path)), fd_(fd), size_(size) {}
     std::string path_;
     int fd_ = -1;
+    std::size_t size_ = 0;
 };
 
 struct FileContents {

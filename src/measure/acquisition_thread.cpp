@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/acquisition_thread.h"
 
+#include "core/brief_spin.h"
+
 namespace velmor {
 
 AcquisitionThread::AcquisitionThread() : thread_([this] { loop(); }) {}
@@ -18,6 +20,7 @@ void AcquisitionThread::submit(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        submitted_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
 }
@@ -30,6 +33,13 @@ void AcquisitionThread::drain() {
 void AcquisitionThread::loop() {
     std::unique_lock lock(mutex_);
     while (true) {
+        if (jobs_.empty() && !quit_) {
+            // The next reading of a virtual-clock run comes at once.
+            const std::size_t seen = submitted_.load(std::memory_order_relaxed);
+            lock.unlock();
+            spinWhileUnchanged(submitted_, seen);
+            lock.lock();
+        }
         wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
         if (jobs_.empty()) return;  // quit with nothing left to do
         auto job = std::move(jobs_.front());

@@ -4,7 +4,9 @@
 // lets the job in hand finish and joins the thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -32,6 +34,7 @@ class AcquisitionThread {
     std::deque<std::function<void()>> jobs_;
     bool busy_ = false;
     bool quit_ = false;
+    std::atomic<std::size_t> submitted_{0};  // jobs handed in so far
     std::thread thread_;
 };
 

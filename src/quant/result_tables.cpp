@@ -99,13 +99,26 @@ void appendPeakJson(nlohmann::json& array, const std::string& file,
 }
 
 std::string peakJsonElements(const std::string& file, std::span<const PeakResult> peaks) {
-    nlohmann::json array = nlohmann::json::array();
-    appendPeakJson(array, file, peaks);
+    // The text jsonText gives each element of appendPeakJson's array (keys
+    // in their sorted order), written straight: a JSON object per peak
+    // costs more than the analysis that found it.
+    const std::string fileText =
+        nlohmann::json(file).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const auto number = [](double v) { return std::isfinite(v) ? shortestNumber(v) : "null"; };
     std::string out;
-    for (const nlohmann::json& element : array) {
-        if (!out.empty()) out += ',';
-        out += "\n  ";
-        appendJson(out, element, 1);
+    for (std::size_t k = 0; k < peaks.size(); ++k) {
+        if (k > 0) out += ',';
+        out += "\n  {\n    \"area_C\": ";
+        out += number(peaks[k].area);
+        out += ",\n    \"file\": ";
+        out += fileText;
+        out += ",\n    \"height_A\": ";
+        out += number(peaks[k].height);
+        out += ",\n    \"peak\": ";
+        out += std::to_string(k + 1);
+        out += ",\n    \"time_s\": ";
+        out += number(peaks[k].time);
+        out += "\n  }";
     }
     return out;
 }

@@ -15,11 +15,6 @@ PeakSettings PeakSettings::fromGlobal(const GlobalSettings& settings) {
     return PeakSettings{settings.peakWidth(), settings.cutOffLevel(), settings.peakHeightMethod()};
 }
 
-Sample SampleReader::readSample(std::size_t k) const {
-    const DataPoint& p = points_[k];
-    return Sample{p.time, roundReal6(p.current + shift_)};
-}
-
 double intPower(double x, int n) {
     switch (n) {
         case 0:

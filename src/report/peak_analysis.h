@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/global_settings.h"
+#include "core/real6.h"
 #include "files/data_point.h"
 
 namespace velmor {
@@ -34,7 +35,11 @@ class SampleReader {
   public:
     SampleReader(std::span<const DataPoint> points, double currentShift)
         : points_(points), shift_(currentShift) {}
-    Sample readSample(std::size_t k) const;
+    // Inline: the scan reads every sample of the store through it.
+    Sample readSample(std::size_t k) const {
+        const DataPoint& p = points_[k];
+        return Sample{p.time, roundReal6(p.current + shift_)};
+    }
     std::size_t size() const { return points_.size(); }
 
   private:

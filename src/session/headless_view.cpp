@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "session/headless_view.h"
 
+#include "core/brief_spin.h"
 #include "files/point_collection.h"
 
 namespace velmor {
@@ -48,12 +49,21 @@ void HeadlessView::postToSession(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        postedCount_.fetch_add(1, std::memory_order_release);
     }
     posted_.notify_all();
 }
 
 void HeadlessView::runPosted(bool wait) {
     std::deque<std::function<void()>> jobs;
+    if (wait) {
+        // A virtual-clock reading is back within microseconds.
+        std::unique_lock lock(mutex_);
+        const std::size_t seen = postedCount_.load(std::memory_order_relaxed);
+        const bool none = jobs_.empty();
+        lock.unlock();
+        if (none) spinWhileUnchanged(postedCount_, seen);
+    }
     {
         std::unique_lock lock(mutex_);
         if (wait) posted_.wait(lock, [this] { return !jobs_.empty(); });

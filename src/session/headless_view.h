@@ -6,7 +6,9 @@
 // and hands both to the session. measure() carries out one fresh run.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -79,6 +81,7 @@ class HeadlessView final : public SessionView {
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> jobs_;
+    std::atomic<std::size_t> postedCount_{0};  // jobs posted so far
 };
 
 }  // namespace velmor

@@ -47,6 +47,14 @@ int runPeaksCommand(const PeaksOptions& options) {
     }
     int code = kExitOk;
     bool anyElement = false;  // JSON: the array's "[" is written
+    // What the files gave so far, written in pieces of some size (one write
+    // per file would keep the others waiting) and whenever the next file
+    // is not yet done.
+    std::string pending;
+    const auto writePending = [&pending] {
+        std::cout.write(pending.data(), std::streamsize(pending.size()));
+        pending.clear();
+    };
     auto rowsOf = [&](std::size_t i) {
         FileRows rows;
         const std::string& file = options.files[i];
@@ -62,17 +70,23 @@ int runPeaksCommand(const PeaksOptions& options) {
     };
     auto write = [&](std::size_t, FileRows rows) {
         if (!rows.error.empty()) {
+            writePending();
             std::cout.flush();  // the rows before it come first
             std::cerr << "velmor-tool: " << rows.error << "\n";
             code = kExitFailure;
             return;
         }
         if (rows.text.empty()) return;
-        if (options.json) std::cout << (anyElement ? ',' : '[');
+        if (options.json) pending += anyElement ? ',' : '[';
         anyElement = true;
-        std::cout.write(rows.text.data(), std::streamsize(rows.text.size()));
+        pending += rows.text;
+        if (pending.size() >= 256 * 1024) writePending();
     };
-    orderedWork(options.files.size(), options.jobs, rowsOf, write, [] { std::cout.flush(); });
+    orderedWork(options.files.size(), options.jobs, rowsOf, write, [&] {
+        writePending();
+        std::cout.flush();
+    });
+    writePending();
     if (options.json) std::cout << (anyElement ? "\n]\n" : "[]\n");
     return code;
 }

@@ -2,6 +2,9 @@
 // velmor-tool: the measuring-data files, the configuration, the peak report
 // and headless runs from the command line.
 #include <algorithm>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <iostream>
 #include <string>
 #include <utility>
@@ -42,6 +45,14 @@ const std::vector<std::string>& toolArguments() { return arguments(); }
 
 int main(int argc, char** argv) {
     using namespace velmor::tool;
+#ifdef __GLIBC__
+    // A run's store and a file's bytes (a quarter of a megabyte each) are
+    // made and freed for every file a batch command reads. Above the default
+    // threshold each one was a fresh mapping, faulted in page by page and
+    // unmapped again; from the heap, kept, they are used again at once.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
     arguments().assign(argv, argv + argc);
     if (!arguments().empty()) arguments().front() = "velmor-tool";
     for (CommandHandover handover : handovers())

@@ -21,7 +21,9 @@ struct ToolContext {
 
 using CommandAdder = void (*)(CLI::App& app, ToolContext& context);
 
-// Called from a static initialiser in each command's file.
+// Called from a static initialiser in each command's file. An adder adds
+// one sub-command and does nothing else: main() also calls it once on a
+// scratch app to learn the name the help lists it by.
 bool registerCommand(CommandAdder adder);
 
 // A command line another program carries out (velmor-tool-draw's plot):

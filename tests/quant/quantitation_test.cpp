@@ -282,6 +282,47 @@ TEST(Quantitation, RsdNeedsTwoInjections) {
     EXPECT_FALSE(rsdPercentOf(zero));
 }
 
+// The peak table's JSON written a run at a time is jsonText of the whole
+// array, byte for byte: names that need escaping or are not UTF-8, values
+// that are not finite, runs without peaks at the start, between and at the end.
+TEST(ResultTables, PeakJsonPiecesMakeTheWholeArray) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<PeakResult> one = {PeakResult{1, 12.5, 1.5e-07, 3.25e-06, 24}};
+    const std::vector<PeakResult> three = {PeakResult{1, 9.0, -2e-08, 0.1, 3},
+                                           PeakResult{2, 1.1222188224056101e-06, inf, -inf, 7},
+                                           PeakResult{3, std::nan(""), 0.0, -0.0, 9}};
+    const std::vector<PeakResult> none;
+    struct Run {
+        std::string file;
+        const std::vector<PeakResult>* peaks;
+    };
+    const std::vector<std::vector<Run>> tables = {
+        {},
+        {{"empty.vlm", &none}},
+        {{"a.vlm", &one}},
+        {{"none.vlm", &none},
+         {"S\xff \"1\"\t\\.vlm", &three},
+         {"gap.vlm", &none},
+         {"dir/b \xc3\xa9.vlm", &one},
+         {"end.vlm", &none}},
+    };
+    for (const auto& runs : tables) {
+        nlohmann::json array = nlohmann::json::array();
+        std::string pieces;
+        bool any = false;
+        for (const Run& run : runs) {
+            appendPeakJson(array, run.file, *run.peaks);
+            const std::string piece = peakJsonElements(run.file, *run.peaks);
+            if (piece.empty()) continue;
+            pieces += any ? "," : "[";
+            pieces += piece;
+            any = true;
+        }
+        pieces += any ? "\n]\n" : "[]\n";
+        EXPECT_EQ(pieces, jsonText(array));
+    }
+}
+
 // The JSON tables write numbers as the delimited tables do: the shortest text
 // that reads back as the same double (a plain JSON library writes 9.0, and
 // for some doubles one digit more than needed).
