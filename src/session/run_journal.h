@@ -41,7 +41,8 @@ class RunJournal {
     RunJournal& operator=(const RunJournal&) = delete;
 
     // The run went from `before` to `after` (they may be equal) with this
-    // working method and these samples; `nowMs` is the run clock.
+    // working method and these samples; `nowMs` is real monotonic time (the
+    // disk is synced by it, not by the run's clock, which may be virtual).
     void follow(RunState before, RunState after, const MethodParams& method,
                 const PointCollection& points, std::int64_t nowMs);
     // The samples reached a measuring-data file while the run stood at

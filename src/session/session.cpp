@@ -2,6 +2,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "core/message_answer.h"
@@ -11,6 +12,14 @@
 namespace velmor {
 
 namespace {
+
+// The journal reaches the disk every few seconds of real time, whatever the
+// run's clock: on the virtual clock a run's seconds pass in microseconds, and
+// syncing by them would sync the disk thousands of times a second.
+std::int64_t diskClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 constexpr int kMessageSaveChanges = 3;
 // How long before its due time a tick is prepared (at most half the period).
@@ -192,7 +201,7 @@ void Session::stop() {
 }
 
 void Session::followRun(RunState before) {
-    journal_.follow(before, engine_.state(), config_.method, points_, clock_.milliseconds());
+    journal_.follow(before, engine_.state(), config_.method, points_, diskClockMs());
     reportJournal();
 }
 
@@ -218,7 +227,7 @@ std::optional<std::string> Session::restoreRun(const std::string& path) {
     if (auto* err = std::get_if<FileError>(&read)) return err->message();
     RecoveredRun& run = std::get<RecoveredRun>(read);
     stop();
-    journal_.adopt(path, run, clock_.milliseconds());
+    journal_.adopt(path, run, diskClockMs());
     reportJournal();
     points_ = std::move(run.points);
     config_.method = run.method;
