@@ -229,6 +229,12 @@ TEST_F(SequenceWindow, StopAfterTheRowSavesItsRunAndCanGoOn) {
     EXPECT_TRUE(QFile::exists(file("stop.results.csv")));
     EXPECT_FALSE(QFile::exists(file("stop.sequence")));
     EXPECT_EQ(quant().result()->standards.size(), 6u);
+
+    // The next run of its own brings back the window's own table.
+    EXPECT_TRUE(quant().showingSequence());
+    w->menuAction(201)->trigger();
+    EXPECT_FALSE(quant().showingSequence());
+    EXPECT_TRUE(quant().sampleTable().isVisible());
 }
 
 TEST_F(SequenceWindow, AbortStopsAtOnceAndKeepsTheSamples) {

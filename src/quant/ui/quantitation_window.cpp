@@ -582,6 +582,7 @@ void QuantitationWindow::showResult() {
 void QuantitationWindow::showSequence(const SequenceProgress& progress, const QString& tablePath,
                                       const QStringList& problems) {
     if (!sequence_) {
+        tableBeforeSequence_ = tablePath_;
         table_->hide();
         sequenceTable_->show();
         for (QWidget* b : tableButtons_) b->setEnabled(false);
@@ -597,6 +598,8 @@ void QuantitationWindow::leaveSequence() {
     if (!sequence_) return;
     sequence_.reset();
     sequenceProblems_.clear();
+    // The cells are the table they were before: so is their file.
+    tablePath_ = tableBeforeSequence_;
     sequenceTable_->hide();
     table_->show();
     for (QWidget* b : tableButtons_) b->setEnabled(true);

@@ -64,7 +64,8 @@ class QuantitationWindow : public QWidget {
     // each row's state and peaks in place of the editable table, and the
     // results of the injections ended so far, saved as `tablePath` (its
     // NAME.samples.csv) names them. While it is shown the run in memory does
-    // not change what the window shows; loading a table ends it.
+    // not change what the window shows; loading a table ends it, and so does
+    // leaveSequence(), which gives back the table shown before.
     void showSequence(const SequenceProgress& progress, const QString& tablePath,
                       const QStringList& problems);
     void leaveSequence();
@@ -124,6 +125,7 @@ class QuantitationWindow : public QWidget {
     QList<QWidget*> tableButtons_;  // the editing buttons, off during a sequence
     std::optional<SequenceProgress> sequence_;
     QStringList sequenceProblems_;
+    QString tableBeforeSequence_;
     QLabel* summary_ = nullptr;
     QLabel* status_ = nullptr;
     QString tablePath_;

@@ -29,6 +29,8 @@ namespace velmor {
 namespace {
 
 constexpr const char* kCaption = "Sequence";
+// File > New and Open, Work > Run.
+constexpr int kCommandNew = 101, kCommandOpen = 102, kCommandRun = 201;
 // The longest checkpoint read (a line per saved run).
 constexpr std::size_t kMaxCheckpointBytes = 1024 * 1024;
 
@@ -121,6 +123,10 @@ void SequenceCommand::open() {
 
 bool SequenceCommand::start(const QString& path) {
     if (running()) return false;
+    if (s_.runState() != RunState::Idle) {
+        tell(QObject::tr("A run is measuring: a sequence starts once it is stopped."));
+        return false;
+    }
     auto read = readSampleTableFile(s(path));
     if (auto* problem = std::get_if<std::string>(&read)) {
         tell(q(*problem));
@@ -377,9 +383,19 @@ std::unique_ptr<SequenceCommand> installSequenceCommand(Session& session, Window
     auto command = std::make_unique<SequenceCommand>(session, window, quantitation);
     SequenceCommand* c = command.get();
     window.setCommandHandler(SequenceCommand::kCommand, [c] { c->open(); });
-    // Stop, Pause and the rest may have ended the sequence's run.
-    window.hooks().afterCommand.push_back([c](int id) {
-        if (id != SequenceCommand::kCommand && c->running()) c->post();
+    // Stop, Pause and the rest may have ended the sequence's run; a new
+    // document or run after it brings back the Quantitation window's own table.
+    window.hooks().afterCommand.push_back([c, &quantitation](int id) {
+        if (id == SequenceCommand::kCommand) return;
+        if (c->running()) {
+            c->post();
+        } else if (id == kCommandNew || id == kCommandOpen || id == kCommandRun) {
+            QuantitationWindow* q = quantitation.window();
+            if (q && q->showingSequence()) {
+                q->leaveSequence();
+                q->runChanged();
+            }
+        }
     });
     window.hooks().onClose.push_back([c] {
         if (SequencePanel* p = c->panel()) p->close();
