@@ -173,7 +173,8 @@ void SequenceRunner::endFile() {
     session_.noteFileUsed(path);
     saved_.push_back(path);
     keeping_.checkpoint.saved.emplace_back(keeping_.checkpoint.current, name);
-    if (stopAfterRow_ && !progress_.finished()) {
+    // A file that is full in the middle of a row goes on into the next one.
+    if (stopAfterRow_ && !progress_.finished() && endedCount_ > 0 && rowEndsWith(endedCount_ - 1)) {
         // Stopped at a row's end: a resume goes on with the next injection
         // in a new file (this one is saved, no journal is left).
         keeping_.checkpoint.current = keeping_.offset + endedCount_;

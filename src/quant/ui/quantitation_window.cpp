@@ -590,7 +590,6 @@ void QuantitationWindow::showSequence(const SequenceProgress& progress, const QS
     sequence_ = progress;
     sequenceProblems_ = problems;
     tablePath_ = tablePath;
-    fillSequenceTable();
     recompute();
 }
 

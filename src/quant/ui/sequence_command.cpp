@@ -173,7 +173,8 @@ bool SequenceCommand::start(const QString& path) {
         const int answer = w_.prompts().messageBox(
             w_.widget(),
             QObject::tr("A sequence of this name did not finish (%1).\n\nGo on from its first "
-                        "row not complete?")
+                        "row not complete? (No measures nothing; without that file the "
+                        "sequence starts again.)")
                 .arg(q(checkpointPath)),
             QObject::tr(kCaption), MessageIcon::Question, MessageButtons::YesNo);
         if (answer != kAnswerYes) return false;
