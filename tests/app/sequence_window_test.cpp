@@ -218,6 +218,7 @@ TEST_F(SequenceWindow, StopAfterTheRowSavesItsRunAndCanGoOn) {
     EXPECT_TRUE(QFile::exists(file("stop.sequence")));
     EXPECT_FALSE(QFile::exists(file("stop.results.csv")));
     EXPECT_FALSE(w->session().dataModified());
+    EXPECT_TRUE(quant().showingSequence());  // the rows done, until another table comes
 
     // Started again with the same table it goes on from row 2.
     rig.prompts.messageAnswers.push_back(kAnswerYes);

@@ -116,6 +116,7 @@ QuantitationWindow::QuantitationWindow(QuantRunSource& source, Prompts& prompts,
     sequenceTable_->hide();
     leftLayout->addWidget(sequenceTable_, 2);
     tableButtons_ = {load, save, saveAs, add, remove, unit_};
+    loadButton_ = load;
     status_ = new QLabel(left);
     status_->setWordWrap(true);
     status_->setStyleSheet("color: #b00000");
@@ -580,13 +581,14 @@ void QuantitationWindow::showResult() {
 }
 
 void QuantitationWindow::showSequence(const SequenceProgress& progress, const QString& tablePath,
-                                      const QStringList& problems) {
+                                      const QStringList& problems, bool running) {
     if (!sequence_) {
         tableBeforeSequence_ = tablePath_;
         table_->hide();
         sequenceTable_->show();
         for (QWidget* b : tableButtons_) b->setEnabled(false);
     }
+    loadButton_->setEnabled(!running);
     sequence_ = progress;
     sequenceProblems_ = problems;
     tablePath_ = tablePath;

@@ -66,8 +66,9 @@ class QuantitationWindow : public QWidget {
     // NAME.samples.csv) names them. While it is shown the run in memory does
     // not change what the window shows; loading a table ends it, and so does
     // leaveSequence(), which gives back the table shown before.
+    // Once it is over (`running` false) "Load table..." is offered again.
     void showSequence(const SequenceProgress& progress, const QString& tablePath,
-                      const QStringList& problems);
+                      const QStringList& problems, bool running);
     void leaveSequence();
     bool showingSequence() const { return sequence_.has_value(); }
     // Columns: name, role, concentration, injections, position, state, peaks.
@@ -123,6 +124,7 @@ class QuantitationWindow : public QWidget {
     QTableWidget* results_ = nullptr;
     QTableWidget* sequenceTable_ = nullptr;
     QList<QWidget*> tableButtons_;  // the editing buttons, off during a sequence
+    QPushButton* loadButton_ = nullptr;
     std::optional<SequenceProgress> sequence_;
     QStringList sequenceProblems_;
     QString tableBeforeSequence_;

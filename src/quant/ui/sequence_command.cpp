@@ -58,6 +58,8 @@ QString rowName(const SequencePlan& plan, std::size_t row) {
 SequencePanel::SequencePanel(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setWindowTitle(tr(kCaption));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Shown by a prompt while the operator types elsewhere: it takes no focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* top = new QVBoxLayout(this);
     state_ = new QLabel(this);
     state_->setWordWrap(true);
@@ -273,7 +275,7 @@ void SequenceCommand::refresh() {
     QStringList problems;
     for (const std::string& p : runner_->problems()) problems << q(p);
     if (QuantitationWindow* window = quantitation_.window())
-        window->showSequence(progress, name_ + ".samples.csv", problems);
+        window->showSequence(progress, name_ + ".samples.csv", problems, runner_->running());
     if (runner_->running()) {
         QString text;
         if (auto row = progress.currentRow()) {
