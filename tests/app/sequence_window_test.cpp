@@ -259,5 +259,34 @@ TEST_F(SequenceWindow, AbortStopsAtOnceAndKeepsTheSamples) {
     EXPECT_TRUE(sequence().panel()->stateLabel().text().contains("unfinished"));
 }
 
+TEST_F(SequenceWindow, ATableOrSetUpThatCannotRunMeasuresNothing) {
+    struct Case {
+        const char* table;
+        bool valves;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"file,name,role,concentration,injections,position\n,Std 1,standard,1,2,1\n"
+         ",Std 2,standard,2,2,99\n",
+         true, "line 3"},
+        {"file,name,role,concentration,injections\n", true, "no rows"},
+        {"file,name,role,concentration,injections\n,Std 1,standard,1,2\n", false,
+         "Using solenoid valves"},
+    };
+    for (const Case& c : cases) {
+        w->session().settings().setUsingValves(c.valves);
+        std::ofstream(file("bad.csv").toStdString(), std::ios::binary) << c.table;
+        rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file("bad.csv")));
+        rig.prompts.messages.clear();
+        w->menuAction(SequenceCommand::kCommand)->trigger();
+        EXPECT_FALSE(sequence().running()) << c.table;
+        EXPECT_EQ(w->session().runState(), RunState::Idle);
+        EXPECT_TRUE(w->session().points().empty());
+        ASSERT_EQ(rig.prompts.messages.size(), 1u) << c.table;
+        EXPECT_TRUE(rig.prompts.messages[0].text.contains(QString::fromUtf8(c.said)))
+            << rig.prompts.messages[0].text.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace velmor
