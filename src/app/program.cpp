@@ -43,6 +43,7 @@ Program::Program(const ProgramSeams& seams)
     installCsvExportCommand(s, w);
     installAndiExportCommand(s, w);
     quantitation_ = installQuantitationCommand(s, w);
+    sequence_ = installSequenceCommand(s, w, *quantitation_);
     window_->setupWindow();
 }
 

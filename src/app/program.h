@@ -16,6 +16,7 @@
 #include "print/ui/print_commands.h"
 #include "print/ui/printer_job.h"
 #include "quant/ui/quantitation_command.h"
+#include "quant/ui/sequence_command.h"
 #include "session/session.h"
 
 namespace velmor {
@@ -50,6 +51,7 @@ class Program {
     GraphMouse* graphMouse() { return mouse_.get(); }
     PrintSystemChoice& printSystem() { return printSystem_; }
     QuantitationCommand& quantitation() { return *quantitation_; }
+    SequenceCommand& sequence() { return *sequence_; }
 
   private:
     Session session_;
@@ -61,6 +63,7 @@ class Program {
     std::unique_ptr<GraphMouse> mouse_;
     std::unique_ptr<GraphPrintSettings> graphPrint_;
     std::unique_ptr<QuantitationCommand> quantitation_;
+    std::unique_ptr<SequenceCommand> sequence_;
 };
 
 }  // namespace velmor

@@ -116,10 +116,14 @@ void SequenceRunner::tickFinished() {
     cycleStarting_ = false;
     // The tick's sample is the first of the new cycle: there the last one ended.
     const double boundary = session_.points().empty() ? 0.0 : session_.points().back().time;
+    const std::optional<std::size_t> ended = progress_.current();
     progress_.cycleEnded(boundary);
     ++cyclesEnded_;
-    if (cyclesEnded_ >= progress_.plan().cyclesInFile[std::size_t(file_)]) {
+    ++endedCount_;
+    if (cyclesEnded_ >= progress_.plan().cyclesInFile[std::size_t(file_)] ||
+        (stopAfterRow_ && ended && rowEndsWith(*ended))) {
         endFile();
+        notify();
         return;
     }
     progress_.cycleStarted(boundary);
@@ -130,8 +134,16 @@ void SequenceRunner::tickFinished() {
     session_.view().postToSession([this, alive = std::weak_ptr<bool>(alive_), file = file_] {
         if (alive.expired()) return;
         analysisPosted_ = false;
-        if (running_ && file == file_) analyse();
+        if (running_ && file == file_) {
+            analyse();
+            notify();
+        }
     });
+}
+
+bool SequenceRunner::rowEndsWith(std::size_t ended) const {
+    const auto& injections = progress_.plan().injections;
+    return ended + 1 >= injections.size() || injections[ended + 1].row != injections[ended].row;
 }
 
 void SequenceRunner::analyse() {
@@ -161,6 +173,17 @@ void SequenceRunner::endFile() {
     session_.noteFileUsed(path);
     saved_.push_back(path);
     keeping_.checkpoint.saved.emplace_back(keeping_.checkpoint.current, name);
+    // A file that is full in the middle of a row goes on into the next one.
+    if (stopAfterRow_ && !progress_.finished() && endedCount_ > 0 && rowEndsWith(endedCount_ - 1)) {
+        // Stopped at a row's end: a resume goes on with the next injection
+        // in a new file (this one is saved, no journal is left).
+        keeping_.checkpoint.current = keeping_.offset + endedCount_;
+        keeping_.checkpoint.journal.clear();
+        keepCheckpoint();
+        stoppedAfterRow_ = true;
+        session_.engine().setSequenceRun(false);
+        return;
+    }
     if (file_ + 1 < progress_.plan().fileCount()) {
         // Saved: should the next run not start, a resume begins with it.
         const SequencePlan& plan = progress_.plan();
@@ -179,8 +202,10 @@ void SequenceRunner::endFile() {
 void SequenceRunner::noteRunEnded() {
     if (!running_) return;
     running_ = false;
+    session_.engine().setSequenceRun(false);
     problems_.push_back("the run of " + progress_.plan().fileName(file_) +
                         " ended before the sequence was done");
+    notify();
 }
 
 namespace {

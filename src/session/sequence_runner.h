@@ -14,6 +14,7 @@
 // an ended cycle are found after its tick, not on it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,24 @@ class SequenceRunner final : public RunFollower {
     const std::vector<std::string>& problems() const { return problems_; }
     // The paths of the runs saved so far.
     const std::vector<std::string>& savedFiles() const { return saved_; }
+    // A run of the sequence is measuring (or paused).
+    bool running() const { return running_; }
+    // Ends the sequence at the end of the current row: when that row's last
+    // cycle ends the run is stopped and saved there, as at a file's end, and
+    // no further run starts; the checkpoint stays, so the sequence can go on
+    // from the next row. The last row simply finishes the sequence.
+    void stopAfterRow() { stopAfterRow_ = true; }
+    bool stoppingAfterRow() const { return stopAfterRow_; }
+    // Ended at a row's end by stopAfterRow(), every run saved.
+    bool stoppedAfterRow() const { return stoppedAfterRow_; }
+    // Called whenever the progress has news for those who show it: after
+    // the peaks of an ended injection were found (a job posted after its
+    // tick), after a run was saved and when the sequence ended. It runs on
+    // the session's thread and should only post what it shows.
+    std::function<void()> onProgress;
+    // The cycle of the plan's injection `injection` is its row's last one
+    // (the next injection is another row's, or there is none).
+    bool rowEndsWith(std::size_t injection) const;
     // The run ended without the runner (Stop, a fault): the sequence is over
     // unfinished; the run stays unsaved for its journal.
     void noteRunEnded();
@@ -82,6 +101,9 @@ class SequenceRunner final : public RunFollower {
     void moveSelectorFor(std::size_t injection);
     void keepCheckpoint();
     void finish();
+    void notify() {
+        if (onProgress) onProgress();
+    }
 
     Session& session_;
     SequenceProgress progress_;
@@ -90,10 +112,13 @@ class SequenceRunner final : public RunFollower {
     bool selector_;
     SequenceKeeping keeping_;
     int file_ = 0;
-    int cyclesEnded_ = 0;  // in the current file
+    int cyclesEnded_ = 0;         // in the current file
+    std::size_t endedCount_ = 0;  // the injections whose cycles ended
     bool cycleStarting_ = false;
     bool running_ = false;
     bool finished_ = false;
+    bool stopAfterRow_ = false;
+    bool stoppedAfterRow_ = false;
     std::vector<std::string> problems_;
     std::vector<std::string> saved_;
     bool analysisPosted_ = false;

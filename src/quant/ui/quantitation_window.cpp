@@ -107,6 +107,16 @@ QuantitationWindow::QuantitationWindow(QuantRunSource& source, Prompts& prompts,
     table_->setHorizontalHeaderLabels(headers);
     table_->horizontalHeader()->setStretchLastSection(true);
     leftLayout->addWidget(table_, 2);
+    sequenceTable_ = new QTableWidget(0, 7, left);
+    sequenceTable_->setHorizontalHeaderLabels({tr("Name"), tr("Role"), tr("Concentration"),
+                                               tr("Injections"), tr("Position"), tr("State"),
+                                               tr("Peaks")});
+    sequenceTable_->horizontalHeader()->setStretchLastSection(true);
+    sequenceTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sequenceTable_->hide();
+    leftLayout->addWidget(sequenceTable_, 2);
+    tableButtons_ = {load, save, saveAs, add, remove, unit_};
+    loadButton_ = load;
     status_ = new QLabel(left);
     status_->setWordWrap(true);
     status_->setStyleSheet("color: #b00000");
@@ -197,6 +207,7 @@ void QuantitationWindow::setTable(const SampleTable& table) {
 }
 
 bool QuantitationWindow::loadTable(const QString& path) {
+    leaveSequence();
     auto read = readSampleTableFile(s(path));
     if (auto* problem = std::get_if<std::string>(&read)) {
         message(q(*problem));
@@ -340,7 +351,10 @@ std::optional<QString> QuantitationWindow::inputAt(const QString& path) const {
     std::vector<std::string> inputs;
     if (!tablePath_.isEmpty()) inputs.push_back(s(tablePath_));
     if (!source_.dataFilePath().empty()) inputs.push_back(source_.dataFilePath());
-    auto table = currentTable();
+    std::vector<std::vector<InjectionPeak>> injections;
+    auto table = sequence_
+                     ? std::variant<SampleTable, TableError>(sequence_->filledTable(injections))
+                     : currentTable();
     if (auto* t = std::get_if<SampleTable>(&table)) {
         for (const SampleRow& row : t->rows) {
             if (auto run = resolveRunFile(row.file, s(proposedTablePath()), {}, std::nullopt))
@@ -446,6 +460,8 @@ void QuantitationWindow::tableEdited() {
 }
 
 void QuantitationWindow::runChanged() {
+    // A sequence's results change with its injections, not with its samples.
+    if (sequence_) return;
     const std::string path = source_.dataFilePath();
     if (path != runPath_) {
         runPath_ = path;
@@ -460,6 +476,10 @@ void QuantitationWindow::runChanged() {
 
 void QuantitationWindow::recompute() {
     result_.reset();
+    if (sequence_) {
+        recomputeSequence();
+        return;
+    }
     auto table = currentTable();
     if (auto* err = std::get_if<TableError>(&table)) {
         showStatus(rowText(*err));
@@ -558,6 +578,87 @@ void QuantitationWindow::showResult() {
     for (const std::string& line : shown.summary) lines << q(line);
     summary_->setText(lines.join("\n"));
     plot_->showResult(*result_, responseUnit(result_->response, axis));
+}
+
+void QuantitationWindow::showSequence(const SequenceProgress& progress, const QString& tablePath,
+                                      const QStringList& problems, bool running) {
+    if (!sequence_) {
+        tableBeforeSequence_ = tablePath_;
+        table_->hide();
+        sequenceTable_->show();
+        for (QWidget* b : tableButtons_) b->setEnabled(false);
+    }
+    loadButton_->setEnabled(!running);
+    sequence_ = progress;
+    sequenceProblems_ = problems;
+    tablePath_ = tablePath;
+    recompute();
+}
+
+void QuantitationWindow::leaveSequence() {
+    if (!sequence_) return;
+    sequence_.reset();
+    sequenceProblems_.clear();
+    // The cells are the table they were before: so is their file.
+    tablePath_ = tableBeforeSequence_;
+    sequenceTable_->hide();
+    table_->show();
+    for (QWidget* b : tableButtons_) b->setEnabled(true);
+}
+
+void QuantitationWindow::fillSequenceTable() {
+    const SampleTable& table = sequence_->plan().table;
+    const Response response = *parseResponse(s(response_->currentData().toString()));
+    const ResponseUnit unit = responseUnit(response, source_.currentAxis());
+    sequenceTable_->setRowCount(int(table.rows.size()));
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const SampleRow& row = table.rows[r];
+        QStringList peaks;
+        for (const InjectionPeak& p : sequence_->rowPeaks(r)) {
+            if (!p.flag.empty()) {
+                peaks << q(p.flag);
+            } else if (p.peak == 0) {
+                peaks << tr("no peak");
+            } else {
+                const double value = response == Response::area ? p.result.area : p.result.height;
+                peaks << q(significant(value / unit.factor, 4) + " " + unit.text);
+            }
+        }
+        const QString cells[] = {
+            q(row.name),
+            q(std::string(roleName(row.role))),
+            row.concentration ? q(significant(*row.concentration, 6)) : QString(),
+            QString::number(row.injections),
+            row.position ? QString::number(*row.position) : QString(),
+            q(rowStateText(sequence_->rowState(r), sequence_->injectionsDone(r), row.injections)),
+            peaks.join("; ")};
+        for (int c = 0; c < int(std::size(cells)); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 2 || c == 3 || c == 4)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            sequenceTable_->setItem(int(r), c, item);
+        }
+    }
+    sequenceTable_->resizeColumnsToContents();
+}
+
+void QuantitationWindow::recomputeSequence() {
+    // The response may have changed: the peaks are shown in it.
+    fillSequenceTable();
+    const Response response = *parseResponse(s(response_->currentData().toString()));
+    const CalibrationModel model = *parseModel(s(model_->currentData().toString()));
+    auto computed = sequence_->results(response, model);
+    QStringList problems = sequenceProblems_;
+    if (auto* err = std::get_if<TableError>(&computed)) {
+        problems.prepend(q(err->text()));
+    } else {
+        result_ = std::get<QuantResult>(std::move(computed));
+        QStringList own;
+        for (const std::string& p : result_->problems()) own << q(p);
+        problems = own + problems;
+    }
+    showStatus(problems.join("\n"));
+    showResult();
 }
 
 void QuantitationWindow::showStatus(const QString& text) { status_->setText(text); }

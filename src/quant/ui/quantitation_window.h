@@ -13,6 +13,7 @@
 
 #include "platform/prompts.h"
 #include "quant/quantitation.h"
+#include "quant/sequence.h"
 #include "quant/ui/quant_run_source.h"
 
 class QComboBox;
@@ -59,6 +60,20 @@ class QuantitationWindow : public QWidget {
     // The calibration summary under the results.
     QString summaryText() const;
 
+    // A sequence's live view, given after every injection: its table with
+    // each row's state and peaks in place of the editable table, and the
+    // results of the injections ended so far, saved as `tablePath` (its
+    // NAME.samples.csv) names them. While it is shown the run in memory does
+    // not change what the window shows; loading a table ends it, and so does
+    // leaveSequence(), which gives back the table shown before.
+    // Once it is over (`running` false) "Load table..." is offered again.
+    void showSequence(const SequenceProgress& progress, const QString& tablePath,
+                      const QStringList& problems, bool running);
+    void leaveSequence();
+    bool showingSequence() const { return sequence_.has_value(); }
+    // Columns: name, role, concentration, injections, position, state, peaks.
+    QTableWidget& sequenceTable() { return *sequenceTable_; }
+
     QTableWidget& sampleTable() { return *table_; }
     QTableWidget& resultsTable() { return *results_; }
     QLineEdit& unitEdit() { return *unit_; }
@@ -94,6 +109,8 @@ class QuantitationWindow : public QWidget {
     // A row that Add row made and no cell of which was edited since.
     bool isNewRow(int row) const;
     void showResult();
+    void recomputeSequence();
+    void fillSequenceTable();
     void showStatus(const QString& text);
     void message(const QString& text);
 
@@ -105,6 +122,12 @@ class QuantitationWindow : public QWidget {
     QComboBox* response_ = nullptr;
     CalibrationPlot* plot_ = nullptr;
     QTableWidget* results_ = nullptr;
+    QTableWidget* sequenceTable_ = nullptr;
+    QList<QWidget*> tableButtons_;  // the editing buttons, off during a sequence
+    QPushButton* loadButton_ = nullptr;
+    std::optional<SequenceProgress> sequence_;
+    QStringList sequenceProblems_;
+    QString tableBeforeSequence_;
     QLabel* summary_ = nullptr;
     QLabel* status_ = nullptr;
     QString tablePath_;
