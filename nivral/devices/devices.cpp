@@ -237,6 +237,14 @@ std::string Devices::takeFault(int address) {
     return cut(std::exchange(m->fault, std::string()));
 }
 
+std::string Devices::takeNotice(int address) {
+    noticesTaken_ = true;
+    std::lock_guard lock(mutex_);
+    Module* m = module(address);
+    if (!m) return {};
+    return cut(std::exchange(m->notice, std::string()));
+}
+
 bool Devices::mayControl() { return owner_.mayControl(); }
 
 void Devices::syncMeter() {
@@ -369,6 +377,7 @@ std::string Devices::setDriverText(int item, const std::string& text) {
         const std::string owner = owner_.claim(text);
         std::lock_guard lock(mutex_);
         overflowReported_ = false;  // a new run reports its first overflow again
+        for (Module& m : modules_) m.notice.clear();
         claimed_ = owner == text;
         return cut(owner);
     }
@@ -424,10 +433,13 @@ void Devices::writeModuleByte(int address, std::uint8_t value) {
                 const double full = p.currentRanges.empty() ? range : target;
                 if (!overflowReported_) {
                     overflowReported_ = true;
-                    std::fprintf(stderr,
-                                 "nivral: current meter on %s: a reading beyond the range (%s), "
-                                 "stored as the full scale %g A\n",
-                                 module(kMeter)->port.c_str(), reply->c_str(), full);
+                    char scale[32];
+                    std::snprintf(scale, sizeof scale, "%g", full);
+                    Module* meter = module(kMeter);
+                    meter->notice = "current meter on " + meter->port +
+                                    ": a reading beyond the range (" + *reply +
+                                    "), stored as the full scale " + scale + " A";
+                    if (!noticesTaken_) std::fprintf(stderr, "nivral: %s\n", meter->notice.c_str());
                 }
                 amperes = std::copysign(full, amperes);
             } else if (p.scaleFromIni) {

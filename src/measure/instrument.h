@@ -47,6 +47,10 @@ class Instrument {
     // module, its port and the reason), empty when there is none. A reading
     // that failed is no reading: the caller asks after each one. Given once.
     virtual std::string lastFault(int /*address*/) { return {}; }
+    // What the user should know of module `address` that is no fault (a
+    // reading beyond the range, stored as its full scale), empty when there
+    // is nothing; given once. The run goes on.
+    virtual std::string lastNotice(int /*address*/) { return {}; }
 };
 
 }  // namespace velmor

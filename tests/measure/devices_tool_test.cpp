@@ -158,6 +158,33 @@ TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
     EXPECT_EQ(patterns.back(), hex(program.stopPattern));
 }
 
+TEST_F(DevicesTool, AReadingBeyondTheRangeIsStoredAsFullScaleAndSaidOnce) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    // Whole ticks beyond the range, twice in the run.
+    meter.setReading(
+        [](int i) { return (i >= 1000 && i < 3000) || (i >= 5000 && i < 7000) ? 9.9e37 : 1e-7; });
+    writeIni("serial:" + meter.path(), "serial:" + relays.path());
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 12"), 0) << err;
+    EXPECT_EQ(out.find("paused"), std::string::npos) << out;
+    const std::string said = "current meter on serial:" + meter.path() +
+                             ": a reading beyond the range (+9.900000E+37), stored as the full "
+                             "scale ";
+    const auto at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("beyond the range", at + said.size()), std::string::npos) << err;
+    const double fullScale = std::strtod(err.c_str() + at + said.size(), nullptr);
+    ASSERT_GT(fullScale, 1e-7);
+    const PointCollection stored = points();
+    ASSERT_GE(stored.size(), 11u);
+    std::size_t atFullScale = 0;
+    for (const DataPoint& p : stored) {
+        EXPECT_LE(p.current, fullScale * (1 + 1e-9));
+        if (std::fabs(p.current - fullScale) <= 1e-9 * fullScale) ++atFullScale;
+    }
+    EXPECT_GE(atFullScale, 2u);
+}
+
 TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {
     struct Case {
         const char* name;

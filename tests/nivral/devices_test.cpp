@@ -118,15 +118,32 @@ TEST_F(Devices, AReadingBeyondTheRangeIsItsFullScale) {
     ProtocolSimulator::Faults f;
     f.overflowAt = 1;
     sim.setFaults(f);
-    sim.setReading([](int) { return -1e-7; });
-    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(sim, "k") +
-             "\nprofile=keithley-6487\n");
+    // Readings 1 and 3 beyond the range, then 5 in the next run.
+    sim.setReading([](int i) { return i == 3 ? -9.9e37 : i == 5 ? 9.9e37 : -1e-7; });
+    const std::string p = port(sim, "k");
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + p + "\nprofile=keithley-6487\n");
     DriverLibrary& d = claimed();
     d.setModuleParameter(40, 21.0);
     d.setModuleParameter(44, 1.5e-7);
     EXPECT_NEAR(reading(), -1e-7, 1e-18);
+    EXPECT_TRUE(d.lastNotice(21).empty());
     EXPECT_NEAR(reading(), 2e-7, 1e-18);  // the 200 nA range
+    // Said once per run, as a notice and not as a fault.
+    EXPECT_EQ(d.lastNotice(21), "current meter on " + p +
+                                    ": a reading beyond the range (+9.900000E+37), stored as "
+                                    "the full scale 2e-07 A");
+    EXPECT_TRUE(d.lastNotice(21).empty());
+    EXPECT_NEAR(reading(), -1e-7, 1e-18);
+    EXPECT_NEAR(reading(), -2e-7, 1e-18);  // with its sign
+    EXPECT_TRUE(d.lastNotice(21).empty());
     EXPECT_TRUE(d.lastFault(21).empty());
+    // The next run says its first one again.
+    d.setDriverText(2, "");
+    d.setDriverText(2, "Velmor");
+    EXPECT_NEAR(reading(), -1e-7, 1e-18);
+    EXPECT_NEAR(reading(), 2e-7, 1e-18);
+    EXPECT_NE(d.lastNotice(21).find("beyond the range"), std::string::npos);
+    for (int a : {24, 25, 26, 27}) EXPECT_TRUE(d.lastNotice(a).empty()) << a;
 }
 
 struct FaultCase {
