@@ -90,7 +90,10 @@
  * lock and calls the clock callbacks with that lock held, so a callback must
  * not call back into the library. With kind=devices in nivral.ini each
  * connection has its own thread: writes return at once, ReadModuleValue(21)
- * and QueryModule wait (each exchange at most 2 s); ReloadDriverSettings
+ * and QueryModule wait (each exchange at most 2 s); WriteModuleValue(26, n)
+ * hands the move to the selector's thread, which asks the position until it
+ * is n (within the profile's timeout; else the fault of module 26); without
+ * a [selector] in nivral.ini there is no sample selector. ReloadDriverSettings
  * must not run while another thread is inside the library.
  */
 #ifndef NIVRAL_H

@@ -68,6 +68,8 @@ class Devices {
         std::string fault;   // the last fault, until taken
         std::string lastFault;
         std::string notice;    // until taken
+        bool absent = false;   // a sample selector nivral.ini does not name
+        int positions = 0;     // a sample selector's, as its device said
         std::string reported;  // the not-ready reason last said on stderr
         bool none() const { return profileName == "none"; }
     };
@@ -82,6 +84,7 @@ class Devices {
     bool mayControl();
     void syncMeter();
     void syncDac();
+    void moveSelector(int position);
 
     std::mutex mutex_;
     std::condition_variable identified_;
@@ -90,6 +93,7 @@ class Devices {
     OwnerRecord owner_;
     double amperesPerVolt_ = 0.0;
     int relays_ = 8;
+    int selectorPositions_ = 0;  // [selector] positions; 0: the device's answer
     std::chrono::steady_clock::time_point lastTry_{};  // the last identity retry
     Deadline startDeadline_{};                         // the start-up identification ends by then
 

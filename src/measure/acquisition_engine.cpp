@@ -243,9 +243,10 @@ void AcquisitionEngine::stampReadStart(TickPlan& plan) {
 }
 
 std::string AcquisitionEngine::deviceFault() {
-    // The valves and the voltage were written before the reading: their
-    // faults count as well.
-    for (int address : {module::kCurrentMeter, module::kValves, module::kDac})
+    // The valves, the voltage and the sample selector were written before
+    // the reading: their faults count as well.
+    for (int address :
+         {module::kCurrentMeter, module::kValves, module::kDac, module::kSampleSelector})
         if (std::string fault = instrument_.lastFault(address); !fault.empty()) return fault;
     return {};
 }

@@ -16,6 +16,7 @@ namespace module {
 inline constexpr int kCurrentMeter = 21;
 inline constexpr int kTimer = 24;
 inline constexpr int kValves = 25;
+inline constexpr int kSampleSelector = 26;  // optional
 inline constexpr int kDac = 27;
 inline constexpr int kMeterSetup = 40;    // SetModuleParameter(40, 21.0)
 inline constexpr int kCurrentRange = 44;  // amperes

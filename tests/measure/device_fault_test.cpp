@@ -81,7 +81,8 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
         const char* name;
         int module;  // 0: the meter fails inside the reading loop
     };
-    for (const Case& c : {Case{"meter", 0}, Case{"valves", 25}, Case{"dac", 27}}) {
+    for (const Case& c :
+         {Case{"meter", 0}, Case{"valves", 25}, Case{"dac", 27}, Case{"selector", 26}}) {
         Bench b;
         b.config.method.setDamping(0);
         b.engine.computeDampingWeights();
@@ -90,7 +91,9 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
         b.tick();
         b.tick();
         ASSERT_EQ(b.points.size(), 2u) << c.name;
-        const std::string text = std::string(c.module == 25 ? "valve controller" : "DAC") +
+        const std::string text = std::string(c.module == 25   ? "valve controller"
+                                             : c.module == 26 ? "sample selector"
+                                                              : "DAC") +
                                  " on tcp:10.0.0.7:5025: the port is gone (closed)";
         if (c.module == 0)
             b.instrument.failAtReading = b.instrument.readings + 3;

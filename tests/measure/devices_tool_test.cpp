@@ -239,6 +239,28 @@ TEST_F(DevicesTool, AFailingMeterEndsASequenceUnfinishedWithItsFault) {
     EXPECT_TRUE(fs::exists(dir / "series.sequence"));
 }
 
+TEST_F(DevicesTool, ASequenceMovesTheSampleSelectorToEachRowsPosition) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator selector(ProtocolSimulator::Kind::Selector);
+    std::ofstream(dir / "nivral.ini")
+        << "[instrument]\nkind=devices\n[meter]\nport=serial:" << meter.path()
+        << "\nprofile=keithley-6487\n[dac]\nport=serial:" << meter.path()
+        << "\nprofile=keithley-6487\n[selector]\nport=serial:" << selector.path()
+        << "\nprofile=vici-multiposition\n";
+    // Moved at the start of each row's first injection only.
+    std::ofstream(dir / "series.csv")
+        << "file,name,role,concentration,injections,position\n"
+           ",Standard 1,standard,1,2,3\n,Standard 2,standard,2,1,1\n,Sample,sample,,1,5\n";
+    // The simulated meter gives no peaks: the rows are flagged (exit 1).
+    const int exit = tool("series.csv --virtual-clock", "sequence");
+    EXPECT_TRUE(exit == 0 || exit == 1) << out << err;
+    EXPECT_EQ(err.find("sample selector"), std::string::npos) << err;
+    EXPECT_EQ(selector.moves(), (std::vector<int>{3, 1, 5}));
+    const auto reported = selector.reported();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), 5);
+}
+
 TEST_F(DevicesTool, ASilentDeviceAtStartIsNotReady) {
     ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
     ProtocolSimulator::Faults faults;
