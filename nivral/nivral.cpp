@@ -39,11 +39,14 @@ struct Backend {
     nivral_advance_ms_fn advance = nullptr;
 
     void choose() {
+        // A caller that takes the notices says them itself, also after a reload.
+        const bool noticesTaken = devices && devices->noticesTaken();
         devices.reset();
         const nivral::Settings settings = nivral::loadSettings();
         if (settings.kind != nivral::InstrumentKind::Devices) return;
         devices = std::make_unique<nivral::Devices>(settings);
         devices->time().set(context, now, advance);
+        if (noticesTaken) devices->takeNotice(0);
     }
 };
 Backend& backend() {
@@ -94,6 +97,13 @@ int nivral_last_fault(uint16_t address, char* text, size_t size) {
     if (nivral::Devices* d = devices()) fault = d->takeFault(address);
     copyText(fault, text, size);
     return fault.empty() ? 0 : 1;
+}
+
+int nivral_last_notice(uint16_t address, char* text, size_t size) {
+    std::string notice;
+    if (nivral::Devices* d = devices()) notice = d->takeNotice(address);
+    copyText(notice, text, size);
+    return notice.empty() ? 0 : 1;
 }
 
 nivral_real6 QueryModule(uint16_t address, nivral_real6 code) {

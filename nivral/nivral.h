@@ -10,7 +10,7 @@
  * Required symbols: the eight operations (QueryModule ... ReloadDriverSettings),
  * nivral_driver_name and nivral_interface_version. A library lacking any of
  * them is not used: Velmor then reports every module as not ready.
- * Optional symbols: nivral_set_clock, nivral_last_fault.
+ * Optional symbols: nivral_set_clock, nivral_last_fault, nivral_last_notice.
  *
  * Values
  *   - Reals cross the interface as nivral_real6, six bytes passed by value:
@@ -71,6 +71,14 @@
  *   returns 0.0 from ReadModuleValue and leaves its fault here, so a caller
  *   that asks after each reading never stores a failed one. A library
  *   without this symbol has no faults to give.
+ *   nivral_last_notice(address, text, size) gives, the same way, what the
+ *   user should know about module `address` that is no fault: a reading
+ *   beyond the meter's range, stored as the range's full scale with its
+ *   sign, once per run (from the owner's claim on), e.g. "current meter on
+ *   serial:/dev/ttyUSB0: a reading beyond the range (+9.9E37), stored as
+ *   the full scale 2e-06 A". The run goes on. A library without this symbol
+ *   has nothing to give; a library whose caller never asks says it on
+ *   stderr itself.
  *
  * More module texts (devices)
  *   GetDriverText(3, a) the port of module a as nivral.ini writes it,
@@ -82,7 +90,10 @@
  * lock and calls the clock callbacks with that lock held, so a callback must
  * not call back into the library. With kind=devices in nivral.ini each
  * connection has its own thread: writes return at once, ReadModuleValue(21)
- * and QueryModule wait (each exchange at most 2 s); ReloadDriverSettings
+ * and QueryModule wait (each exchange at most 2 s); WriteModuleValue(26, n)
+ * hands the move to the selector's thread, which asks the position until it
+ * is n (within the profile's timeout; else the fault of module 26); without
+ * a [selector] in nivral.ini there is no sample selector. ReloadDriverSettings
  * must not run while another thread is inside the library.
  */
 #ifndef NIVRAL_H
@@ -122,6 +133,8 @@ NIVRAL_API void nivral_set_clock(void* context, nivral_now_ms_fn now_ms,
                                  nivral_advance_ms_fn advance_ms);
 /* Optional; see "Faults" above. */
 NIVRAL_API int nivral_last_fault(uint16_t address, char* text, size_t size);
+/* Optional; see "Faults" above. */
+NIVRAL_API int nivral_last_notice(uint16_t address, char* text, size_t size);
 
 NIVRAL_API nivral_real6 QueryModule(uint16_t address, nivral_real6 code);
 NIVRAL_API void SetModuleParameter(uint16_t address, nivral_real6 value);

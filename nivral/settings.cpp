@@ -123,6 +123,11 @@ const std::map<std::string, Setter>& keys() {
          }},
         {"selector.port", text(&DeviceModuleSettings::port, &Settings::selectorDevice)},
         {"selector.profile", text(&DeviceModuleSettings::profile, &Settings::selectorDevice)},
+        {"selector.positions",
+         [](Settings& s, std::string_view v) {
+             if (auto d = number(v, 1, kMaxPositions); d && *d == std::floor(*d))
+                 s.selectorPositions = static_cast<int>(*d);
+         }},
     };
     return table;
 }

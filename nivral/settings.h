@@ -69,6 +69,7 @@ struct Settings {
     DeviceModuleSettings selectorDevice;  // [selector] port, profile
     double amperesPerVolt = 0.0;          // [meter] amperes_per_volt (a voltmeter's scale)
     int relays = 8;                       // [valves] relays: 2, 4, 8 or 16
+    int selectorPositions = 0;            // [selector] positions; 0: the device says
 };
 
 // Parses the text of a nivral.ini (lines may end with CR LF).

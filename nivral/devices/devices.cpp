@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <thread>
 #include <utility>
 
 namespace nivral {
@@ -18,6 +19,8 @@ constexpr int kMeterSetup = 40, kRange = 44, kFullScale = 46;
 constexpr auto kIdentifyTime = std::chrono::milliseconds(2000);
 // A module found not ready is asked again at most this often.
 constexpr auto kRetryAfter = std::chrono::milliseconds(1000);
+// How often a moving sample selector is asked where it is.
+constexpr auto kPollSelector = std::chrono::milliseconds(20);
 constexpr double kNotARealReading = std::numeric_limits<double>::quiet_NaN();
 
 // The meter's set-up (once per opening) and its range (when it changed).
@@ -62,6 +65,7 @@ void Devices::configure(const Settings& settings) {
     owner_.setPath(OwnerRecord::choosePath(settings.ownerFile));
     amperesPerVolt_ = settings.amperesPerVolt;
     relays_ = settings.relays;
+    selectorPositions_ = settings.selectorPositions;
     fullScale_ = settings.fullScaleV;
     range_ = settings.rangeUa * 1e-6;
 
@@ -96,6 +100,12 @@ void Devices::configure(const Settings& settings) {
             std::fprintf(stderr, "nivral: %s is not ready: %s\n", m.words, m.problem.c_str());
             continue;
         }
+        if (e.address == kSelector && m.none()) {
+            // No sample selector: the operator moves the sample line.
+            m.absent = true;
+            m.identity = Identity::NotReady;
+            continue;
+        }
         if (m.none() || m.port.empty()) {
             // Set by hand: present, and nothing is opened or sent.
             m.profileName = "none";
@@ -109,7 +119,7 @@ void Devices::configure(const Settings& settings) {
             const bool speaks = e.address == kMeter    ? profile->speaksMeter()
                                 : e.address == kDac    ? profile->speaksDac()
                                 : e.address == kValves ? profile->speaksValves()
-                                                       : false;
+                                                       : profile->speaksSelector();
             if (!speaks)
                 why = "the profile " + m.profileName + " has no commands for a " + m.words;
             else if (e.address == kMeter && profile->scaleFromIni && !(amperesPerVolt_ > 0))
@@ -170,11 +180,18 @@ void Devices::identify(Module& m, Deadline deadline) {
                 why = "answered as \"" + answer + "\"";
             }
         }
+        // A sample selector also says how many positions it has.
+        int positions = 0;
+        if (ok && address == kSelector && !link.profile().positions.empty()) {
+            auto reply = link.query(link.profile().positions, std::min(deadline, link.deadline()));
+            if (auto n = reply ? trailingNumber(*reply) : std::nullopt) positions = *n;
+        }
         if (!ok && why.empty()) why = link.why();
         std::lock_guard lock(mutex_);
         Module* m = module(address);
         m->identity = ok ? Identity::Ready : Identity::NotReady;
         m->identityText = ok ? answer : std::string();
+        if (ok) m->positions = positions;
         m->reason = ok ? std::string() : why;
         // Said once on stderr too, beside the program's "System not ready".
         if (!ok && m->reported != why)
@@ -194,12 +211,17 @@ void Devices::waitIdentified(Deadline deadline) {
 }
 
 double Devices::queryModule(int address, double code) {
+    if (address == kSelector && code == 7.0) {
+        if (queryModule(kSelector, 5.0) != 11.0) return 0.0;
+        std::lock_guard lock(mutex_);
+        return selectorPositions_ > 0 ? selectorPositions_ : module(kSelector)->positions;
+    }
     if (code != 5.0) return 0.0;
     if (address == kTimer) return 11.0;
     {
         std::lock_guard lock(mutex_);
         Module* m = module(address);
-        if (!m) return 0.0;
+        if (!m || m->absent) return 0.0;
         if (m->identity == Identity::Ready) return 11.0;
         if (!m->problem.empty()) return 0.0;
         // During a run the answer is what is known: nobody waits on a device.
@@ -235,6 +257,14 @@ std::string Devices::takeFault(int address) {
     Module* m = module(address);
     if (!m) return {};
     return cut(std::exchange(m->fault, std::string()));
+}
+
+std::string Devices::takeNotice(int address) {
+    noticesTaken_ = true;
+    std::lock_guard lock(mutex_);
+    Module* m = module(address);
+    if (!m) return {};
+    return cut(std::exchange(m->notice, std::string()));
 }
 
 bool Devices::mayControl() { return owner_.mayControl(); }
@@ -339,7 +369,8 @@ std::string Devices::getDriverText(int item, double argument) {
         }
     }
     Module* m = module(address);
-    if (!m) return {};
+    // No sample selector: its profile is none, and it has no name.
+    if (!m || (m->absent && item != 4)) return {};
     switch (item) {
         case 1: {
             std::string name = m->profileName;
@@ -369,6 +400,7 @@ std::string Devices::setDriverText(int item, const std::string& text) {
         const std::string owner = owner_.claim(text);
         std::lock_guard lock(mutex_);
         overflowReported_ = false;  // a new run reports its first overflow again
+        for (Module& m : modules_) m.notice.clear();
         claimed_ = owner == text;
         return cut(owner);
     }
@@ -382,8 +414,55 @@ std::string Devices::setDriverText(int item, const std::string& text) {
     return cut(owner_.ownerText());
 }
 
+void Devices::moveSelector(int position) {
+    Module* m = module(kSelector);
+    if (!m->connection || !m->problem.empty()) return;
+    const int positions = selectorPositions_ > 0 ? selectorPositions_ : m->positions;
+    if (position < 1 || (positions > 0 && position > positions)) {
+        setFault(kSelector,
+                 "there is no position " + std::to_string(position) +
+                     (positions > 0 ? " (1 to " + std::to_string(positions) + ")" : std::string()));
+        return;
+    }
+    m->connection->post([this, position](Link& link) {
+        // The move and its arrival within the profile's timeout.
+        const Profile& p = link.profile();
+        const Deadline d = link.deadline();
+        bool ok = link.ensureOpen(d) && link.command(fillIn(p.move, position), d);
+        int at = 0;
+        while (ok && at != position) {
+            auto reply = link.query(p.position, d);
+            ok = reply.has_value();
+            // A reply that is no position (an answer to the move) is passed over.
+            if (ok) at = trailingNumber(*reply).value_or(at);
+            if (ok && at != position) {
+                if (std::chrono::steady_clock::now() + kPollSelector >= d) break;
+                std::this_thread::sleep_for(kPollSelector);
+            }
+        }
+        std::string why = link.why();
+        if (ok && at != position) {
+            ok = false;
+            why = "did not reach position " + std::to_string(position) + " within " +
+                  std::to_string(p.timeoutMs) + " ms (at " + std::to_string(at) + ")";
+        }
+        std::lock_guard lock(mutex_);
+        if (!ok)
+            setFault(kSelector, why);
+        else
+            clearFault(kSelector);
+    });
+}
+
 void Devices::writeModuleValue(int address, double value) {
-    if (address != kDac || !std::isfinite(value) || !mayControl()) return;
+    if (!std::isfinite(value) || !mayControl()) return;
+    if (address == kSelector) {
+        std::lock_guard lock(mutex_);
+        const double n = std::round(value);
+        moveSelector(std::fabs(value - n) < 1e-9 && std::fabs(n) < 1e6 ? int(n) : 0);
+        return;
+    }
+    if (address != kDac) return;
     std::lock_guard lock(mutex_);
     volts_ = std::clamp(value, -fullScale_, fullScale_);
     syncDac();
@@ -424,10 +503,13 @@ void Devices::writeModuleByte(int address, std::uint8_t value) {
                 const double full = p.currentRanges.empty() ? range : target;
                 if (!overflowReported_) {
                     overflowReported_ = true;
-                    std::fprintf(stderr,
-                                 "nivral: current meter on %s: a reading beyond the range (%s), "
-                                 "stored as the full scale %g A\n",
-                                 module(kMeter)->port.c_str(), reply->c_str(), full);
+                    char scale[32];
+                    std::snprintf(scale, sizeof scale, "%g", full);
+                    Module* meter = module(kMeter);
+                    meter->notice = "current meter on " + meter->port +
+                                    ": a reading beyond the range (" + *reply +
+                                    "), stored as the full scale " + scale + " A";
+                    if (!noticesTaken_) std::fprintf(stderr, "nivral: %s\n", meter->notice.c_str());
                 }
                 amperes = std::copysign(full, amperes);
             } else if (p.scaleFromIni) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -44,6 +45,11 @@ class Devices {
     // The fault of module `address` not yet taken ("current meter on
     // serial:/dev/ttyUSB0: no answer within 1000 ms"); empty when none.
     std::string takeFault(int address);
+    // What the user should know of module `address` that is no fault (a
+    // reading beyond the range, once per run), not yet taken; empty when
+    // none. Once a caller has asked, the library no longer says it on stderr.
+    std::string takeNotice(int address);
+    bool noticesTaken() const { return noticesTaken_; }
 
     TimeBase& time() { return time_; }
 
@@ -61,6 +67,9 @@ class Devices {
         std::string reason;  // why it is not ready
         std::string fault;   // the last fault, until taken
         std::string lastFault;
+        std::string notice;    // until taken
+        bool absent = false;   // a sample selector nivral.ini does not name
+        int positions = 0;     // a sample selector's, as its device said
         std::string reported;  // the not-ready reason last said on stderr
         bool none() const { return profileName == "none"; }
     };
@@ -75,6 +84,7 @@ class Devices {
     bool mayControl();
     void syncMeter();
     void syncDac();
+    void moveSelector(int position);
 
     std::mutex mutex_;
     std::condition_variable identified_;
@@ -83,6 +93,7 @@ class Devices {
     OwnerRecord owner_;
     double amperesPerVolt_ = 0.0;
     int relays_ = 8;
+    int selectorPositions_ = 0;  // [selector] positions; 0: the device's answer
     std::chrono::steady_clock::time_point lastTry_{};  // the last identity retry
     Deadline startDeadline_{};                         // the start-up identification ends by then
 
@@ -92,6 +103,7 @@ class Devices {
     double volts_ = 0.0;
     std::uint64_t dacGeneration_ = 0;  // the newest voltage handed to the DAC's worker
     bool overflowReported_ = false;
+    std::atomic<bool> noticesTaken_{false};
     bool claimed_ = false;  // this process owns the instrument (a run)
 
     std::optional<std::future<double>> reading_;

@@ -149,6 +149,9 @@ const std::map<std::string, Setter>& keys() {
         {"dac.on", textField(&Profile::voltageOn)},
         {"dac.off", textField(&Profile::voltageOff)},
         {"valves.pattern", textField(&Profile::pattern)},
+        {"selector.move", textField(&Profile::move)},
+        {"selector.position", textField(&Profile::position)},
+        {"selector.positions", textField(&Profile::positions)},
     };
     return table;
 }
@@ -195,7 +198,7 @@ std::optional<Profile> parseProfile(std::string_view text, std::string name, std
             section = close == std::string_view::npos ? std::string{}
                                                       : lower(trim(line.substr(1, close - 1)));
             if (section != "device" && section != "meter" && section != "dac" &&
-                section != "valves") {
+                section != "valves" && section != "selector") {
                 why = "line " + std::to_string(number) + ": unknown section";
                 return std::nullopt;
             }
@@ -217,8 +220,12 @@ std::optional<Profile> parseProfile(std::string_view text, std::string name, std
             return std::nullopt;
         }
     }
-    if (!p.speaksMeter() && !p.speaksDac() && !p.speaksValves()) {
-        why = "it has no [meter] read, [dac] set or [valves] pattern";
+    if (!p.move.empty() != !p.position.empty()) {
+        why = "[selector] needs both move and position";
+        return std::nullopt;
+    }
+    if (!p.speaksMeter() && !p.speaksDac() && !p.speaksValves() && !p.speaksSelector()) {
+        why = "it has no [meter] read, [dac] set, [valves] pattern or [selector] move";
         return std::nullopt;
     }
     return p;
@@ -308,6 +315,16 @@ std::optional<double> parseReading(std::string_view reply, const std::string& un
         if (tail == lower(unit)) field = trim(field.substr(0, field.size() - unit.size()));
     }
     return number(field);
+}
+
+std::optional<int> trailingNumber(std::string_view reply) {
+    reply = trim(reply);
+    std::size_t start = reply.size();
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(reply[start - 1]))) --start;
+    if (start == reply.size() || reply.size() - start > 6) return std::nullopt;
+    int n = 0;
+    std::from_chars(reply.data() + start, reply.data() + reply.size(), n);
+    return n;
 }
 
 }  // namespace nivral

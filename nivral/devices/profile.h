@@ -51,9 +51,15 @@ struct Profile {
     // [valves]
     std::string pattern;  // with {hex}
 
+    // [selector]
+    std::string move;       // with {value}: go to that position
+    std::string position;   // the query of the current position
+    std::string positions;  // the query of the number of positions (optional)
+
     bool speaksMeter() const { return !read.empty(); }
     bool speaksDac() const { return !voltageSet.empty(); }
     bool speaksValves() const { return !pattern.empty(); }
+    bool speaksSelector() const { return !move.empty() && !position.empty(); }
 };
 
 // Parses a profile's text; nullopt and `why` (with the line number) when
@@ -84,5 +90,9 @@ bool matches(std::string_view pattern, std::string_view text);
 // The value of a reply: the first comma-separated field, blanks trimmed,
 // `unit` taken off its end when it is there; nullopt when that is no number.
 std::optional<double> parseReading(std::string_view reply, const std::string& unit);
+
+// The whole number a reply ends with ("CP03", "NP = 16" -> 3, 16), blanks
+// trimmed; nullopt when it ends with no digit.
+std::optional<int> trailingNumber(std::string_view reply);
 
 }  // namespace nivral

@@ -159,6 +159,11 @@ bool AcquisitionEngine::newRun() {
     setValves(data_.valves.steps.empty() ? std::uint8_t(0) : data_.valves.steps.front().pattern);
 
     configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
+    // What an earlier run left unsaid is not this run's.
+    instrument_.lastNotice(module::kCurrentMeter);
+    readNotice_.clear();
+    noticeSaid_ = false;
+    host_.reportDeviceNotice({});
 
     runStart_ = now();
     cursor_.cycleStart = runStart_;
@@ -238,9 +243,10 @@ void AcquisitionEngine::stampReadStart(TickPlan& plan) {
 }
 
 std::string AcquisitionEngine::deviceFault() {
-    // The valves and the voltage were written before the reading: their
-    // faults count as well.
-    for (int address : {module::kCurrentMeter, module::kValves, module::kDac})
+    // The valves, the voltage and the sample selector were written before
+    // the reading: their faults count as well.
+    for (int address :
+         {module::kCurrentMeter, module::kValves, module::kDac, module::kSampleSelector})
         if (std::string fault = instrument_.lastFault(address); !fault.empty()) return fault;
     return {};
 }
@@ -261,6 +267,8 @@ double AcquisitionEngine::readMeter(const TickPlan& plan) {
         sum = roundReal6(sum + clampReading(reading, plan.range));
     } while (clock_.milliseconds() - loopStart <= plan.windowMs);
     readFault_ = deviceFault();
+    if (std::string notice = instrument_.lastNotice(module::kCurrentMeter); !notice.empty())
+        readNotice_ = std::move(notice);
     return roundReal6(sum / n);
 }
 
@@ -272,6 +280,10 @@ void AcquisitionEngine::finishTick(const TickPlan& plan, double mean) {
         if (state_ == RunState::Measuring) pause();
         host_.reportDeviceFault(fault);
         return;
+    }
+    if (!readNotice_.empty()) {
+        const std::string notice = std::exchange(readNotice_, std::string());
+        if (!std::exchange(noticeSaid_, true)) host_.reportDeviceNotice(notice);
     }
     elapsed_ = plan.elapsed;
     filtered_ = roundReal6(weights_.a * filtered_ + weights_.b * mean);

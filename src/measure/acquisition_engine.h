@@ -184,6 +184,9 @@ class AcquisitionEngine {
     // A device fault met by the reading loop (on the acquisition thread),
     // handed to finishTick with the mean.
     std::string readFault_;
+    // The same for a notice of the meter (said once per run).
+    std::string readNotice_;
+    bool noticeSaid_ = false;
 };
 
 }  // namespace velmor

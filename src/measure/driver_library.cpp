@@ -157,6 +157,7 @@ DriverLibrary::DriverLibrary(const std::string& path) : path_(path) {
     version_ = version;
     setClock_ = dlsym(handle, "nivral_set_clock");
     lastFault_ = dlsym(handle, "nivral_last_fault");
+    lastNotice_ = dlsym(handle, "nivral_last_notice");
     api_ = std::move(api);
     handle_ = handle;
 }
@@ -236,14 +237,27 @@ void DriverLibrary::reloadDriverSettings() {
     if (api_) api_->reloadDriverSettings();
 }
 
-std::string DriverLibrary::lastFault(int address) {
-    if (!api_ || !lastFault_) return {};
+namespace {
+
+// One text of nivral_last_fault or nivral_last_notice (the same signature).
+std::string takeText(void* symbol, int address) {
+    if (!symbol) return {};
     std::array<char, NIVRAL_TEXT_MAX + 1> text{};
-    if (!reinterpret_cast<LastFaultFn>(lastFault_)(static_cast<std::uint16_t>(address), text.data(),
-                                                   text.size()))
+    if (!reinterpret_cast<LastFaultFn>(symbol)(static_cast<std::uint16_t>(address), text.data(),
+                                               text.size()))
         return {};
     text.back() = '\0';
     return text.data();
+}
+
+}  // namespace
+
+std::string DriverLibrary::lastFault(int address) {
+    return api_ ? takeText(lastFault_, address) : std::string();
+}
+
+std::string DriverLibrary::lastNotice(int address) {
+    return api_ ? takeText(lastNotice_, address) : std::string();
 }
 
 }  // namespace velmor

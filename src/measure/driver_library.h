@@ -90,6 +90,8 @@ class DriverLibrary final : public Instrument {
     void reloadDriverSettings() override;
     // Through the optional nivral_last_fault; empty without it.
     std::string lastFault(int address) override;
+    // Through the optional nivral_last_notice; empty without it.
+    std::string lastNotice(int address) override;
 
   private:
     struct Api;  // the resolved entry points
@@ -103,6 +105,7 @@ class DriverLibrary final : public Instrument {
     std::unique_ptr<Api> api_;
     void* setClock_ = nullptr;
     void* lastFault_ = nullptr;
+    void* lastNotice_ = nullptr;
     Clock* clock_ = nullptr;
 };
 

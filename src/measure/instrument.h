@@ -16,6 +16,7 @@ namespace module {
 inline constexpr int kCurrentMeter = 21;
 inline constexpr int kTimer = 24;
 inline constexpr int kValves = 25;
+inline constexpr int kSampleSelector = 26;  // optional
 inline constexpr int kDac = 27;
 inline constexpr int kMeterSetup = 40;    // SetModuleParameter(40, 21.0)
 inline constexpr int kCurrentRange = 44;  // amperes
@@ -47,6 +48,10 @@ class Instrument {
     // module, its port and the reason), empty when there is none. A reading
     // that failed is no reading: the caller asks after each one. Given once.
     virtual std::string lastFault(int /*address*/) { return {}; }
+    // What the user should know of module `address` that is no fault (a
+    // reading beyond the range, stored as its full scale), empty when there
+    // is nothing; given once. The run goes on.
+    virtual std::string lastNotice(int /*address*/) { return {}; }
 };
 
 }  // namespace velmor

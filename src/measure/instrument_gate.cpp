@@ -41,4 +41,9 @@ std::string InstrumentGate::lastFault(int address) {
     return inner_.lastFault(address);
 }
 
+std::string InstrumentGate::lastNotice(int address) {
+    std::lock_guard lock(mutex_);
+    return inner_.lastNotice(address);
+}
+
 }  // namespace velmor

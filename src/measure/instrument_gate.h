@@ -31,6 +31,7 @@ class InstrumentGate final : public Instrument {
     void writeModuleByte(int address, std::uint8_t value) override;
     void reloadDriverSettings() override;
     std::string lastFault(int address) override;
+    std::string lastNotice(int address) override;
 
   private:
     Instrument& inner_;

@@ -45,6 +45,10 @@ class RunHost {
     // A device failed during the run, which is now paused with its data
     // kept: one line naming the module, its port and the reason.
     virtual void reportDeviceFault(const std::string& /*text*/) {}
+    // Something the user should know that is no fault (a reading beyond the
+    // range, stored as its full scale): once per run, the run goes on. An
+    // empty text at the start of a fresh run takes the last one away.
+    virtual void reportDeviceNotice(const std::string& /*text*/) {}
 };
 
 }  // namespace velmor

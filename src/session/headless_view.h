@@ -52,7 +52,9 @@ class HeadlessView final : public SessionView {
     // What is said when the run's journal fails or holds the run again, as
     // it happens (velmor-tool measure prints it on stderr).
     std::function<void(const std::string& message)> onJournalMessage;
-    std::string fault;          // the device fault that paused the run
+    std::string fault;  // the device fault that paused the run
+    // A notice of a device (a reading beyond the range), as it happens.
+    std::function<void(const std::string& notice)> onDeviceNotice;
 
     // SessionView
     void showStatusField(int, const std::string&) override {}
@@ -66,6 +68,9 @@ class HeadlessView final : public SessionView {
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;
     void showDeviceFault(const std::string& text) override { fault = text; }
+    void showDeviceNotice(const std::string& text) override {
+        if (!text.empty() && onDeviceNotice) onDeviceNotice(text);
+    }
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override { armed_ = false; }
     void postToSession(std::function<void()> job) override;

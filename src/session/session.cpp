@@ -261,6 +261,7 @@ void Session::valveCycleStarting(std::int64_t cycle) {
     if (follower_) follower_->valveCycleStarting(cycle);
 }
 void Session::reportDeviceFault(const std::string& text) { view_->showDeviceFault(text); }
+void Session::reportDeviceNotice(const std::string& text) { view_->showDeviceNotice(text); }
 
 void Session::startSamplingTimer(int intervalMs) {
     schedule_.start(clock_.milliseconds(), intervalMs);

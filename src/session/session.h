@@ -197,6 +197,7 @@ class Session : private RunHost {
     void endZoomForRun(MethodParams& method) override;
     void valveCycleStarting(std::int64_t cycle) override;
     void reportDeviceFault(const std::string& text) override;
+    void reportDeviceNotice(const std::string& text) override;
 
     void deriveStartState();
     // The journal follows the run from `before` to the state now.

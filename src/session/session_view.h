@@ -48,6 +48,9 @@ class SessionView {
     virtual void saveForQuestion() {}
     // A device failed and the run is paused (one line: module, port, reason).
     virtual void showDeviceFault(const std::string& /*text*/) {}
+    // Something the user should know that is no fault, once per run (one
+    // line: module, port, what happened); empty: a fresh run, nothing to show.
+    virtual void showDeviceNotice(const std::string& /*text*/) {}
 
     // The event loop. The sampling timer fires once, `delayMs` from now,
     // by calling Session::timerFired (a later start replaces an earlier one).

@@ -146,6 +146,7 @@ int runMeasure(const MeasureOptions& options) {
         view.onJournalMessage = [](const std::string& message) {
             std::cerr << "velmor-tool: " << message << "\n";
         };
+        view.onDeviceNotice = view.onJournalMessage;  // a reading beyond the range
         end = view.measure(options.seconds);
         deviceFault = view.fault;
         if (end == HeadlessEnd::NotStarted)

@@ -200,6 +200,7 @@ int runSequence(const SequenceOptions& options) {
         view.onJournalMessage = [](const std::string& message) {
             std::cerr << "velmor-tool: " << message << "\n";
         };
+        view.onDeviceNotice = view.onJournalMessage;  // a reading beyond the range
         SequenceKeeping keeping{checkpointPath, SequenceCheckpoint{tablePath, {}, 0, "", ""}, 0};
         if (resumed) {
             keeping = resumed->keeping;

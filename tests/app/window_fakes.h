@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -64,6 +65,11 @@ class FakeInstrument : public Instrument {
         calls.push_back({"byte", address, double(value), {}});
     }
     void reloadDriverSettings() override { calls.push_back({"reload", 0, 0.0, {}}); }
+    // What the next look for a notice of the meter gives, once.
+    std::string meterNotice;
+    std::string lastNotice(int address) override {
+        return address == 21 ? std::exchange(meterNotice, std::string()) : std::string();
+    }
 
     // The bytes written to `address`, in order.
     std::vector<int> bytesTo(int address) const {

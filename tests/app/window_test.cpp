@@ -612,6 +612,46 @@ TEST(WindowReset, ResetMeasurementStopsAndEmpties) {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmor"));
 }
 
+// A reading beyond the range is marked beside the status fields once per
+// run, with no message box, and the run goes on; a fresh run takes it away.
+TEST(WindowStatus, AReadingBeyondTheRangeIsMarkedAndTheRunGoesOn) {
+    WindowRig rig;
+    rig.instrument.clock = &rig.clock;  // each reading takes 1 ms
+    auto w = rig.makeWindow();
+    QLabel* mark = w->deviceNotice();
+    ASSERT_NE(mark, nullptr);
+    const std::string text =
+        "current meter on serial:/dev/ttyUSB0: a reading beyond the range (+9.9E37), stored as "
+        "the full scale 2e-06 A";
+    w->command(201);
+    ASSERT_EQ(w->session().runState(), RunState::Measuring);
+    auto tick = [&] {
+        rig.clock.advance(1000);
+        w->session().tick();
+        QCoreApplication::processEvents();
+    };
+    tick();
+    EXPECT_TRUE(mark->isHidden());
+    rig.instrument.meterNotice = text;
+    tick();
+    rig.instrument.meterNotice = text;
+    tick();
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_EQ(mark->text(), "Beyond the range");
+    EXPECT_EQ(mark->toolTip().toStdString(), text);
+    EXPECT_EQ(mark->geometry().top(), w->statusField(901)->geometry().top());
+    EXPECT_FALSE(mark->geometry().intersects(w->journalWarning()->geometry()));
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    EXPECT_EQ(w->session().runState(), RunState::Measuring);
+    EXPECT_EQ(w->session().points().size(), 3u);
+    w->command(203);
+    EXPECT_FALSE(mark->isHidden());  // still to be seen after Stop
+    w->session().dataModified() = false;
+    w->command(201);
+    EXPECT_TRUE(mark->isHidden());
+    w->command(203);
+}
+
 TEST(WindowConfig, OnlyConfigWriteWritesVelmorIni) {
     WindowRig rig;
     Configuration cfg = Configuration::defaults();

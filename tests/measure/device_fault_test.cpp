@@ -34,11 +34,14 @@ class FaultyInstrument : public testing::FakeInstrument {
         }
         return v;
     }
-    std::string lastFault(int address) override {
-        auto it = faults.find(address);
-        if (it == faults.end()) return {};
+    std::map<int, std::string> notices;
+    std::string lastFault(int address) override { return take(faults, address); }
+    std::string lastNotice(int address) override { return take(notices, address); }
+    static std::string take(std::map<int, std::string>& texts, int address) {
+        auto it = texts.find(address);
+        if (it == texts.end()) return {};
         std::string text = it->second;
-        faults.erase(it);
+        texts.erase(it);
         return text;
     }
 };
@@ -46,7 +49,9 @@ class FaultyInstrument : public testing::FakeInstrument {
 class FaultHost : public testing::RecordingHost {
   public:
     std::vector<std::string> faults;
+    std::vector<std::string> notices;
     void reportDeviceFault(const std::string& text) override { faults.push_back(text); }
+    void reportDeviceNotice(const std::string& text) override { notices.push_back(text); }
 };
 
 struct Bench {
@@ -76,7 +81,8 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
         const char* name;
         int module;  // 0: the meter fails inside the reading loop
     };
-    for (const Case& c : {Case{"meter", 0}, Case{"valves", 25}, Case{"dac", 27}}) {
+    for (const Case& c :
+         {Case{"meter", 0}, Case{"valves", 25}, Case{"dac", 27}, Case{"selector", 26}}) {
         Bench b;
         b.config.method.setDamping(0);
         b.engine.computeDampingWeights();
@@ -85,7 +91,9 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
         b.tick();
         b.tick();
         ASSERT_EQ(b.points.size(), 2u) << c.name;
-        const std::string text = std::string(c.module == 25 ? "valve controller" : "DAC") +
+        const std::string text = std::string(c.module == 25   ? "valve controller"
+                                             : c.module == 26 ? "sample selector"
+                                                              : "DAC") +
                                  " on tcp:10.0.0.7:5025: the port is gone (closed)";
         if (c.module == 0)
             b.instrument.failAtReading = b.instrument.readings + 3;
@@ -110,6 +118,43 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
         EXPECT_EQ(b.host.faults.size(), 1u);
         for (const DataPoint& p : b.points) EXPECT_GT(p.current, 0.0);
     }
+}
+
+// A reading beyond the range is stored (the library gives its full scale)
+// and said once per run; the run goes on.
+TEST(DeviceNotices, AReadingBeyondTheRangeIsSaidOncePerRunAndTheRunGoesOn) {
+    Bench b;
+    b.config.method.setDamping(0);
+    b.engine.computeDampingWeights();
+    b.instrument.reading = [](long) { return 2e-6; };
+    const std::string text =
+        "current meter on serial:/dev/ttyUSB0: a reading beyond the range (+9.900000E+37), "
+        "stored as the full scale 2e-06 A";
+    b.engine.run();
+    EXPECT_EQ(b.host.notices, std::vector<std::string>{""});  // a fresh run: nothing shown
+    b.tick();
+    b.instrument.notices[21] = text;
+    b.tick();
+    b.instrument.notices[21] = text;  // the same run: not said again
+    b.tick();
+    EXPECT_EQ(b.engine.state(), RunState::Measuring);
+    EXPECT_EQ(b.points.size(), 3u);
+    EXPECT_NEAR(b.points.back().current, 2e-6, 1e-15);  // a stored Real6
+    EXPECT_TRUE(b.host.faults.empty());
+    EXPECT_EQ(b.host.notices, (std::vector<std::string>{"", text}));
+    // After a pause the run is the same run; a new run says it again.
+    b.engine.pause();
+    b.engine.run();
+    b.instrument.notices[21] = text;
+    b.tick();
+    EXPECT_EQ(b.host.notices.size(), 2u);
+    b.engine.stop();
+    b.instrument.notices[21] = "left over";  // what no run of this engine said
+    b.engine.run();
+    b.tick();
+    b.instrument.notices[21] = text;
+    b.tick();
+    EXPECT_EQ(b.host.notices, (std::vector<std::string>{"", text, "", text}));
 }
 
 TEST(DeviceTexts, ModuleInformationShowsIdentityAndPortOrWhy) {

@@ -158,6 +158,33 @@ TEST_F(DevicesTool, StoresWhatTheMeterServedAndDrivesSourceAndValves) {
     EXPECT_EQ(patterns.back(), hex(program.stopPattern));
 }
 
+TEST_F(DevicesTool, AReadingBeyondTheRangeIsStoredAsFullScaleAndSaidOnce) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator relays(ProtocolSimulator::Kind::Numato);
+    // Whole ticks beyond the range, twice in the run.
+    meter.setReading(
+        [](int i) { return (i >= 1000 && i < 3000) || (i >= 5000 && i < 7000) ? 9.9e37 : 1e-7; });
+    writeIni("serial:" + meter.path(), "serial:" + relays.path());
+    ASSERT_EQ(tool("run.vlm --virtual-clock --seconds 12"), 0) << err;
+    EXPECT_EQ(out.find("paused"), std::string::npos) << out;
+    const std::string said = "current meter on serial:" + meter.path() +
+                             ": a reading beyond the range (+9.900000E+37), stored as the full "
+                             "scale ";
+    const auto at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("beyond the range", at + said.size()), std::string::npos) << err;
+    const double fullScale = std::strtod(err.c_str() + at + said.size(), nullptr);
+    ASSERT_GT(fullScale, 1e-7);
+    const PointCollection stored = points();
+    ASSERT_GE(stored.size(), 11u);
+    std::size_t atFullScale = 0;
+    for (const DataPoint& p : stored) {
+        EXPECT_LE(p.current, fullScale * (1 + 1e-9));
+        if (std::fabs(p.current - fullScale) <= 1e-9 * fullScale) ++atFullScale;
+    }
+    EXPECT_GE(atFullScale, 2u);
+}
+
 TEST_F(DevicesTool, AFailingMeterEndsTheRunWithItsFaultAndKeepsTheData) {
     struct Case {
         const char* name;
@@ -210,6 +237,28 @@ TEST_F(DevicesTool, AFailingMeterEndsASequenceUnfinishedWithItsFault) {
     EXPECT_FALSE(fs::exists(dir / "series.results.csv"));
     EXPECT_FALSE(fs::exists(dir / "series.samples.csv"));
     EXPECT_TRUE(fs::exists(dir / "series.sequence"));
+}
+
+TEST_F(DevicesTool, ASequenceMovesTheSampleSelectorToEachRowsPosition) {
+    ProtocolSimulator meter(ProtocolSimulator::Kind::Keithley6487);
+    ProtocolSimulator selector(ProtocolSimulator::Kind::Selector);
+    std::ofstream(dir / "nivral.ini")
+        << "[instrument]\nkind=devices\n[meter]\nport=serial:" << meter.path()
+        << "\nprofile=keithley-6487\n[dac]\nport=serial:" << meter.path()
+        << "\nprofile=keithley-6487\n[selector]\nport=serial:" << selector.path()
+        << "\nprofile=vici-multiposition\n";
+    // Moved at the start of each row's first injection only.
+    std::ofstream(dir / "series.csv")
+        << "file,name,role,concentration,injections,position\n"
+           ",Standard 1,standard,1,2,3\n,Standard 2,standard,2,1,1\n,Sample,sample,,1,5\n";
+    // The simulated meter gives no peaks: the rows are flagged (exit 1).
+    const int exit = tool("series.csv --virtual-clock", "sequence");
+    EXPECT_TRUE(exit == 0 || exit == 1) << out << err;
+    EXPECT_EQ(err.find("sample selector"), std::string::npos) << err;
+    EXPECT_EQ(selector.moves(), (std::vector<int>{3, 1, 5}));
+    const auto reported = selector.reported();
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), 5);
 }
 
 TEST_F(DevicesTool, ASilentDeviceAtStartIsNotReady) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "devices/profile.h"
 #include "nivral_fixture.h"
@@ -118,15 +121,129 @@ TEST_F(Devices, AReadingBeyondTheRangeIsItsFullScale) {
     ProtocolSimulator::Faults f;
     f.overflowAt = 1;
     sim.setFaults(f);
-    sim.setReading([](int) { return -1e-7; });
-    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + port(sim, "k") +
-             "\nprofile=keithley-6487\n");
+    // Readings 1 and 3 beyond the range, then 5 in the next run.
+    sim.setReading([](int i) { return i == 3 ? -9.9e37 : i == 5 ? 9.9e37 : -1e-7; });
+    const std::string p = port(sim, "k");
+    writeIni("[instrument]\nkind=devices\n[meter]\nport=" + p + "\nprofile=keithley-6487\n");
     DriverLibrary& d = claimed();
     d.setModuleParameter(40, 21.0);
     d.setModuleParameter(44, 1.5e-7);
     EXPECT_NEAR(reading(), -1e-7, 1e-18);
+    EXPECT_TRUE(d.lastNotice(21).empty());
     EXPECT_NEAR(reading(), 2e-7, 1e-18);  // the 200 nA range
+    // Said once per run, as a notice and not as a fault.
+    EXPECT_EQ(d.lastNotice(21), "current meter on " + p +
+                                    ": a reading beyond the range (+9.900000E+37), stored as "
+                                    "the full scale 2e-07 A");
+    EXPECT_TRUE(d.lastNotice(21).empty());
+    EXPECT_NEAR(reading(), -1e-7, 1e-18);
+    EXPECT_NEAR(reading(), -2e-7, 1e-18);  // with its sign
+    EXPECT_TRUE(d.lastNotice(21).empty());
     EXPECT_TRUE(d.lastFault(21).empty());
+    // The next run says its first one again.
+    d.setDriverText(2, "");
+    d.setDriverText(2, "Velmor");
+    EXPECT_NEAR(reading(), -1e-7, 1e-18);
+    EXPECT_NEAR(reading(), 2e-7, 1e-18);
+    EXPECT_NE(d.lastNotice(21).find("beyond the range"), std::string::npos);
+    for (int a : {24, 25, 26, 27}) EXPECT_TRUE(d.lastNotice(a).empty()) << a;
+}
+
+// Waits (at most 5 s) for what a device's worker does on its own.
+template <class Done>
+bool eventually(Done done) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(Devices, ASampleSelectorGoesToEachPositionAndWaitsUntilThere) {
+    ProtocolSimulator sim(Kind::Selector);
+    const std::string p = port(sim, "vici");
+    writeIni("[instrument]\nkind=devices\n[selector]\nport=" + p +
+             "\nprofile=vici-multiposition\n");
+    DriverLibrary& d = claimed();
+    EXPECT_EQ(d.queryModule(26, 5.0), 11.0);
+    EXPECT_EQ(d.queryModule(26, 7.0), 10.0);  // its NP answer
+    EXPECT_EQ(d.getDriverText(5, 26), "CP01");
+    d.writeModuleValue(26, 3.0);
+    d.writeModuleValue(26, 5.0);
+    ASSERT_TRUE(eventually([&] { return !sim.reported().empty() && sim.reported().back() == 5; }));
+    EXPECT_EQ(sim.moves(), (std::vector<int>{3, 5}));
+    // Each move is asked after until the valve is there, the next one only then.
+    const auto c = sim.commands();
+    const auto go3 = std::find(c.begin(), c.end(), "GO3"),
+               go5 = std::find(c.begin(), c.end(), "GO5");
+    ASSERT_LT(go3, go5);
+    EXPECT_GE(std::count(go3, go5, "CP"), 2);
+    const auto r = sim.reported();
+    EXPECT_NE(std::find(r.begin(), r.end(), 3), r.end());
+    EXPECT_TRUE(d.lastFault(26).empty());
+
+    // A position beyond the valve's is a fault at once, nothing is sent.
+    d.writeModuleValue(26, 11.0);
+    EXPECT_EQ(d.lastFault(26), "sample selector on " + p + ": there is no position 11 (1 to 10)");
+    EXPECT_EQ(sim.moves().size(), 2u);
+
+    // nivral.ini's positions win over the device's answer.
+    driver_.reset();
+    writeIni("[instrument]\nkind=devices\n[selector]\nport=" + p +
+             "\nprofile=vici-multiposition\npositions=6\n");
+    EXPECT_EQ(load().queryModule(26, 7.0), 6.0);
+
+    // Without [selector] there is no sample selector (the operator moves the line).
+    driver_.reset();
+    writeIni("[instrument]\nkind=devices\n");
+    EXPECT_EQ(load().queryModule(26, 5.0), 0.0);
+    EXPECT_EQ(load().queryModule(26, 7.0), 0.0);
+    EXPECT_EQ(load().getDriverText(1, 26), "");
+}
+
+TEST_F(Devices, ASampleSelectorThatFailsIsReported) {
+    // The shipped profile with a short timeout, from the data directory.
+    std::filesystem::create_directories(dir_ / "data" / "profiles");
+    std::ofstream(dir_ / "data" / "profiles" / "vici-multiposition.profile")
+        << "[device]\nterminator_out = CR\ntimeout_ms = 300\nidentify = CP\nidentity = CP*\n"
+           "[selector]\nmove = GO{value}\nposition = CP\npositions = NP\n";
+    struct Case {
+        const char* name;
+        ProtocolSimulator::Faults faults;
+        bool ready;
+        const char* reason;
+    };
+    ProtocolSimulator::Faults silent, wrong, stuck, slow;
+    silent.silent = true;
+    wrong.wrongIdentity = true;
+    stuck.stuck = true;
+    slow.moveMs = 1000;
+    for (const Case& c :
+         {Case{"silent", silent, false, "no answer within 300 ms"},
+          Case{"wrong", wrong, false, "answered as \"ERR\""},
+          Case{"stuck", stuck, true, "did not reach position 4 within 300 ms (at 1)"},
+          Case{"slow", slow, true, "did not reach position 4 within 300 ms (at 1)"}}) {
+        driver_.reset();
+        ProtocolSimulator sim(Kind::Selector);
+        sim.setFaults(c.faults);
+        const std::string p = port(sim, "vici");
+        writeIni("[instrument]\nkind=devices\n[selector]\nport=" + p +
+                 "\nprofile=vici-multiposition\n");
+        DriverLibrary& d = claimed();
+        EXPECT_EQ(d.queryModule(26, 5.0) == 11.0, c.ready) << c.name;
+        const std::string text = "sample selector on " + p + ": " + c.reason;
+        if (!c.ready) {
+            EXPECT_EQ(d.queryModule(26, 7.0), 0.0) << c.name;
+            EXPECT_EQ(d.getDriverText(6, 26), text) << c.name;
+            d.setDriverText(2, "");
+            continue;
+        }
+        d.writeModuleValue(26, 4.0);
+        std::string fault;
+        ASSERT_TRUE(eventually([&] { return !(fault = d.lastFault(26)).empty(); })) << c.name;
+        EXPECT_EQ(fault, text) << c.name;
+        d.setDriverText(2, "");
+    }
 }
 
 struct FaultCase {
@@ -373,6 +490,14 @@ TEST(Profiles, ReadingsRangesAndPatterns) {
     EXPECT_NE(why.find("line 2"), std::string::npos) << why;
     EXPECT_FALSE(nivral::parseProfile("[device]\ntimeout_ms = 5000\n[meter]\nread=X\n", "x", why));
     EXPECT_FALSE(nivral::validProfileName("../etc/passwd"));
+    // A selector's position replies, short and long forms.
+    EXPECT_EQ(nivral::trailingNumber("CP03"), 3);
+    EXPECT_EQ(nivral::trailingNumber("NP = 16 "), 16);
+    EXPECT_EQ(nivral::trailingNumber("CPA"), std::nullopt);
+    EXPECT_EQ(nivral::trailingNumber(""), std::nullopt);
+    EXPECT_FALSE(nivral::parseProfile("[selector]\nmove = GO{value}\n", "x", why));
+    EXPECT_NE(why.find("both move and position"), std::string::npos) << why;
+    EXPECT_TRUE(nivral::parseProfile("[selector]\nmove = GO{value}\nposition = CP\n", "x", why));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // Protocol simulators of the shipped profiles' instruments, each on its own
 // pseudo-terminal, for the tests: they answer as the instruments' manuals
 // say (a SCPI instrument's *IDN?, READ?, SYST:ERR? and error queue; a Numato
-// relay board's echo, "\n\r" line ends and ">" prompt) and record what they
+// relay board's echo, "\n\r" line ends and ">" prompt; a multiposition
+// valve actuator's GOn, CP and NP) and record what they
 // were sent and what they served. Faults on demand: silence, garbage
 // replies, a slow answer, a disconnect after some readings, a wrong
 // identity, an instrument error.
@@ -32,7 +33,7 @@ namespace velmor::test {
 
 class ProtocolSimulator {
   public:
-    enum class Kind { Keithley6487, Keithley2400, ScpiDmm, Numato };
+    enum class Kind { Keithley6487, Keithley2400, ScpiDmm, Numato, Selector };
     struct Faults {
         bool silent = false;          // answers nothing at all
         bool garbage = false;         // readings are not numbers
@@ -42,7 +43,9 @@ class ProtocolSimulator {
         bool wrongIdentity = false;   // another instrument's *IDN?
         bool errorOnVoltage = false;  // SOUR:VOLT puts an error into the queue
         int overflowAt = -1;          // this reading (0-based) is +9.9E37
-        int baud = 0;  // > 0: the time a serial line of this rate takes, 10 bits a character
+        int baud = 0;        // > 0: the time a serial line of this rate takes, 10 bits a character
+        int moveMs = 60;     // a selector's move takes this long
+        bool stuck = false;  // a selector that does not move
     };
 
     // On a pseudo-terminal, or with `tcp` on a socket of 127.0.0.1 that
@@ -106,6 +109,20 @@ class ProtocolSimulator {
     long servedCount() {
         std::lock_guard lock(mutex_);
         return long(served_.size());
+    }
+    // The positions a selector was sent to, in order.
+    std::vector<int> moves() {
+        std::lock_guard lock(mutex_);
+        return moves_;
+    }
+    // The positions its CP answers reported, in order.
+    std::vector<int> reported() {
+        std::lock_guard lock(mutex_);
+        return reported_;
+    }
+    void setPositions(int n) {
+        std::lock_guard lock(mutex_);
+        positions_ = n;
     }
     bool zeroCheck() {
         std::lock_guard lock(mutex_);
@@ -195,6 +212,8 @@ class ProtocolSimulator {
                 lineBytes_ = line.size() + 1;
                 if (kind_ == Kind::Numato)
                     numato(line);
+                else if (kind_ == Kind::Selector)
+                    selector(line);
                 else if (!line.empty())
                     scpi(line);
                 if (master_ < 0) break;
@@ -256,6 +275,28 @@ class ProtocolSimulator {
             errors_.push_back("-113,\"Undefined header\"");
         }
     }
+    void selector(const std::string& line) {
+        // Replies end with CR; the position is where the rotor is by now.
+        if (line.empty()) return;
+        commands_.push_back(line);
+        char text[32];
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= arrival_) position_ = target_;
+        if (line == "CP") {
+            std::snprintf(text, sizeof text, "CP%02d", position_);
+            reported_.push_back(position_);
+            send((faults_.wrongIdentity ? std::string("ERR") : std::string(text)) + "\r");
+        } else if (line == "NP") {
+            std::snprintf(text, sizeof text, "NP%02d", positions_);
+            send(std::string(text) + "\r");
+        } else if (line.rfind("GO", 0) == 0 && line.size() > 2) {
+            const int n = std::atoi(line.c_str() + 2);
+            moves_.push_back(n);
+            if (faults_.stuck || n < 1 || n > positions_) return;
+            target_ = n;
+            arrival_ = now + std::chrono::milliseconds(faults_.moveMs);
+        }
+    }
     void numato(const std::string& line) {
         // The board echoes what it receives, ends lines with LF CR and shows
         // its prompt after every answer.
@@ -287,6 +328,9 @@ class ProtocolSimulator {
     std::deque<std::string> errors_;
     std::vector<std::string> commands_, patterns_;
     std::vector<double> served_;
+    std::vector<int> moves_, reported_;
+    int position_ = 1, target_ = 1, positions_ = 10;
+    std::chrono::steady_clock::time_point arrival_{};
     std::function<long()> stamp_;
     std::vector<long> stamps_;
     std::function<double(int)> value_ = [](int i) {

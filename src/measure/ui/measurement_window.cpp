@@ -228,18 +228,32 @@ void MeasurementWindow::createControls() {
     }
 }
 
-void MeasurementWindow::createJournalWarning() {
-    // Beside the status fields, seen only while the run is not protected.
-    journalWarning_ = new QLabel(surface_);
-    journalWarning_->setObjectName(QStringLiteral("journalWarning"));
-    journalWarning_->setTextFormat(Qt::PlainText);
-    journalWarning_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    journalWarning_->setFont(controlFont());
-    QPalette p = journalWarning_->palette();
+QLabel* MeasurementWindow::createStatusMark(const char* name, int x) {
+    auto* mark = new QLabel(surface_);
+    mark->setObjectName(QLatin1String(name));
+    mark->setTextFormat(Qt::PlainText);
+    mark->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    mark->setFont(controlFont());
+    QPalette p = mark->palette();
     p.setColor(QPalette::WindowText, QColor(0xc0, 0, 0));
-    journalWarning_->setPalette(p);
-    journalWarning_->setGeometry(610, 3, 200, 18);
-    journalWarning_->hide();
+    mark->setPalette(p);
+    mark->setGeometry(x, 3, 200, 18);
+    mark->hide();
+    return mark;
+}
+
+void MeasurementWindow::createJournalWarning() {
+    // Beside the status fields, seen only while the run is not protected;
+    // after it, once a run met a reading beyond the range.
+    journalWarning_ = createStatusMark("journalWarning", 610);
+    deviceNotice_ = createStatusMark("deviceNotice", 820);
+}
+
+void MeasurementWindow::showDeviceNotice(const std::string& text) {
+    // A status mark, not a message box: the run goes on.
+    deviceNotice_->setText(text.empty() ? QString() : QStringLiteral("Beyond the range"));
+    deviceNotice_->setToolTip(QString::fromStdString(cp1252ToUtf8(text)));
+    deviceNotice_->setVisible(!text.empty());
 }
 
 void MeasurementWindow::showJournalState(const std::optional<FileError>& failure,

@@ -101,6 +101,9 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     // The mark beside the status fields while the run's journal fails
     // (hidden otherwise).
     QLabel* journalWarning() const { return journalWarning_; }
+    // The mark beside it once a run met a reading beyond the range (until
+    // the next fresh run); its tool tip says which module, port and value.
+    QLabel* deviceNotice() const { return deviceNotice_; }
     // The child controls in creation order (frames first).
     const std::vector<QWidget*>& childControls() const { return controls_; }
 
@@ -138,6 +141,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     // --- operations of the window shared by every subsystem
     int showMessageCode(int code) override;
     void showDeviceFault(const std::string& text) override;
+    void showDeviceNotice(const std::string& text) override;
     void selectMethod() override;
     void repaintGraph() override;
     void drawGraphFrame();
@@ -187,6 +191,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     void createMenu();
     void createControls();
     void createJournalWarning();
+    QLabel* createStatusMark(const char* name, int x);
     void installDefaultCommands();
     void buildMethodsMenu();
     void dispatch(int id);
@@ -209,6 +214,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     std::map<int, bool> checks_;
     QTimer* samplingTimer_ = nullptr;
     QLabel* journalWarning_ = nullptr;
+    QLabel* deviceNotice_ = nullptr;
 
     int closeRuns_ = 0;
     bool closed_ = false;
