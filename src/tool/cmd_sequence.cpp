@@ -6,7 +6,8 @@
 // checked before the first injection. At the end the runs (NAME.vlm, or
 // NAME-01.vlm, NAME-02.vlm ... when one run would not fit into the sample
 // store), NAME.samples.csv (the table with each row's file filled in) and
-// NAME.results.csv are saved beside each other, and what quant prints for
+// NAME.results.csv and NAME.results.pdf (the page `quant --pdf` writes for
+// the filled table) are saved beside each other, and what quant prints for
 // that table is printed. A device fault pauses the run and so ends the
 // sequence unfinished: the fault is said on stderr, as measure says it.
 #include <cmath>
@@ -74,18 +75,6 @@ std::string sequenceName(const SequenceOptions& options) {
     return options.table;
 }
 
-// Why `path` cannot be written, checked before the first injection so that
-// nothing is measured only to be lost.
-std::optional<std::string> unwritable(const std::string& path,
-                                      std::initializer_list<std::string> inputs) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return path + ": this is a directory, not a file";
-    for (const std::string& input : inputs)
-        if (sameFile(input, path)) return path + ": this is the same file as " + input;
-    if (auto err = checkCanCreateFileFor(path)) return err->message();
-    return std::nullopt;
-}
-
 int runSequence(const SequenceOptions& options) {
     const std::string name = sequenceName(options);
     const fs::path namePath(name);
@@ -96,6 +85,7 @@ int runSequence(const SequenceOptions& options) {
     const std::string stem = namePath.filename().string();
     const std::string tableOut = name + ".samples.csv";
     const std::string resultsOut = name + ".results.csv";
+    const std::string pdfOut = name + ".results.pdf";
 
     auto read = readSampleTableFile(options.table);
     if (auto* message = std::get_if<std::string>(&read)) return fail(*message);
@@ -167,6 +157,7 @@ int runSequence(const SequenceOptions& options) {
     for (int f = 0; f < plan.fileCount(); ++f)
         outputs.push_back((fs::path(directory) / plan.fileName(f)).string());
     outputs.push_back(resultsOut);
+    outputs.push_back(pdfOut);
     outputs.push_back(checkpointPath);
     for (const std::string& path : outputs) {
         if (auto why =
@@ -239,7 +230,8 @@ int runSequence(const SequenceOptions& options) {
         return kExitFailure;
     }
 
-    if (auto err = writeSampleTableFile(tableOut, filled)) problems.push_back(*err);
+    const auto tableError = writeSampleTableFile(tableOut, filled);
+    if (tableError) problems.push_back(*tableError);
     if (auto* err = std::get_if<TableError>(&computed)) {
         problems.push_back(err->text());
         for (const std::string& problem : problems)
@@ -249,7 +241,24 @@ int runSequence(const SequenceOptions& options) {
     const QuantResult& result = std::get<QuantResult>(computed);
     if (auto err = saveFileAtomically(resultsOut, std::string_view(resultsTable(result))))
         problems.push_back(err->message());
-    return printQuantResult(result, options, options.table, problems);
+    // The page is drawn from the filled table and the injections as the
+    // sequence found them, as quant --pdf draws a table's page; the
+    // measurements are saved whatever becomes of it, but a page that was
+    // not written is a problem (exit 1), unless this build draws none.
+    std::optional<std::string> pdfNote;
+    if (tableError) {
+        problems.push_back(pdfOut + ": not written, as the filled table could not be");
+    } else {
+        const ResultsPdfOutcome pdf = writeTableResultsPdf(tableOut, pdfOut, options, injections);
+        if (!pdf.drawingBuilt)
+            pdfNote = pdfOut + ": not written: " + pdf.problem;
+        else if (!pdf.drawn)
+            problems.push_back(pdfOut + ": could not be written" +
+                               (pdf.problem.empty() ? "" : ": " + pdf.problem));
+    }
+    const int code = printQuantResult(result, options, options.table, problems);
+    if (pdfNote) std::cerr << "velmor-tool: " << *pdfNote << "\n";
+    return code;
 }
 
 void addSequenceCommand(CLI::App& app, ToolContext& context) {
@@ -260,8 +269,8 @@ void addSequenceCommand(CLI::App& app, ToolContext& context) {
     auto options = std::make_shared<SequenceOptions>();
     cmd->add_option("TABLE", options->table, "sample table (CSV) to run in order")->required();
     cmd->add_option("--out", options->out,
-                    "NAME of the files written (NAME.vlm, NAME.samples.csv, NAME.results.csv); "
-                    "default: the table's name without .samples.csv or .csv");
+                    "NAME of the files written (NAME.vlm, NAME.samples.csv, NAME.results.csv, "
+                    "NAME.results.pdf); default: the table's name without .samples.csv or .csv");
     options->addTo(*cmd);
     cmd->add_flag("--resume", options->resume,
                   "go on with the sequence of this NAME that did not finish (NAME.sequence), from "

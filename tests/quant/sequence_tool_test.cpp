@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmor-tool sequence on the simulated instrument with its sample selector:
 // a whole series in one command, giving what quant gives for the table it
-// fills in; the table checked before anything is measured; flagged rows;
-// a series longer than the sample store chained over several files.
+// fills in, with its results page; the table checked before anything is
+// measured; flagged rows; a series longer than the sample store chained
+// over several files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,13 +97,37 @@ class SequenceTool : public ::testing::Test {
     std::string out, err;
 };
 
+// A build without the GUI has no velmor-tool-draw and says it draws no results page.
+bool drawsPages() { return fs::exists(VELMOR_BIN_DIR "/velmor-tool-draw"); }
+const std::string kNoPage =
+    "velmor-tool: series.results.pdf: not written: this build draws no pages\n";
+
 TEST_F(SequenceTool, OneCommandForTheSeriesGivesWhatQuantGivesForItsTable) {
     write("nivral.ini", kIni);
     write("series.csv", kTable);
     for (const std::string form : {"", " --json"}) {
         SCOPED_TRACE(form);
+        fs::remove(dir / "series.results.pdf");
         ASSERT_EQ(tool("sequence series.csv --virtual-clock" + form), 0) << err;
-        const std::string sequenceOut = out, sequenceErr = err;
+        std::string sequenceOut = out, sequenceErr = err;
+        // The results page beside the tables, as quant --pdf draws it for the filled table.
+        if (drawsPages()) {
+            ASSERT_TRUE(fs::exists(dir / "series.results.pdf"));
+            EXPECT_EQ(slurp(dir / "series.results.pdf").substr(0, 5), "%PDF-");
+            ASSERT_EQ(std::system(("pdftotext -layout '" + (dir / "series.results.pdf").string() +
+                                   "' '" + (dir / "page.txt").string() + "'")
+                                      .c_str()),
+                      0);
+            const std::string page = slurp(dir / "page.txt");
+            for (const char* part : {"Quantitation: series", "sample table series.samples.csv",
+                                     "Sample A", "Check", "Sample B"})
+                EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+        } else {
+            EXPECT_FALSE(fs::exists(dir / "series.results.pdf"));
+            ASSERT_GE(sequenceErr.size(), kNoPage.size());
+            EXPECT_EQ(sequenceErr.substr(sequenceErr.size() - kNoPage.size()), kNoPage);
+            sequenceErr.resize(sequenceErr.size() - kNoPage.size());
+        }
         ASSERT_TRUE(fs::exists(dir / "series.vlm"));
         ASSERT_EQ(tool("quant series.samples.csv" + form), 0) << err;
         EXPECT_EQ(sequenceOut, out);
@@ -164,6 +190,21 @@ TEST_F(SequenceTool, TheTableIsCheckedBeforeTheFirstInjection) {
         EXPECT_FALSE(fs::exists(dir / "t.samples.csv"));
         EXPECT_EQ(out, "");
     }
+}
+
+// Where the results page cannot go is found before anything is measured.
+TEST_F(SequenceTool, ThePlaceOfTheResultsPageIsCheckedBeforeTheFirstInjection) {
+    write("nivral.ini", kIni);
+    write("t.csv", kTable);
+    ASSERT_EQ(::mkfifo((dir / "t.results.pdf").c_str(), 0600), 0);
+    EXPECT_EQ(tool("sequence t.csv --virtual-clock"), 1);
+    EXPECT_NE(err.find("t.results.pdf: this is not an ordinary file; nothing measured"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir / "t.vlm"));
+    EXPECT_FALSE(fs::exists(dir / "t.samples.csv"));
+    EXPECT_TRUE(fs::is_fifo(dir / "t.results.pdf"));
+    EXPECT_EQ(out, "");
 }
 
 // A sequence that cannot start writes nothing: not even over the table

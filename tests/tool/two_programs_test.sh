@@ -34,7 +34,8 @@ for command in $commands; do
   cmp "$tmp/text.help" "$tmp/draw.help" || fail "velmor-tool $command --help differs"
 done
 
-# The drawing commands from the build tree and from an installed copy.
+# The drawing commands from the build tree and from an installed copy
+# (pdftotext: poppler-utils, a build dependency).
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" NIVRAL_OWNER_FILE="$tmp/owner" VELMOR_DATA="$tmp/data"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset VELMOR_DRIVER NIVRAL_INI
@@ -43,6 +44,10 @@ printf '1\t0.1\n2\t0.3\n3\t0.2\n' >"$tmp/run.txt"
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr >/dev/null
 ls "$tmp"/root/usr/lib/*/velmor/velmor-tool-draw >/dev/null || fail "velmor-tool-draw is not installed"
 [ ! -e "$tmp/root/usr/bin/velmor-tool-draw" ] || fail "velmor-tool-draw is in bin/"
+# A short sequence on the simulator's sample selector, for quant --pdf and
+# the results page a sequence leaves beside its tables.
+printf '[flow]\nsensitivity_ua=0.16\n[samples]\nposition_2=1\nposition_4=3\nposition_6=5\nposition_7=1.6875\n' >"$tmp/nivral.ini"
+printf '# unit: mg/L\nfile,name,role,concentration,injections,position\n,S1,standard,1,2,2\n,S3,standard,3,2,4\n,S5,standard,5,2,6\n,Probe,sample,,2,7\n' >"$tmp/s.csv"
 for tool in "$bin/velmor-tool" "$tmp/root/usr/bin/velmor-tool"; do
   (cd "$tmp" && "$tool" plot run.vlm g.png && "$tool" plot run.vlm g.svg &&
     "$tool" report run.vlm --pdf r.pdf) || fail "$tool cannot draw"
@@ -50,6 +55,16 @@ for tool in "$bin/velmor-tool" "$tmp/root/usr/bin/velmor-tool"; do
   grep -q '<svg' "$tmp/g.svg" || fail "$tool: no SVG"
   [ "$(head -c 5 "$tmp/r.pdf")" = %PDF- ] || fail "$tool: no PDF"
   rm -f "$tmp/g.png" "$tmp/g.svg" "$tmp/r.pdf"
+  (cd "$tmp" && "$tool" sequence s.csv --virtual-clock >seq.out 2>seq.err &&
+    "$tool" quant s.samples.csv --pdf q.pdf >q.out 2>/dev/null) ||
+    fail "$tool: no sequence or quant --pdf: $(cat "$tmp/seq.err")"
+  cmp -s "$tmp/seq.out" "$tmp/q.out" || fail "$tool: quant --pdf prints other results"
+  [ "$(head -c 5 "$tmp/s.results.pdf")" = %PDF- ] || fail "$tool: no s.results.pdf"
+  for page in s.results.pdf q.pdf; do
+    pdftotext "$tmp/$page" - | grep -q '^Quantitation: s$' || fail "$tool: $page is not the results page"
+    pdftotext "$tmp/$page" - | grep -q 'Probe' || fail "$tool: $page has not the sample"
+  done
+  rm -f "$tmp"/s.vlm "$tmp"/s.samples.csv "$tmp"/s.results.* "$tmp/q.pdf"
   # A usage error of a drawing command is reported as velmor-tool's.
   status=0
   (cd "$tmp" && "$tool" plot run.vlm g.gif) 2>"$tmp/err" || status=$?

@@ -335,17 +335,6 @@ void QuantitationWindow::saveTableAsDialog() {
     if (answer.accepted) saveTable(answer.path);
 }
 
-QString QuantitationWindow::resultsTitle() const {
-    if (tablePath_.isEmpty()) return tr("Quantitation: sample table not saved");
-    QString name = QFileInfo(tablePath_).fileName();
-    if (name.endsWith(".samples.csv", Qt::CaseInsensitive)) {
-        name.chop(int(std::strlen(".samples.csv")));
-    } else if (name.endsWith(".csv", Qt::CaseInsensitive)) {
-        name.chop(4);
-    }
-    return tr("Quantitation: %1").arg(name);
-}
-
 std::optional<QString> QuantitationWindow::inputAt(const QString& path) const {
     // Every file the results were made from: the table and the runs it names.
     std::vector<std::string> inputs;
@@ -389,14 +378,8 @@ bool QuantitationWindow::exportResults(const QString& csvPath) {
             saveFileAtomically(s(csvPath), std::string_view(velmor::resultsTable(*result_)))) {
         return failed(q(err->message()));
     }
-    ResultsPage page;
-    page.title = resultsTitle();
-    page.header =
-        QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm") + "    " +
-        (tablePath_.isEmpty() ? tr("sample table not saved")
-                              : tr("sample table %1").arg(QFileInfo(tablePath_).fileName()));
-    page.display = displayResults(*result_, source_.currentAxis());
-    page.problems = result_->problems();
+    const ResultsPage page =
+        resultsPage(*result_, tablePath_, source_.currentAxis(), QDateTime::currentDateTime());
     if (auto problem = writeResultsPdf(pdfPath, page, *plot_)) return failed(*problem);
     return true;
 }

@@ -101,7 +101,6 @@ class QuantitationWindow : public QWidget {
     std::string typedTableText() const;
     void revertTable();
     // The results PDF's title: after the table's file ("Quantitation: series").
-    QString resultsTitle() const;
     // The input of the results (the table, a run) that `path` is, if any.
     std::optional<QString> inputAt(const QString& path) const;
     void tableEdited();

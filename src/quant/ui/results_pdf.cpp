@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPdfWriter>
 
@@ -16,6 +17,31 @@ namespace {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
+
+QString resultsTitle(const QString& tablePath) {
+    if (tablePath.isEmpty()) return QObject::tr("Quantitation: sample table not saved");
+    QString name = QFileInfo(tablePath).fileName();
+    for (const QString& tail : {QStringLiteral(".samples.csv"), QStringLiteral(".csv")}) {
+        if (name.endsWith(tail, Qt::CaseInsensitive)) {
+            name.chop(tail.size());
+            break;
+        }
+    }
+    return QObject::tr("Quantitation: %1").arg(name);
+}
+
+ResultsPage resultsPage(const QuantResult& result, const QString& tablePath,
+                        const AxisRange& currentAxis, const QDateTime& when) {
+    ResultsPage page;
+    page.title = resultsTitle(tablePath);
+    page.header =
+        when.toString("yyyy-MM-dd HH:mm") + "    " +
+        (tablePath.isEmpty() ? QObject::tr("sample table not saved")
+                             : QObject::tr("sample table %1").arg(QFileInfo(tablePath).fileName()));
+    page.display = displayResults(result, currentAxis);
+    page.problems = result.problems();
+    return page;
+}
 
 QByteArray renderResultsPdf(const ResultsPage& page, CalibrationPlot& plot) {
     QByteArray bytes;

@@ -7,9 +7,11 @@
 // nothing but an ordinary file is replaced.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
+#include "core/units.h"
 #include "quant/result_display.h"
 
 namespace velmor {
@@ -22,6 +24,15 @@ struct ResultsPage {
     ResultsDisplay display;
     std::vector<std::string> problems;
 };
+
+// "Quantitation: NAME", NAME the table's file name without ".samples.csv"
+// or ".csv" (a table not saved yet is said so).
+QString resultsTitle(const QString& tablePath);
+
+// The page of `result`, made from the sample table at `tablePath` (empty:
+// not saved), dated `when`, its responses in the unit of `currentAxis`.
+ResultsPage resultsPage(const QuantResult& result, const QString& tablePath,
+                        const AxisRange& currentAxis, const QDateTime& when);
 
 // The PDF document of the page.
 QByteArray renderResultsPdf(const ResultsPage& page, CalibrationPlot& plot);
