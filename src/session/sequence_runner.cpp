@@ -88,7 +88,10 @@ void SequenceRunner::startFile(int file) {
 void SequenceRunner::moveSelectorFor(std::size_t injection) {
     const PlannedInjection& p = progress_.plan().injections[injection];
     const SampleRow& row = progress_.plan().table.rows[p.row];
-    if (!selector_ || p.injection != 1 || !row.position) return;
+    // A row's first cycle, and the first cycle of every run: a run that
+    // begins within a row (a file full in its middle, a resumed sequence in
+    // a process whose selector stands anywhere) measures that row's solution too.
+    if (!selector_ || (p.injection != 1 && p.cycle != 1) || !row.position) return;
     session_.instrument().writeModuleValue(kSampleSelector, double(*row.position));
 }
 

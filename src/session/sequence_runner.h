@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SequenceRunner: runs a sequence on a session. Each file of the plan is one
 // run; each valve-program cycle of a run is one injection. At the start of a
-// row's first cycle the sample selector (module 26) moves to the row's
-// position; when a cycle ends the run's peaks are found again and handed to
+// row's first cycle, and of each run's first, the sample selector (module
+// 26) moves to the row's position; when a cycle ends the run's peaks are found again and handed to
 // the injections whose cycles have ended; when a file's last cycle has ended
 // the run is stopped at that boundary, saved beside the others and the next
 // run starts on the next tick with the valve program from its first step.

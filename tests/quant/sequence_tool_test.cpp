@@ -62,6 +62,8 @@ class SequenceTool : public ::testing::Test {
         ::setenv("VELMOR_DATA", (dir / "data").c_str(), 1);
     }
     void TearDown() override { fs::remove_all(dir); }
+    void writeLongSeries();
+    std::string leaveJournal(const std::string& vlm, std::size_t count);
 
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name, std::ios::binary) << text;
@@ -380,7 +382,9 @@ TEST_F(SequenceTool, ADeadSequenceResumesFromItsFirstRowNotComplete) {
 
 // The same with a real death: the tool killed (SIGKILL) while the second run
 // of a chained series is measured, then resumed.
-TEST_F(SequenceTool, AKilledSequenceResumes) {
+// A table of four rows over three runs of the sample store (Standard 5
+// goes on from the first run into the second), sampled quickly.
+void SequenceTool::writeLongSeries() {
     Configuration config = Configuration::defaults();
     config.method.setPeriod(0.055);
     config.storeCurrentMethod();
@@ -390,6 +394,93 @@ TEST_F(SequenceTool, AKilledSequenceResumes) {
           "# unit: mg/L\nfile,name,role,concentration,injections,position\n"
           ",Standard 1,standard,1,20,2\n,Standard 3,standard,3,20,4\n"
           ",Standard 5,standard,5,20,6\n,Sample B,sample,,30,8\n");
+}
+
+// The recovery journal a process that is gone left of the first `count`
+// samples of the run in `vlm` (the journal of a killed run).
+std::string SequenceTool::leaveJournal(const std::string& vlm, std::size_t count) {
+    auto read = readDataFile((dir / vlm).string());
+    EXPECT_TRUE(std::holds_alternative<DataFileContents>(read)) << vlm;
+    if (!std::holds_alternative<DataFileContents>(read)) return {};
+    const DataFileContents& run = std::get<DataFileContents>(read);
+    PointCollection points;
+    for (std::size_t i = 0; i < count && i < run.points.size(); ++i) points.append(run.points[i]);
+    const std::string data = (dir / "data").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RecoveryJournal journal(data);
+        ::_exit(journal.begin(run.method.params, RunStamps{}, 0) || journal.flush(points, 0) ? 1
+                                                                                             : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return RecoveryJournal::pathFor(data, child);
+}
+
+// A sequence killed at each moment between saving its first run and the
+// second run's first cycles leaves one of these checkpoints and journals
+// beside the first run's file; each resumes, in a new process whose
+// selector stands anywhere, to full results: where the second run begins
+// within Standard 5 it must measure Standard 5, not the solution the
+// selector happens to be at.
+TEST_F(SequenceTool, ASequenceResumesFromEveryMomentBetweenTwoRuns) {
+    writeLongSeries();
+    ASSERT_EQ(tool("sequence k.csv --virtual-clock"), 0) << err;
+    auto whole = readSampleTableFile((dir / "k.samples.csv").string());
+    ASSERT_TRUE(std::holds_alternative<SampleTable>(whole));
+    std::size_t inFirst = 0;
+    for (const SampleRow& row : std::get<SampleTable>(whole).rows)
+        if (row.file == "k-01.vlm") inFirst += std::size_t(row.injections);
+    ASSERT_GT(inFirst, 40u);  // into Standard 5
+    ASSERT_LT(inFirst, 60u);
+    fs::copy_file(dir / "k-01.vlm", dir / "first.vlm");
+    fs::copy_file(dir / "k-02.vlm", dir / "second.vlm");
+    const std::string table = (dir / "k.csv").string();
+    enum class Journal { none, gone, firstRun, secondRunBegun };
+    const struct {
+        const char* moment;
+        bool toldSaved;  // the checkpoint holds the first run as saved
+        Journal journal;
+    } cases[] = {
+        {"the first run saved, its journal not yet removed", false, Journal::firstRun},
+        {"its journal removed, the checkpoint not yet told", false, Journal::gone},
+        {"the checkpoint told, the second run not yet started", true, Journal::none},
+        {"the second run started, its journal not yet written", true, Journal::gone},
+        {"the second run measuring its first cycles", true, Journal::secondRunBegun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        for (const char* file :
+             {"k-02.vlm", "k-03.vlm", "k.samples.csv", "k.results.csv", "k.results.pdf"})
+            fs::remove(dir / file);
+        fs::copy_file(dir / "first.vlm", dir / "k-01.vlm", fs::copy_options::overwrite_existing);
+        std::string journal;
+        if (c.journal == Journal::gone) journal = (dir / "data" / "recovery-1.vlj").string();
+        if (c.journal == Journal::firstRun) journal = leaveJournal("first.vlm", 1u << 20);
+        if (c.journal == Journal::secondRunBegun) journal = leaveJournal("second.vlm", 200);
+        write("k.sequence",
+              "velmor sequence 1\ntable=" + table + "\n" +
+                  (c.toldSaved
+                       ? "saved=0 k-01.vlm\ncurrent=" + std::to_string(inFirst) + " k-02.vlm\n"
+                       : std::string("current=0 k-01.vlm\n")) +
+                  "journal=" + journal + "\n");
+        ASSERT_EQ(tool("sequence k.csv --virtual-clock --resume"), 0) << err;
+        const std::string resumedOut = out;
+        EXPECT_FALSE(fs::exists(dir / "k.sequence"));
+        auto filled = readSampleTableFile((dir / "k.samples.csv").string());
+        ASSERT_TRUE(std::holds_alternative<SampleTable>(filled));
+        int injections = 0;
+        for (const SampleRow& row : std::get<SampleTable>(filled).rows)
+            injections += row.injections;
+        EXPECT_EQ(injections, 90);
+        ASSERT_EQ(tool("quant k.samples.csv"), 0) << err;
+        EXPECT_EQ(out, resumedOut);
+    }
+}
+
+TEST_F(SequenceTool, AKilledSequenceResumes) {
+    writeLongSeries();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
