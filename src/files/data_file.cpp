@@ -7,6 +7,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/read_file.h"
 #include "core/real6.h"
 #include "files/output_file.h"
@@ -42,6 +46,60 @@ std::uint64_t littleEndianWord(const std::uint8_t* p) {
         for (int i = 7; i >= 0; --i) w = (w << 8) | p[i];
     }
     return w;
+}
+
+// Decodes whole blocks of samples from `p` (`size` bytes on) into `out`,
+// at most `samples` of them, and returns how many: up to the first block
+// that holds an object of another type (the caller judges that one object
+// by object). With SSE2 both values of a sample are built at once from one
+// 16-byte load, the same bits as Real6::fromWord; a block is written before
+// its types are known, into slots that are only counted once they are.
+std::size_t decodeSampleBlocks(const std::uint8_t* p, std::size_t size, std::size_t samples,
+                               DataPoint* out) {
+#if defined(__SSE2__)
+    constexpr std::size_t kBlock = 16;
+    // The 16-byte load reads two bytes past the sample: they must be there.
+    const std::size_t loadable = size >= 16 ? (size - 16) / kDataPointObjectSize + 1 : 0;
+    const std::size_t blocks = std::min(samples, loadable) / kBlock;
+    const __m128i low8 = _mm_set1_epi64x(0xff);
+    const __m128i fraction39 = _mm_set1_epi64x((std::int64_t{1} << 39) - 1);
+    const __m128i bias = _mm_set1_epi64x(1023 - 129);
+    const __m128i one = _mm_set1_epi64x(1);
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t n = 0;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        unsigned mismatch = 0;
+        for (std::size_t k = 0; k < kBlock; ++k, ++n, p += kDataPointObjectSize) {
+            std::uint16_t type = 0;
+            std::memcpy(&type, p, 2);
+            mismatch |= unsigned(type ^ std::uint16_t(kDataPointType));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // The time's six bytes in the low lane's low 48 bits, the
+            // current's in the high lane's (fromWord ignores the bits above).
+            const __m128i w = _mm_castpd_si128(
+                _mm_move_sd(_mm_castsi128_pd(v), _mm_castsi128_pd(_mm_srli_epi64(v, 16))));
+            const __m128i exponent = _mm_and_si128(w, low8);
+            const __m128i fraction = _mm_and_si128(_mm_srli_epi64(w, 8), fraction39);
+            const __m128i sign = _mm_slli_epi64(_mm_and_si128(_mm_srli_epi64(w, 47), one), 63);
+            const __m128i bits =
+                _mm_or_si128(_mm_or_si128(sign, _mm_slli_epi64(_mm_add_epi64(exponent, bias), 52)),
+                             _mm_slli_epi64(fraction, 13));
+            // Exponent 0 is the value 0: the exponent's dword compared with
+            // 0, spread over its lane (the upper dword is always 0).
+            const __m128i isZero =
+                _mm_shuffle_epi32(_mm_cmpeq_epi32(exponent, zero), _MM_SHUFFLE(2, 2, 0, 0));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n]), _mm_andnot_si128(isZero, bits));
+        }
+        if (mismatch != 0) return n - kBlock;
+    }
+    return n;
+#else
+    (void)p;
+    (void)size;
+    (void)samples;
+    (void)out;
+    return 0;
+#endif
 }
 
 std::string objectName(int index, int count) {
@@ -97,8 +155,9 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
     const std::size_t wholeSamples = std::min(
         {std::size_t(count - 1), (bytes.size() - at) / kDataPointObjectSize, slots.size()});
     DataPoint* const out = slots.data();
-    std::size_t n = 0;
-    for (const std::uint8_t* p = data + at; n < wholeSamples; ++n, p += kDataPointObjectSize) {
+    std::size_t n = decodeSampleBlocks(data + at, bytes.size() - at, wholeSamples, out);
+    for (const std::uint8_t* p = data + at + n * kDataPointObjectSize; n < wholeSamples;
+         ++n, p += kDataPointObjectSize) {
         // Two words inside the 14 bytes: type and time, then the current
         // in the upper six bytes of the second.
         const std::uint64_t head = littleEndianWord(p);

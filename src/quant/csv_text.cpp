@@ -101,10 +101,19 @@ std::string csvLine(const std::vector<std::string>& fields, char separator) {
 }
 
 std::string shortestNumber(double value) {
-    if (value == 0.0) return "0";
+    std::string out;
+    appendShortestNumber(out, value);
+    return out;
+}
+
+void appendShortestNumber(std::string& out, double value) {
+    if (value == 0.0) {
+        out += '0';
+        return;
+    }
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
+    out.append(buffer, end);
 }
 
 std::optional<double> parsePlainNumber(std::string_view text) {

@@ -41,6 +41,8 @@ std::string csvLine(const std::vector<std::string>& fields, char separator = ','
 // The shortest text that reads back as the same double ("0.1", "1e-06");
 // -0 is written as "0".
 std::string shortestNumber(double value);
+// The same appended to `out`, for tables written a row at a time.
+void appendShortestNumber(std::string& out, double value);
 
 // A plain number as a table holds it: optional sign, digits with an optional
 // point, an optional exponent; no blanks, no "inf" or "nan".

@@ -165,6 +165,29 @@ TEST_F(DataFileTest, SamplesDecodeBitForBitOverEveryExponentAndSign) {
     EXPECT_EQ(checked, patterns.size() / 2 * 2);
 }
 
+// Samples are decoded a block at a time; an object of another type
+// anywhere in a block (its first, its last, the one after it, the last
+// sample) is still the object the message names.
+TEST_F(DataFileTest, AnObjectOfAnotherTypeIsNamedWhereverItLies) {
+    const std::size_t n = 100;
+    const std::vector<std::uint8_t> good = encodeDataFile(samples(n), sampleParams());
+    for (std::size_t at : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 47u, 95u, 99u}) {
+        for (std::uint8_t type : {0, 77}) {
+            std::vector<std::uint8_t> file = good;
+            file[8 + 14 * at] = type;
+            file[8 + 14 * at + 1] = 0;
+            auto decoded = decodeDataFile(file);
+            ASSERT_TRUE(std::holds_alternative<std::string>(decoded)) << at;
+            const std::string object =
+                "object " + std::to_string(at + 1) + " of " + std::to_string(n + 1);
+            EXPECT_EQ(std::get<std::string>(decoded),
+                      type == 0 ? object + " is absent (type 0): the file is damaged"
+                                : object + " has the unknown type 77")
+                << at;
+        }
+    }
+}
+
 TEST_F(DataFileTest, FullRunSavesAndLoadsBackCompletely) {
     const PointCollection points = samples(kPointLimit);
     const std::string path = dir.file("full.vlm");
