@@ -127,6 +127,13 @@ std::vector<std::uint8_t> encodeDataFile(const PointCollection& points,
 }
 
 std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::uint8_t> bytes) {
+    DataFileContents contents;
+    if (auto reason = decodeDataFileInto(bytes, contents)) return std::move(*reason);
+    return contents;
+}
+
+std::optional<std::string> decodeDataFileInto(std::span<const std::uint8_t> bytes,
+                                              DataFileContents& contents) {
     if (bytes.empty()) return std::string("not a measuring-data file: the file is empty");
     if (bytes.size() < 2) return std::string("the file ends early, in its first word");
     const std::int16_t type = int16At(bytes, 0);
@@ -136,7 +143,8 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
     if (bytes.size() < kDataFileHeaderSize)
         return std::string("the file ends early, inside its header");
 
-    DataFileContents contents;
+    contents.points.clear();
+    contents.method = MethodRecord{};
     contents.count = int16At(bytes, 2);
     contents.limit = int16At(bytes, 4);
     contents.delta = int16At(bytes, 6);
@@ -196,19 +204,26 @@ std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::
         }
     }
     contents.trailingBytes = bytes.size() - at;
-    return contents;
+    return std::nullopt;
 }
 
 std::variant<DataFileContents, FileError> readDataFile(const std::string& path) {
+    DataFileReader reader;
+    DataFileContents contents;
+    if (auto err = reader.read(path, contents)) return std::move(*err);
+    return contents;
+}
+
+std::optional<FileError> DataFileReader::read(const std::string& path, DataFileContents& contents) {
     // Enough for the largest file a run can give, and one byte more so the
     // decoder still sees that something follows.
-    auto read = readOrdinaryFile(path, kMaxDataFileSize + 1);
-    if (auto* err = std::get_if<FileError>(&read)) return *err;
-    const std::string& text = std::get<FileContents>(read).bytes;
-    auto decoded =
-        decodeDataFile(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (auto* reason = std::get_if<std::string>(&decoded)) return FileError{path, *reason};
-    return std::move(std::get<DataFileContents>(decoded));
+    bool more = false;
+    auto read = readOrdinaryFileInto(path, kMaxDataFileSize + 1, buffer_, more);
+    if (auto* err = std::get_if<FileError>(&read)) return std::move(*err);
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(buffer_.data()),
+                          std::get<std::size_t>(read));
+    if (auto reason = decodeDataFileInto(bytes, contents)) return FileError{path, *reason};
+    return std::nullopt;
 }
 
 std::optional<SaveError> writeDataFile(const std::string& path, const PointCollection& points,

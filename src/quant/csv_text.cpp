@@ -107,13 +107,16 @@ std::string shortestNumber(double value) {
 }
 
 void appendShortestNumber(std::string& out, double value) {
+    char buffer[kShortestNumberSize];
+    out.append(buffer, putShortestNumber(buffer, buffer + sizeof buffer, value));
+}
+
+char* putShortestNumber(char* first, char* last, double value) {
     if (value == 0.0) {
-        out += '0';
-        return;
+        *first = '0';
+        return first + 1;
     }
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
+    return std::to_chars(first, last, value).ptr;
 }
 
 std::optional<double> parsePlainNumber(std::string_view text) {

@@ -89,15 +89,17 @@ void appendPeakRows(std::string& out, const std::string& file, std::span<const P
     out.reserve(out.size() + peaks.size() * (fileField.size() + 100));
     for (std::size_t k = 0; k < peaks.size(); ++k) {
         out += fileField;
-        out += separator;
-        appendCount(out, k + 1);
-        out += separator;
-        appendShortestNumber(out, peaks[k].time);
-        out += separator;
-        appendShortestNumber(out, peaks[k].height);
-        out += separator;
-        appendShortestNumber(out, peaks[k].area);
-        out += '\n';
+        // The rest of the row is put together here and appended at once.
+        char row[128];
+        char* at = row;
+        *at++ = separator;
+        at = std::to_chars(at, row + sizeof row, k + 1).ptr;
+        for (double value : {peaks[k].time, peaks[k].height, peaks[k].area}) {
+            *at++ = separator;
+            at = putShortestNumber(at, row + sizeof row, value);
+        }
+        *at++ = '\n';
+        out.append(row, at);
     }
 }
 

@@ -298,6 +298,38 @@ TEST_F(DataFileTest, ReadErrorsNameTheFile) {
               0u);
 }
 
+// A reader of many files reuses its buffer and the caller's store: each
+// file read after a longer, a shorter or a damaged one (or one with bytes
+// after its parameters) reads exactly as it does alone.
+TEST_F(DataFileTest, AReaderOfManyFilesReadsEachAsItReadsAlone) {
+    const std::string full = dir.file("full.vlm"), small = dir.file("small.vlm"),
+                      empty = dir.file("empty.vlm"), cut = dir.file("cut.vlm"),
+                      longer = dir.file("longer.vlm");
+    ASSERT_FALSE(writeDataFile(full, samples(kPointLimit), MethodParams::defaults()));
+    ASSERT_FALSE(writeDataFile(small, samples(3), sampleParams()));
+    ASSERT_FALSE(writeDataFile(empty, PointCollection(), sampleParams()));
+    const std::string fullBytes = readAll(full);
+    writeAll(cut, fullBytes.substr(0, fullBytes.size() / 2));
+    writeAll(longer, readAll(small) + "tail");
+    DataFileReader reader;
+    DataFileContents contents;
+    for (const std::string& path : {full, small, cut, empty, full, longer, cut, small}) {
+        SCOPED_TRACE(path);
+        const auto alone = readDataFile(path);
+        const auto error = reader.read(path, contents);
+        ASSERT_EQ(error.has_value(), std::holds_alternative<FileError>(alone));
+        if (error) {
+            EXPECT_EQ(error->message(), std::get<FileError>(alone).message());
+            continue;
+        }
+        const DataFileContents& expected = std::get<DataFileContents>(alone);
+        EXPECT_EQ(contents.points, expected.points);
+        EXPECT_EQ(contents.method.params, expected.method.params);
+        EXPECT_EQ(contents.count, expected.count);
+        EXPECT_EQ(contents.trailingBytes, expected.trailingBytes);
+    }
+}
+
 // A save that fails at any step keeps the older file as it was.
 TEST_F(DataFileTest, FailedSaveKeepsTheOldFile) {
     const std::string path = dir.file("run.vlm");
