@@ -116,6 +116,11 @@ char* putShortestNumber(char* first, char* last, double value) {
         *first = '0';
         return first + 1;
     }
+    // A whole number below 100000 is its digits (the shortest form, no
+    // exponent form is shorter): written as an integer, which costs a
+    // fraction of the general conversion (peak times are often whole).
+    if (std::fabs(value) < 1e5 && value == std::trunc(value))
+        return std::to_chars(first, last, long(value)).ptr;
     return std::to_chars(first, last, value).ptr;
 }
 
