@@ -57,7 +57,8 @@ std::size_t endedPeakCount(std::span<const DataPoint> points, double currentShif
 
 std::variant<std::vector<PeakResult>, std::string> filePeaks(const std::string& path,
                                                              const PeakSettings& settings) {
-    // Each thread reads its files into the same memory, file after file.
+    // Each thread reads its files into the same memory, file after file
+    // (about half a megabyte, kept while the thread lives).
     thread_local DataFileReader reader;
     thread_local DataFileContents contents;
     if (auto err = reader.read(path, contents)) return err->message();
