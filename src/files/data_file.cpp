@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 #include "core/read_file.h"
@@ -48,58 +48,72 @@ std::uint64_t littleEndianWord(const std::uint8_t* p) {
     return w;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VELMOR_DECODE_AVX2 1
 // Decodes whole blocks of samples from `p` (`size` bytes on) into `out`,
 // at most `samples` of them, and returns how many: up to the first block
-// that holds an object of another type (the caller judges that one object
-// by object). With SSE2 both values of a sample are built at once from one
-// 16-byte load, the same bits as Real6::fromWord; a block is written before
-// its types are known, into slots that are only counted once they are.
-std::size_t decodeSampleBlocks(const std::uint8_t* p, std::size_t size, std::size_t samples,
-                               DataPoint* out) {
-#if defined(__SSE2__)
+// that holds an object of another type (the caller judges that one, and
+// everything else, object by object). Two samples at a time in AVX2 lanes
+// (the time and the current of one sample, then of the next), each built
+// from a 16-byte load, the same bits as Real6::fromWord. A block is written
+// before its types are known, into slots that are only counted once they are.
+__attribute__((target("avx2"))) std::size_t decodeSampleBlocksAvx2(const std::uint8_t* p,
+                                                                   std::size_t size,
+                                                                   std::size_t samples,
+                                                                   DataPoint* out) {
     constexpr std::size_t kBlock = 16;
     // The 16-byte load reads two bytes past the sample: they must be there.
     const std::size_t loadable = size >= 16 ? (size - 16) / kDataPointObjectSize + 1 : 0;
     const std::size_t blocks = std::min(samples, loadable) / kBlock;
-    const __m128i low8 = _mm_set1_epi64x(0xff);
-    const __m128i fraction39 = _mm_set1_epi64x((std::int64_t{1} << 39) - 1);
-    const __m128i bias = _mm_set1_epi64x(1023 - 129);
-    const __m128i one = _mm_set1_epi64x(1);
-    const __m128i zero = _mm_setzero_si128();
+    const __m256i low8 = _mm256_set1_epi64x(0xff);
+    const __m256i fraction39 = _mm256_set1_epi64x((std::int64_t{1} << 39) - 1);
+    const __m256i bias = _mm256_set1_epi64x(1023 - 129);
+    const __m256i one = _mm256_set1_epi64x(1);
+    const __m256i zero = _mm256_setzero_si256();
     std::size_t n = 0;
     for (std::size_t b = 0; b < blocks; ++b) {
         unsigned mismatch = 0;
-        for (std::size_t k = 0; k < kBlock; ++k, ++n, p += kDataPointObjectSize) {
-            std::uint16_t type = 0;
-            std::memcpy(&type, p, 2);
-            mismatch |= unsigned(type ^ std::uint16_t(kDataPointType));
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // The time's six bytes in the low lane's low 48 bits, the
-            // current's in the high lane's (fromWord ignores the bits above).
-            const __m128i w = _mm_castpd_si128(
-                _mm_move_sd(_mm_castsi128_pd(v), _mm_castsi128_pd(_mm_srli_epi64(v, 16))));
-            const __m128i exponent = _mm_and_si128(w, low8);
-            const __m128i fraction = _mm_and_si128(_mm_srli_epi64(w, 8), fraction39);
-            const __m128i sign = _mm_slli_epi64(_mm_and_si128(_mm_srli_epi64(w, 47), one), 63);
-            const __m128i bits =
-                _mm_or_si128(_mm_or_si128(sign, _mm_slli_epi64(_mm_add_epi64(exponent, bias), 52)),
-                             _mm_slli_epi64(fraction, 13));
-            // Exponent 0 is the value 0: the exponent's dword compared with
-            // 0, spread over its lane (the upper dword is always 0).
-            const __m128i isZero =
-                _mm_shuffle_epi32(_mm_cmpeq_epi32(exponent, zero), _MM_SHUFFLE(2, 2, 0, 0));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&out[n]), _mm_andnot_si128(isZero, bits));
+        for (std::size_t k = 0; k < kBlock; k += 2, n += 2, p += 2 * kDataPointObjectSize) {
+            std::uint16_t type0 = 0, type1 = 0;
+            std::memcpy(&type0, p, 2);
+            std::memcpy(&type1, p + kDataPointObjectSize, 2);
+            mismatch |= unsigned(type0 ^ std::uint16_t(kDataPointType)) |
+                        unsigned(type1 ^ std::uint16_t(kDataPointType));
+            const __m256i v = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kDataPointObjectSize)), 1);
+            // Each time shifted down past its type (dwords 0, 1 and 4, 5).
+            const __m256i w = _mm256_blend_epi32(v, _mm256_srli_epi64(v, 16), 0x33);
+            const __m256i exponent = _mm256_and_si256(w, low8);
+            const __m256i fraction = _mm256_and_si256(_mm256_srli_epi64(w, 8), fraction39);
+            const __m256i sign =
+                _mm256_slli_epi64(_mm256_and_si256(_mm256_srli_epi64(w, 47), one), 63);
+            const __m256i bits = _mm256_or_si256(
+                _mm256_or_si256(sign, _mm256_slli_epi64(_mm256_add_epi64(exponent, bias), 52)),
+                _mm256_slli_epi64(fraction, 13));
+            const __m256i isZero = _mm256_cmpeq_epi64(exponent, zero);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&out[n]),
+                                _mm256_andnot_si256(isZero, bits));
         }
         if (mismatch != 0) return n - kBlock;
     }
     return n;
-#else
+}
+#endif
+
+// The blocks the processor can decode at once (none without AVX2: then
+// every sample goes the way of the rest).
+std::size_t decodeSampleBlocks(const std::uint8_t* p, std::size_t size, std::size_t samples,
+                               DataPoint* out) {
+#if defined(VELMOR_DECODE_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return decodeSampleBlocksAvx2(p, size, samples, out);
+#endif
     (void)p;
     (void)size;
     (void)samples;
     (void)out;
     return 0;
-#endif
 }
 
 std::string objectName(int index, int count) {
