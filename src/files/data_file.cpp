@@ -106,7 +106,10 @@ __attribute__((target("avx2"))) std::size_t decodeSampleBlocksAvx2(const std::ui
 std::size_t decodeSampleBlocks(const std::uint8_t* p, std::size_t size, std::size_t samples,
                                DataPoint* out) {
 #if defined(VELMOR_DECODE_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = [] {
+        __builtin_cpu_init();  // also when the first file is read before main()
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     if (avx2) return decodeSampleBlocksAvx2(p, size, samples, out);
 #endif
     (void)p;
