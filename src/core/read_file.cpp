@@ -76,21 +76,32 @@ long OrdinaryFile::read(char* buffer, std::size_t size) {
 
 std::variant<FileContents, FileError> readOrdinaryFile(const std::string& path,
                                                        std::size_t maxBytes) {
+    FileContents contents;
+    auto read = readOrdinaryFileInto(path, maxBytes, contents.bytes, contents.more);
+    if (auto* err = std::get_if<FileError>(&read)) return std::move(*err);
+    contents.bytes.resize(std::get<std::size_t>(read));
+    return contents;
+}
+
+std::variant<std::size_t, FileError> readOrdinaryFileInto(const std::string& path,
+                                                          std::size_t maxBytes, std::string& buffer,
+                                                          bool& more) {
     auto opened = OrdinaryFile::open(path);
     if (auto* err = std::get_if<FileError>(&opened)) return *err;
     OrdinaryFile& file = std::get<OrdinaryFile>(opened);
-    FileContents contents;
     // One byte more than asked for tells whether the file holds more. The
     // buffer starts at the file's size (and one byte to see the end) and
-    // grows as the file turns out to be longer: a limit is no size.
+    // grows as the file turns out to be longer: a limit is no size. A
+    // buffer that is already large enough is used as it is.
     const std::size_t wanted = maxBytes + 1;
     const std::size_t expected = std::max(file.sizeWhenOpened() + 1, std::size_t(4096));
-    contents.bytes.resize(std::min(wanted, std::min(expected, std::size_t(64 << 20))));
+    const std::size_t start = std::min(wanted, std::min(expected, std::size_t(64 << 20)));
+    if (buffer.size() < start) buffer.resize(start);
     std::size_t got = 0;
     while (got < wanted) {
-        if (got == contents.bytes.size())
-            contents.bytes.resize(std::min(wanted, contents.bytes.size() * 2));
-        const long n = file.read(contents.bytes.data() + got, contents.bytes.size() - got);
+        if (got == buffer.size()) buffer.resize(std::min(wanted, buffer.size() * 2));
+        const std::size_t room = std::min(buffer.size(), wanted) - got;
+        const long n = file.read(buffer.data() + got, room);
         if (n < 0) {
             const int err = errno;
             return FileError{path, std::strerror(err), false, err};
@@ -98,9 +109,8 @@ std::variant<FileContents, FileError> readOrdinaryFile(const std::string& path,
         if (n == 0) break;
         got += std::size_t(n);
     }
-    contents.more = got > maxBytes;
-    contents.bytes.resize(std::min(got, maxBytes));
-    return contents;
+    more = got > maxBytes;
+    return std::min(got, maxBytes);
 }
 
 OrdinaryFileBuf::int_type OrdinaryFileBuf::underflow() {

@@ -50,6 +50,12 @@ struct FileContents {
 // At most `maxBytes` of an ordinary file.
 std::variant<FileContents, FileError> readOrdinaryFile(const std::string& path,
                                                        std::size_t maxBytes);
+// The same into `buffer`, which is only made larger (never smaller) so that
+// a reader of many files reuses it: the number of bytes read (at most
+// `maxBytes`) at its start; `more` tells whether the file holds more.
+std::variant<std::size_t, FileError> readOrdinaryFileInto(const std::string& path,
+                                                          std::size_t maxBytes, std::string& buffer,
+                                                          bool& more);
 
 // A stream buffer over an open file, for readers that go line by line.
 class OrdinaryFileBuf : public std::streambuf {

@@ -14,6 +14,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmor {
 
 class Real6 {
@@ -100,9 +104,19 @@ inline double roundReal6(double value) {
     if (exponent >= 1023 - 128 && exponent < 1023 + 126) {
         // Keep 40 mantissa bits, rounding the magnitude up on the first
         // dropped bit; a carry moves into the exponent by itself.
+#if defined(__SSE2__)
+        // The same integer steps on the value's SSE register: a sum that is
+        // rounded at every step (an area, a fit) does not wait for the
+        // bits' trips to a general register and back.
+        const __m128i rounded = _mm_and_si128(
+            _mm_add_epi64(_mm_castpd_si128(_mm_set_sd(value)), _mm_set_epi64x(0, 1 << 12)),
+            _mm_set_epi64x(0, -(std::int64_t{1} << 13)));
+        return _mm_cvtsd_f64(_mm_castsi128_pd(rounded));
+#else
         const std::uint64_t rounded =
             (bits + (std::uint64_t{1} << 12)) & ~((std::uint64_t{1} << 13) - 1);
         return std::bit_cast<double>(rounded);
+#endif
     }
     return Real6::fromDouble(value).toDouble();
 }

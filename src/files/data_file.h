@@ -61,9 +61,25 @@ std::vector<std::uint8_t> encodeDataFile(const PointCollection& points, const Me
 // ("not a measuring-data file: ...", "the file ends early ..."), and nothing
 // of it is kept.
 std::variant<DataFileContents, std::string> decodeDataFile(std::span<const std::uint8_t> bytes);
+// The same into `contents` (its store is cleared and reused); the reason
+// when the bytes are no measuring-data file.
+std::optional<std::string> decodeDataFileInto(std::span<const std::uint8_t> bytes,
+                                              DataFileContents& contents);
 
 // Reads and decodes the file at `path`; the error names the file and the reason.
 std::variant<DataFileContents, FileError> readDataFile(const std::string& path);
+
+// Reads file after file into the same memory: what a command that reads
+// many files uses, so each file costs no new buffers. `contents` may come
+// from an earlier read (its store is reused); it holds the file when no
+// error is returned, and something unspecified after one.
+class DataFileReader {
+  public:
+    std::optional<FileError> read(const std::string& path, DataFileContents& contents);
+
+  private:
+    std::string buffer_;  // the file's bytes; only grows
+};
 
 // Checks the free space, then writes the file through the save helper, so a
 // failure at any step leaves an older file at `path` as it was (a device or

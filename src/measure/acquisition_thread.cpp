@@ -20,8 +20,10 @@ void AcquisitionThread::submit(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
-        submitted_.fetch_add(1, std::memory_order_release);
     }
+    // Counted once the lock is free: a loop that watches the count takes
+    // the lock at once, and would otherwise find it held and sleep on it.
+    submitted_.fetch_add(1, std::memory_order_release);
     wake_.notify_all();
 }
 

@@ -101,10 +101,27 @@ std::string csvLine(const std::vector<std::string>& fields, char separator) {
 }
 
 std::string shortestNumber(double value) {
-    if (value == 0.0) return "0";
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
+    std::string out;
+    appendShortestNumber(out, value);
+    return out;
+}
+
+void appendShortestNumber(std::string& out, double value) {
+    char buffer[kShortestNumberSize];
+    out.append(buffer, putShortestNumber(buffer, buffer + sizeof buffer, value));
+}
+
+char* putShortestNumber(char* first, char* last, double value) {
+    if (value == 0.0) {
+        *first = '0';
+        return first + 1;
+    }
+    // A whole number below 100000 is its digits (the shortest form, no
+    // exponent form is shorter): written as an integer, which costs a
+    // fraction of the general conversion (peak times are often whole).
+    if (std::fabs(value) < 1e5 && value == std::trunc(value))
+        return std::to_chars(first, last, long(value)).ptr;
+    return std::to_chars(first, last, value).ptr;
 }
 
 std::optional<double> parsePlainNumber(std::string_view text) {

@@ -4,6 +4,7 @@
 // ends, and numbers in the shortest form that reads back as the same double.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ std::string csvLine(const std::vector<std::string>& fields, char separator = ','
 // The shortest text that reads back as the same double ("0.1", "1e-06");
 // -0 is written as "0".
 std::string shortestNumber(double value);
+// The same appended to `out`, for tables written a row at a time.
+void appendShortestNumber(std::string& out, double value);
+// The same written at `first` (room for kShortestNumberSize characters
+// before `last`); returns the end of the text.
+inline constexpr std::size_t kShortestNumberSize = 32;
+char* putShortestNumber(char* first, char* last, double value);
 
 // A plain number as a table holds it: optional sign, digits with an optional
 // point, an optional exponent; no blanks, no "inf" or "nan".

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quant/result_tables.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "quant/csv_text.h"
@@ -70,20 +71,35 @@ std::string peakTableHeader(char separator) {
     return csvLine({"file", "peak", "time_s", "height_A", "area_C"}, separator);
 }
 
+namespace {
+
+// The decimal digits of n, as std::to_string writes them.
+void appendCount(std::string& out, std::size_t n) {
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+    out.append(buffer, end);
+}
+
+}  // namespace
+
 void appendPeakRows(std::string& out, const std::string& file, std::span<const PeakResult> peaks,
                     char separator) {
     const std::string fileField = csvField(file, separator);
+    // A row is the file field and at most 4 * 24 more characters.
+    out.reserve(out.size() + peaks.size() * (fileField.size() + 100));
     for (std::size_t k = 0; k < peaks.size(); ++k) {
         out += fileField;
-        out += separator;
-        out += std::to_string(k + 1);
-        out += separator;
-        out += shortestNumber(peaks[k].time);
-        out += separator;
-        out += shortestNumber(peaks[k].height);
-        out += separator;
-        out += shortestNumber(peaks[k].area);
-        out += '\n';
+        // The rest of the row is put together here and appended at once.
+        char row[128];
+        char* at = row;
+        *at++ = separator;
+        at = std::to_chars(at, row + sizeof row, k + 1).ptr;
+        for (double value : {peaks[k].time, peaks[k].height, peaks[k].area}) {
+            *at++ = separator;
+            at = putShortestNumber(at, row + sizeof row, value);
+        }
+        *at++ = '\n';
+        out.append(row, at);
     }
 }
 
@@ -104,20 +120,26 @@ std::string peakJsonElements(const std::string& file, std::span<const PeakResult
     // costs more than the analysis that found it.
     const std::string fileText =
         nlohmann::json(file).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const auto number = [](double v) { return std::isfinite(v) ? shortestNumber(v) : "null"; };
     std::string out;
+    const auto number = [&out](double v) {
+        if (std::isfinite(v))
+            appendShortestNumber(out, v);
+        else
+            out += "null";
+    };
+    out.reserve(peaks.size() * (fileText.size() + 180));
     for (std::size_t k = 0; k < peaks.size(); ++k) {
         if (k > 0) out += ',';
         out += "\n  {\n    \"area_C\": ";
-        out += number(peaks[k].area);
+        number(peaks[k].area);
         out += ",\n    \"file\": ";
         out += fileText;
         out += ",\n    \"height_A\": ";
-        out += number(peaks[k].height);
+        number(peaks[k].height);
         out += ",\n    \"peak\": ";
-        out += std::to_string(k + 1);
+        appendCount(out, k + 1);
         out += ",\n    \"time_s\": ";
-        out += number(peaks[k].time);
+        number(peaks[k].time);
         out += "\n  }";
     }
     return out;

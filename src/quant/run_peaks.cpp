@@ -57,9 +57,11 @@ std::size_t endedPeakCount(std::span<const DataPoint> points, double currentShif
 
 std::variant<std::vector<PeakResult>, std::string> filePeaks(const std::string& path,
                                                              const PeakSettings& settings) {
-    auto read = readDataFile(path);
-    if (auto* err = std::get_if<FileError>(&read)) return err->message();
-    const DataFileContents& contents = std::get<DataFileContents>(read);
+    // Each thread reads its files into the same memory, file after file
+    // (about half a megabyte, kept while the thread lives).
+    thread_local DataFileReader reader;
+    thread_local DataFileContents contents;
+    if (auto err = reader.read(path, contents)) return err->message();
     auto peaks = runPeaks(contents.points.points(), contents.method.params, settings);
     if (auto* message = std::get_if<std::string>(&peaks)) return path + ": " + *message;
     return peaks;

@@ -62,9 +62,14 @@ class PeakScan {
     PeakScan(std::span<const DataPoint> points, double shift, double magnitude,
              const PeakSettings& settings)
         : reader_(points, shift),
+          points_(points),
+          shift_(shift),
           last_(Index(points.size()) - 1),
           settings_(settings),
-          thresholds_(peakThresholds(settings.cutOffLevel, magnitude)) {}
+          thresholds_(peakThresholds(settings.cutOffLevel, magnitude)),
+          // Only well inside the range of a Real6 (tiny values round to
+          // 2^-128 or 0, not by a part of themselves); 0 skips nothing.
+          quietBelow_(thresholds_.hi > 1e-30 ? thresholds_.hi * (1 - 0x1p-30) : 0.0) {}
 
     PeakFindings run() {
         PeakFindings findings;
@@ -76,7 +81,8 @@ class PeakScan {
         // store of one sample has nothing to scan.
         Index i = 0;
         while (i < last_) {
-            ++i;
+            i = nextLoud(i + 1);
+            if (i > last_) break;
             if (std::fabs(read(i).y) > thresholds_.hi) {
                 if (!analysePeak(i, findings)) {
                     findings.status = PeakStatus::calculationError;
@@ -90,6 +96,25 @@ class PeakScan {
 
   private:
     Sample read(Index k) const { return reader_.readSample(std::size_t(k)); }
+
+    // The first sample from k on that may lie above the start threshold
+    // (last_ + 1 when none does). Rounding to a Real6 moves a value by at
+    // most 2^-40 of itself, so a sum below quietBelow_ cannot round to
+    // above the threshold: the scan skips those samples without rounding,
+    // four at a time, and tests the rest exactly as before.
+    Index nextLoud(Index k) const {
+        const DataPoint* const p = points_.data();
+        const double shift = shift_, quiet = quietBelow_;
+        for (; k + 3 <= last_; k += 4) {
+            const bool q0 = std::fabs(p[k].current + shift) < quiet;
+            const bool q1 = std::fabs(p[k + 1].current + shift) < quiet;
+            const bool q2 = std::fabs(p[k + 2].current + shift) < quiet;
+            const bool q3 = std::fabs(p[k + 3].current + shift) < quiet;
+            if (!(q0 & q1 & q2 & q3)) break;
+        }
+        while (k <= last_ && std::fabs(p[k].current + shift) < quiet) ++k;
+        return k;
+    }
 
     // Follows the peak that starts at i to the sample that ends it (left in
     // i) and records it; false on a calculation error.
@@ -214,9 +239,12 @@ class PeakScan {
     }
 
     SampleReader reader_;
+    std::span<const DataPoint> points_;
+    double shift_;
     Index last_;
     PeakSettings settings_;
     PeakThresholds thresholds_;
+    double quietBelow_;
 };
 
 }  // namespace

@@ -49,8 +49,10 @@ void HeadlessView::postToSession(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
-        postedCount_.fetch_add(1, std::memory_order_release);
     }
+    // Counted once the lock is free: a session that watches the count takes
+    // the lock at once, and would otherwise find it held and sleep on it.
+    postedCount_.fetch_add(1, std::memory_order_release);
     posted_.notify_all();
 }
 

@@ -165,6 +165,29 @@ TEST_F(DataFileTest, SamplesDecodeBitForBitOverEveryExponentAndSign) {
     EXPECT_EQ(checked, patterns.size() / 2 * 2);
 }
 
+// Samples are decoded a block at a time; an object of another type
+// anywhere in a block (its first, its last, the one after it, the last
+// sample) is still the object the message names.
+TEST_F(DataFileTest, AnObjectOfAnotherTypeIsNamedWhereverItLies) {
+    const std::size_t n = 100;
+    const std::vector<std::uint8_t> good = encodeDataFile(samples(n), sampleParams());
+    for (std::size_t at : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 47u, 95u, 99u}) {
+        for (std::uint8_t type : {0, 77}) {
+            std::vector<std::uint8_t> file = good;
+            file[8 + 14 * at] = type;
+            file[8 + 14 * at + 1] = 0;
+            auto decoded = decodeDataFile(file);
+            ASSERT_TRUE(std::holds_alternative<std::string>(decoded)) << at;
+            const std::string object =
+                "object " + std::to_string(at + 1) + " of " + std::to_string(n + 1);
+            EXPECT_EQ(std::get<std::string>(decoded),
+                      type == 0 ? object + " is absent (type 0): the file is damaged"
+                                : object + " has the unknown type 77")
+                << at;
+        }
+    }
+}
+
 TEST_F(DataFileTest, FullRunSavesAndLoadsBackCompletely) {
     const PointCollection points = samples(kPointLimit);
     const std::string path = dir.file("full.vlm");
@@ -273,6 +296,38 @@ TEST_F(DataFileTest, ReadErrorsNameTheFile) {
     ASSERT_TRUE(std::holds_alternative<FileError>(read));
     EXPECT_EQ(std::get<FileError>(read).message().rfind(text + ": not a measuring-data file", 0),
               0u);
+}
+
+// A reader of many files reuses its buffer and the caller's store: each
+// file read after a longer, a shorter or a damaged one (or one with bytes
+// after its parameters) reads exactly as it does alone.
+TEST_F(DataFileTest, AReaderOfManyFilesReadsEachAsItReadsAlone) {
+    const std::string full = dir.file("full.vlm"), small = dir.file("small.vlm"),
+                      empty = dir.file("empty.vlm"), cut = dir.file("cut.vlm"),
+                      longer = dir.file("longer.vlm");
+    ASSERT_FALSE(writeDataFile(full, samples(kPointLimit), MethodParams::defaults()));
+    ASSERT_FALSE(writeDataFile(small, samples(3), sampleParams()));
+    ASSERT_FALSE(writeDataFile(empty, PointCollection(), sampleParams()));
+    const std::string fullBytes = readAll(full);
+    writeAll(cut, fullBytes.substr(0, fullBytes.size() / 2));
+    writeAll(longer, readAll(small) + "tail");
+    DataFileReader reader;
+    DataFileContents contents;
+    for (const std::string& path : {full, small, cut, empty, full, longer, cut, small}) {
+        SCOPED_TRACE(path);
+        const auto alone = readDataFile(path);
+        const auto error = reader.read(path, contents);
+        ASSERT_EQ(error.has_value(), std::holds_alternative<FileError>(alone));
+        if (error) {
+            EXPECT_EQ(error->message(), std::get<FileError>(alone).message());
+            continue;
+        }
+        const DataFileContents& expected = std::get<DataFileContents>(alone);
+        EXPECT_EQ(contents.points, expected.points);
+        EXPECT_EQ(contents.method.params, expected.method.params);
+        EXPECT_EQ(contents.count, expected.count);
+        EXPECT_EQ(contents.trailingBytes, expected.trailingBytes);
+    }
 }
 
 // A save that fails at any step keeps the older file as it was.

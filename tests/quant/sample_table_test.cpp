@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+
 #include "quant/csv_text.h"
 
 using namespace velmor;
@@ -172,6 +175,23 @@ TEST(SampleTable, PositionsChecksAndTheCheckLimit) {
     ASSERT_TRUE(std::holds_alternative<SampleTable>(plain));
     EXPECT_EQ(std::get<SampleTable>(plain).checkLimit(), kDefaultCheckLimitPercent);
     EXPECT_EQ(writeSampleTable(std::get<SampleTable>(plain)), kHeader + ",S,sample,,1\n");
+}
+
+// Whole numbers below 100000 are written as integers; every one of them,
+// and the numbers around the edge, must read as the general conversion
+// writes them.
+TEST(CsvText, WholeNumbersReadAsTheGeneralConversionWritesThem) {
+    const auto general = [](double v) {
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+    };
+    for (int k = -100001; k <= 100001; ++k) {
+        if (k == 0) continue;
+        ASSERT_EQ(shortestNumber(double(k)), general(double(k))) << k;
+    }
+    for (double v : {99999.5, -99999.5, 1e5, 1e5 - 1e-11, 123456.0, 1e15, 0.5, 1.0 + 1e-15,
+                     std::nextafter(1e5, 0.0), std::nextafter(1.0, 2.0)})
+        EXPECT_EQ(shortestNumber(v), general(v)) << v;
 }
 
 TEST(CsvText, NumbersAndFields) {

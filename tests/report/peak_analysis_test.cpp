@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "core/real6.h"
 #include "peak_fixture.h"
@@ -355,5 +358,42 @@ TEST(PeakBounds, SearchesStopAtTheEndsOfTheRecording) {
             EXPECT_NEAR(f.peaks[0].area, c.areaMicro * 1e-6, 1e-15) << c.what;
         }
         EXPECT_LT(std::fabs(f.peaks[0].area), 1e-5) << c.what;  // no guard sample in it
+    }
+}
+
+// The scan skips samples far enough below the start threshold without
+// rounding them; a sum just below the threshold that rounds to above it
+// must still start a peak, at any place in the store.
+TEST(PeakScan, SumsThatRoundAboveHiStartAPeakAnywhere) {
+    const double hi = peakThresholds(10.0, kMicro).hi;
+    // The next Real6 above hi, and a double a little below it that rounds to it.
+    const double above = std::bit_cast<double>(std::bit_cast<std::uint64_t>(hi) + (1u << 13));
+    const double roundsUp = std::bit_cast<double>(std::bit_cast<std::uint64_t>(above) - 1000);
+    ASSERT_LT(std::fabs(roundsUp - hi), std::fabs(above - hi));
+    ASSERT_GT(roundReal6(roundsUp), hi);
+    const struct {
+        const char* what;
+        double current;
+        double shift;
+        bool peak;
+    } cases[] = {
+        {"rounds above hi", roundsUp, 0.0, true},
+        {"negative, rounds above hi", -roundsUp, 0.0, true},
+        {"equal to hi", hi, 0.0, false},
+        {"the shift makes it round above hi", roundsUp - kMicro, kMicro, true},
+        {"the shift brings it to hi", hi + kMicro, -kMicro, false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t at = 1; at < 11; ++at) {
+            std::vector<DataPoint> points(12);
+            for (std::size_t k = 0; k < points.size(); ++k)
+                points[k] = {double(k), k == at ? c.current : -c.shift};
+            const PeakFindings f = findPeaks(points, c.shift, kMicro, settings());
+            ASSERT_EQ(f.status, PeakStatus::ok) << c.what;
+            ASSERT_EQ(f.peaks.size(), c.peak ? 1u : 0u) << c.what << " at " << at;
+            if (c.peak) {
+                EXPECT_EQ(f.peaks[0].topIndex, at) << c.what;
+            }
+        }
     }
 }
