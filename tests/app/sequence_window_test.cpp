@@ -73,6 +73,10 @@ class SequenceWindow : public ::testing::Test {
                 (void)plan;
             }
         }
+        // A tick the sampling timer started while the events ran reads the
+        // instrument on the acquisition thread: it finishes before the
+        // reading changes.
+        w->session().settle();
         rig.instrument.reading = height * 1e-6;
         rig.clock.advance(200);  // the reading loop takes the other 800 ms
         w->tick();
