@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <string_view>
 
+#include "core/read_file.h"
 #include "core/safe_file.h"
 #include "measure/driver_library.h"
 
@@ -40,13 +41,18 @@ QString enterDesktopDataDirectory() {
     const QString ini = dir + QStringLiteral("/nivral.ini");
     const QString shipped = shippedNivralIni();
     if (!QFile::exists(ini) && !shipped.isEmpty()) {
-        QFile source(shipped);
-        if (source.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = source.readAll();
-            if (auto err = saveFileAtomically(QFile::encodeName(ini).toStdString(),
-                                              std::string_view(bytes.constData(), bytes.size())))
-                return QString::fromStdString("cannot put nivral.ini there: " + err->message());
-        }
+        // The shipped calibration is small; a file that is not one, or far
+        // larger than any, is not copied.
+        constexpr std::size_t kMaxIniBytes = 64 * 1024;
+        auto read = readOrdinaryFile(QFile::encodeName(shipped).toStdString(), kMaxIniBytes);
+        if (auto* err = std::get_if<FileError>(&read))
+            return QString::fromStdString("cannot read the shipped nivral.ini: " + err->message());
+        const FileContents& contents = std::get<FileContents>(read);
+        if (contents.more)
+            return QStringLiteral("cannot read the shipped nivral.ini: ") + shipped +
+                   QStringLiteral(" is larger than 64 KiB");
+        if (auto err = saveFileAtomically(QFile::encodeName(ini).toStdString(), contents.bytes))
+            return QString::fromStdString("cannot put nivral.ini there: " + err->message());
     }
     if (!QDir::setCurrent(dir)) return QStringLiteral("cannot change to the data directory ") + dir;
     return {};

@@ -5,6 +5,7 @@
 // (app/program.h) and runs its window until it closes; a FILE given is
 // opened at start-up as File > Open would.
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,7 @@
 #include "measure/driver_library.h"
 #include "measure/system_wall_clock.h"
 #include "platform/dialog_runner.h"
+#include "platform/export_file.h"
 #include "platform/prompts.h"
 
 int main(int argc, char* argv[]) {
@@ -169,7 +171,16 @@ int main(int argc, char* argv[]) {
                 if (QScreen* screen = QGuiApplication::primaryScreen()) {
                     const QRect g = window.frameGeometry();
                     const QPixmap shot = screen->grabWindow(0, g.x(), g.y(), g.width(), g.height());
-                    if (!shot.save(screenshot)) std::cerr << "velmor: cannot save the screenshot\n";
+                    // Made whole in memory, then written as every file is.
+                    QByteArray bytes;
+                    QBuffer buffer(&bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    const QByteArray format = QFileInfo(screenshot).suffix().toLatin1();
+                    if (!shot.save(&buffer, format.isEmpty() ? "PNG" : format.constData()))
+                        std::cerr << "velmor: cannot save the screenshot\n";
+                    else if (const auto err = velmor::saveExportBytes(screenshot, bytes))
+                        std::cerr << "velmor: cannot save the screenshot: " << err->toStdString()
+                                  << "\n";
                 }
                 // A picture, not a run to keep: stop first, since the reading
                 // still in flight adds its sample (and marks the data changed)

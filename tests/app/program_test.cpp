@@ -3,6 +3,7 @@
 // its first paint, leaves no velmor.ini behind, and ends with an error (path
 // and reason on stderr) when velmor.ini cannot be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -108,6 +109,20 @@ TEST(Program, AScreenshotDuringARunQuitsWithoutAQuestion) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(shot));
     EXPECT_FALSE(readFile(dir.filePath("owner")).contains("Velmor"));
+}
+
+// The picture is written as every file is: a pipe of that name is not
+// replaced by a regular file (nor waited on), and the failure is said.
+TEST(Program, AScreenshotIsNeverWrittenIntoWhatIsNotAnOrdinaryFile) {
+    QTemporaryDir dir;
+    const QString shot = dir.filePath("shot.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(shot).constData(), 0600), 0);
+    Result r = runVelmor(dir.path(), {"--screenshot", shot});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot save the screenshot")) << r.err.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(shot).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The desktop entry's start: into $VELMOR_DATA (else XDG_DATA_HOME/velmor),
