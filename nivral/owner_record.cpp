@@ -72,6 +72,8 @@ int openChecked(const std::string& path, int flags, std::string& why) {
 // this user (not a link) that nobody else may enter: another user who may
 // write into it could replace the record or read the owner's text.
 std::string privateDirectoryProblem(const std::string& dir) {
+    // The directory itself is opened (never followed through a link) only
+    // to ask for its owner and mode: nothing is read from it or written.
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return dir + ": " + (errno == ELOOP ? "a symbolic link" : std::strerror(errno));
     struct stat st {};

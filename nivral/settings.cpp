@@ -21,7 +21,6 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 64 * 1024;  // far more than any calibration file
 constexpr std::size_t kMaxName = 255;
 
-std::string_view trim(std::string_view s) { return trimBlanks(s); }
 std::string lower(std::string_view s) { return lowerCase(s); }
 
 // A plain decimal number in the C locale, the whole value, within [lo, hi].
@@ -147,24 +146,18 @@ bool samplePosition(Settings& s, std::string_view key, std::string_view value) {
 Settings parseSettings(std::string_view text) {
     Settings s;
     std::string section;
-    while (!text.empty()) {
-        const auto eol = text.find('\n');
-        std::string_view line = trim(text.substr(0, eol));
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            section = close == std::string_view::npos ? std::string{}
-                                                      : lower(trim(line.substr(1, close - 1)));
+    int number = 0;
+    while (const auto line = nextIniLine(text, number)) {
+        if (line->kind == IniLine::Kind::kSection) {
+            section = line->name;
             if (section == "samples") s.selector.present = true;
             continue;
         }
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string key = section + "." + lower(trim(line.substr(0, eq)));
-        if (samplePosition(s, key, trim(line.substr(eq + 1)))) continue;
+        if (line->kind != IniLine::Kind::kEntry) continue;
+        const std::string key = section + "." + line->name;
+        if (samplePosition(s, key, line->value)) continue;
         const auto it = keys().find(key);
-        if (it != keys().end()) it->second(s, trim(line.substr(eq + 1)));
+        if (it != keys().end()) it->second(s, line->value);
     }
     return s;
 }

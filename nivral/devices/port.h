@@ -52,7 +52,8 @@ class Port {
     Port& operator=(const Port&) = delete;
 
     // Opens the port; false and why() when it cannot be opened within the
-    // deadline.
+    // deadline. A port is a device or a socket, never an ordinary file, so
+    // it is opened here and not through the program's file reader.
     bool open(const PortAddress& address, Deadline deadline);
     void close();
     bool isOpen() const { return fd_ >= 0; }

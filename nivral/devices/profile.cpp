@@ -187,36 +187,29 @@ std::optional<Profile> parseProfile(std::string_view text, std::string name, std
     p.name = std::move(name);
     std::string section;
     int number = 0;
-    while (!text.empty()) {
-        ++number;
-        const auto eol = text.find('\n');
-        std::string_view line = trim(text.substr(0, eol));
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            section = close == std::string_view::npos ? std::string{}
-                                                      : lower(trim(line.substr(1, close - 1)));
+    while (const auto line = nextIniLine(text, number)) {
+        const std::string at = "line " + std::to_string(line->number) + ": ";
+        if (line->kind == IniLine::Kind::kSection) {
+            section = line->name;
             if (section != "device" && section != "meter" && section != "dac" &&
                 section != "valves" && section != "selector") {
-                why = "line " + std::to_string(number) + ": unknown section";
+                why = at + "unknown section";
                 return std::nullopt;
             }
             continue;
         }
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            why = "line " + std::to_string(number) + ": not key = value";
+        if (line->kind != IniLine::Kind::kEntry) {
+            why = at + "not key = value";
             return std::nullopt;
         }
-        const std::string key = section + "." + lower(trim(line.substr(0, eq)));
+        const std::string key = section + "." + line->name;
         const auto it = keys().find(key);
         if (it == keys().end()) {
-            why = "line " + std::to_string(number) + ": unknown key " + key;
+            why = at + "unknown key " + key;
             return std::nullopt;
         }
-        if (auto wrong = it->second(p, trim(line.substr(eq + 1)))) {
-            why = "line " + std::to_string(number) + ": " + *wrong;
+        if (auto wrong = it->second(p, line->value)) {
+            why = at + *wrong;
             return std::nullopt;
         }
     }
