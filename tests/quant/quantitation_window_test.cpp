@@ -401,3 +401,39 @@ TEST_F(QuantitationWindowTest, ResultsGoThroughTheSaveHelper) {
 }
 
 }  // namespace
+
+// What the cells do not show but the table holds stays through an edit: the
+// selector positions and the check limit are saved again, as typed or read.
+TEST_F(QuantitationWindowTest, AnEditedTableKeepsItsPositionsAndCheckLimit) {
+    const std::string path = dir.file("series.samples.csv");
+    const std::string original =
+        "# unit: mg/L\n# check limit: 5 %\nfile,name,role,concentration,injections,position\n"
+        ",Std 1,standard,1,2,1\n,Std 2,standard,2,2,2\n,Std 3,standard,3,2,3\n"
+        ",QC,check,2,1,4\n,Sample A,sample,,2,5\n";
+    std::ofstream(path) << original;
+    QuantitationWindow w(run, prompts);
+    ASSERT_TRUE(w.loadTable(QString::fromStdString(path)));
+    EXPECT_EQ(w.sampleTable().item(4, 5)->text(), "5");
+
+    setCell(w.sampleTable(), 4, 1, "Sample B");
+    ASSERT_TRUE(w.saveTable(QString::fromStdString(path)));
+    std::string expected = original;
+    expected.replace(expected.find("Sample A"), 8, "Sample B");
+    EXPECT_EQ(slurp(path), expected);
+
+    // Saved as typed while a cell does not read: the same two things kept.
+    setCell(w.sampleTable(), 0, 3, "one");
+    prompts.messageAnswers.push_back(kAnswerYes);
+    ASSERT_TRUE(w.askSaveChanges(false));
+    const std::string typed = slurp(path);
+    EXPECT_NE(typed.find("# check limit: 5 %\n"), std::string::npos) << typed;
+    EXPECT_NE(typed.find(",Std 1,standard,one,2,1\n"), std::string::npos) << typed;
+
+    // A table without positions is written without the column, as before.
+    std::ofstream(path, std::ios::trunc)
+        << "file,name,role,concentration,injections\n,Std 1,standard,1,1\n";
+    ASSERT_TRUE(w.loadTable(QString::fromStdString(path)));
+    setCell(w.sampleTable(), 0, 1, "Std A");
+    ASSERT_TRUE(w.saveTable(QString::fromStdString(path)));
+    EXPECT_EQ(slurp(path), "file,name,role,concentration,injections\n,Std A,standard,1,1\n");
+}

@@ -53,6 +53,17 @@ QString rowText(const TableError& err) {
         .arg(rest);
 }
 
+// The editor's columns: every column a table may have, position last (a
+// table whose rows give no position is written without it).
+const std::vector<std::string>& editorColumns() {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> all(std::begin(kSampleColumns), std::end(kSampleColumns));
+        all.emplace_back(kPositionColumn);
+        return all;
+    }();
+    return columns;
+}
+
 QPushButton* button(QLayout* layout, const QString& text, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     layout->addWidget(b);
@@ -101,9 +112,9 @@ QuantitationWindow::QuantitationWindow(QuantRunSource& source, Prompts& prompts,
     auto* left = new QWidget(split);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    table_ = new QTableWidget(0, int(std::size(kSampleColumns)), left);
+    table_ = new QTableWidget(0, int(editorColumns().size()), left);
     QStringList headers;
-    for (std::string_view c : kSampleColumns) headers << q(std::string(c));
+    for (const std::string& c : editorColumns()) headers << q(c);
     table_->setHorizontalHeaderLabels(headers);
     table_->horizontalHeader()->setStretchLastSection(true);
     leftLayout->addWidget(table_, 2);
@@ -159,13 +170,13 @@ QString QuantitationWindow::defaultTablePath() const {
 std::variant<SampleTable, TableError> QuantitationWindow::currentTable() const {
     // The cells as table text, so each cell is checked exactly as a file's
     // field is; line k + 2 of that text is row k + 1 of the view.
-    std::string text = csvLine({std::begin(kSampleColumns), std::end(kSampleColumns)});
+    std::string text = csvLine(editorColumns());
     for (int r = 0; r < table_->rowCount(); ++r) {
         std::vector<std::string> fields;
         // A row just added and not yet edited is no row (its line stays, so
         // the rows after it keep their numbers).
         if (isNewRow(r)) {
-            text += csvLine(std::vector<std::string>(std::size(kSampleColumns)));
+            text += csvLine(std::vector<std::string>(editorColumns().size()));
             continue;
         }
         for (int c = 0; c < table_->columnCount(); ++c) {
@@ -185,6 +196,7 @@ std::variant<SampleTable, TableError> QuantitationWindow::currentTable() const {
     }
     SampleTable table = std::get<SampleTable>(std::move(parsed));
     table.unit = s(unit_->text().trimmed());
+    table.checkLimitPercent = checkLimitPercent_;
     for (SampleRow& row : table.rows) row.line -= 1;
     return table;
 }
@@ -192,12 +204,16 @@ std::variant<SampleTable, TableError> QuantitationWindow::currentTable() const {
 void QuantitationWindow::setTable(const SampleTable& table) {
     filling_ = true;
     unit_->setText(q(table.unit));
+    checkLimitPercent_ = table.checkLimitPercent;
     table_->setRowCount(int(table.rows.size()));
     for (int r = 0; r < int(table.rows.size()); ++r) {
         const SampleRow& row = table.rows[std::size_t(r)];
-        const QString cells[] = {q(row.file), q(row.name), q(std::string(roleName(row.role))),
+        const QString cells[] = {q(row.file),
+                                 q(row.name),
+                                 q(std::string(roleName(row.role))),
                                  row.concentration ? q(shortestNumber(*row.concentration)) : "",
-                                 QString::number(row.injections)};
+                                 QString::number(row.injections),
+                                 row.position ? QString::number(*row.position) : QString()};
         for (int c = 0; c < int(std::size(cells)); ++c) {
             table_->setItem(r, c, new QTableWidgetItem(cells[c]));
         }
@@ -238,7 +254,14 @@ std::string QuantitationWindow::typedTableText() const {
     std::string text = s(unit_->text().trimmed()).empty()
                            ? std::string()
                            : "# unit: " + s(unit_->text().trimmed()) + "\n";
-    text += csvLine({std::begin(kSampleColumns), std::end(kSampleColumns)});
+    if (checkLimitPercent_) {
+        text += "# check limit: " + shortestNumber(*checkLimitPercent_) + " %\n";
+    }
+    // The rows as typed; the position column only when a row has one, as
+    // a table read without it is written.
+    std::vector<std::vector<std::string>> rows;
+    bool positions = false;
+    const int positionColumn = int(editorColumns().size()) - 1;
     for (int r = 0; r < table_->rowCount(); ++r) {
         if (isNewRow(r)) continue;
         std::vector<std::string> fields;
@@ -246,6 +269,14 @@ std::string QuantitationWindow::typedTableText() const {
             const QTableWidgetItem* item = table_->item(r, c);
             fields.push_back(item ? s(item->text()) : std::string());
         }
+        positions = positions || !fields[std::size_t(positionColumn)].empty();
+        rows.push_back(std::move(fields));
+    }
+    std::vector<std::string> header = editorColumns();
+    if (!positions) header.pop_back();
+    text += csvLine(header);
+    for (auto& fields : rows) {
+        fields.resize(header.size());
         text += csvLine(fields);
     }
     return text;

@@ -117,6 +117,8 @@ class QuantitationWindow : public QWidget {
     Prompts& prompts_;
     QLineEdit* unit_ = nullptr;
     QTableWidget* table_ = nullptr;
+    // The loaded table's check limit, which the cells do not show.
+    std::optional<double> checkLimitPercent_;
     QComboBox* model_ = nullptr;
     QComboBox* response_ = nullptr;
     CalibrationPlot* plot_ = nullptr;
