@@ -96,10 +96,15 @@ ResultsDisplay displayResults(const QuantResult& result, const AxisRange& curren
                    "RSD (%)",
                    "Concentration" + concUnit,
                    "95 % confidence interval" + concUnit};
+    // With checks in the table, one more column: how much of a check's known
+    // concentration was found (empty on the other lines).
+    const bool checks = result.hasChecks();
+    if (checks) out.headers.push_back("Recovery (%)");
     for (const SampleResult& s : result.samples) {
         std::vector<std::string> row{s.name, std::to_string(s.injections)};
         if (s.measuring) {
             row.insert(row.end(), {"", "", kMeasuringText, ""});
+            if (checks) row.emplace_back();
             out.rows.push_back(std::move(row));
             continue;
         }
@@ -116,6 +121,7 @@ ResultsDisplay displayResults(const QuantResult& result, const AxisRange& curren
             row.push_back(significant(*s.concentration, 4));
             row.push_back("");
         }
+        if (checks) row.push_back(s.recoveryPercent ? significant(*s.recoveryPercent, 3) : "");
         out.rows.push_back(std::move(row));
     }
 

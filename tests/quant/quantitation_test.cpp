@@ -218,6 +218,13 @@ TEST(Quantitation, ChecksGiveTheirRecoveryAndAreFlaggedOutsideTheLimit) {
         EXPECT_NEAR(j["samples"][0]["recovery_percent"].get<double>(), c.recovery, 1e-9);
         EXPECT_FALSE(j["samples"][1].contains("role"));
         EXPECT_FALSE(j["samples"][1].contains("recovery_percent"));
+
+        // The window and its PDF show the recovery in a column of its own.
+        const ResultsDisplay shown = displayResults(r, AxisRange::defaultCurrent());
+        ASSERT_EQ(shown.headers.size(), 7u);
+        EXPECT_EQ(shown.headers[6], "Recovery (%)");
+        EXPECT_EQ(shown.rows[0][6], significant(c.recovery, 3));
+        EXPECT_EQ(shown.rows[1][6], "");
     }
 }
 

@@ -82,12 +82,16 @@ QByteArray renderResultsPdf(const ResultsPage& page, CalibrationPlot& plot) {
 
         // The results table, with the window's headers and cells.
         font.setPointSizeF(7.5);
-        const double share[] = {0.17, 0.1, 0.17, 0.08, 0.18, 0.3};
+        // Each column's share of the width; a table with checks has the recovery too.
+        const std::vector<double> share =
+            page.display.headers.size() > 6
+                ? std::vector<double>{0.15, 0.09, 0.15, 0.07, 0.16, 0.26, 0.12}
+                : std::vector<double>{0.17, 0.1, 0.17, 0.08, 0.18, 0.3};
         auto drawRow = [&](const std::vector<std::string>& cells, bool bold) {
             font.setBold(bold);
             painter.setFont(font);
             int x = 0;
-            for (std::size_t c = 0; c < cells.size() && c < std::size(share); ++c) {
+            for (std::size_t c = 0; c < cells.size() && c < share.size(); ++c) {
                 const int w = int(width * share[c]);
                 painter.drawText(
                     QRect(x, y, w - 4, line), Qt::AlignLeft | Qt::AlignVCenter,
