@@ -21,6 +21,9 @@ constexpr auto kIdentifyTime = std::chrono::milliseconds(2000);
 constexpr auto kRetryAfter = std::chrono::milliseconds(1000);
 // How often a moving sample selector is asked where it is.
 constexpr auto kPollSelector = std::chrono::milliseconds(20);
+// A reading waits at most this long for the valve and voltage writes before it
+// (each of those ends by its own timeout well before).
+constexpr auto kSettleLimit = std::chrono::milliseconds(2000);
 constexpr double kNotARealReading = std::numeric_limits<double>::quiet_NaN();
 
 // The meter's set-up (once per opening) and its range (when it changed).
@@ -430,18 +433,23 @@ void Devices::moveSelector(int position) {
         const Deadline d = link.deadline();
         bool ok = link.ensureOpen(d) && link.command(fillIn(p.move, position), d);
         int at = 0;
+        bool answered = false;  // the selector told where it is at least once
         while (ok && at != position) {
             auto reply = link.query(p.position, d);
             ok = reply.has_value();
             // A reply that is no position (an answer to the move) is passed over.
             if (ok) at = trailingNumber(*reply).value_or(at);
+            answered = answered || ok;
             if (ok && at != position) {
                 if (std::chrono::steady_clock::now() + kPollSelector >= d) break;
                 std::this_thread::sleep_for(kPollSelector);
             }
         }
         std::string why = link.why();
-        if (ok && at != position) {
+        // A selector that answered and whose last answer the move's time cut
+        // short is one that did not arrive in time, not a silent one.
+        const bool outOfTime = !ok && answered && std::chrono::steady_clock::now() >= d;
+        if ((ok || outOfTime) && at != position) {
             ok = false;
             why = "did not reach position " + std::to_string(position) + " within " +
                   std::to_string(p.timeoutMs) + " ms (at " + std::to_string(at) + ")";
@@ -468,8 +476,29 @@ void Devices::writeModuleValue(int address, double value) {
     syncDac();
 }
 
+void Devices::settleOutputs() {
+    // A reading starts once the valves and the voltage sent before it are
+    // out: a valve step belongs before the tick that follows it, on every
+    // port. The meter's own port keeps its order anyway. (This waits on the
+    // reading's thread only; the writes themselves never wait.)
+    std::vector<std::shared_ptr<Connection>> others;
+    {
+        std::lock_guard lock(mutex_);
+        const Module* meter = module(kMeter);
+        for (int address : {kValves, kDac}) {
+            const Module* m = module(address);
+            if (m && m->connection && m->connection != meter->connection &&
+                std::find(others.begin(), others.end(), m->connection) == others.end())
+                others.push_back(m->connection);
+        }
+    }
+    const Deadline deadline = std::chrono::steady_clock::now() + kSettleLimit;
+    for (const auto& connection : others) connection->settle(deadline);
+}
+
 void Devices::writeModuleByte(int address, std::uint8_t value) {
     if (address == kMeter) {
+        settleOutputs();
         std::lock_guard lock(mutex_);
         Module* m = module(kMeter);
         readingStart_ = std::chrono::steady_clock::now();

@@ -85,6 +85,8 @@ class Devices {
     void syncMeter();
     void syncDac();
     void moveSelector(int position);
+    // Waits for the valve and voltage writes sent so far (bounded).
+    void settleOutputs();
 
     std::mutex mutex_;
     std::condition_variable identified_;

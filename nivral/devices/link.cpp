@@ -180,6 +180,12 @@ void Connection::run(std::function<void(Link&)> job) {
     done_.wait(lock, [&] { return finished_ >= mine; });
 }
 
+void Connection::settle(Deadline deadline) {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t mine = posted_;
+    done_.wait_until(lock, deadline, [&] { return finished_ >= mine; });
+}
+
 void Connection::loop() {
     std::unique_lock lock(mutex_);
     while (true) {

@@ -87,6 +87,8 @@ class Connection {
     const std::string& profileName() const { return profileName_; }
     void post(std::function<void(Link&)> job);
     void run(std::function<void(Link&)> job);
+    // Waits until every job posted so far is done, or `deadline` passed.
+    void settle(Deadline deadline);
 
   private:
     void loop();
