@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -185,8 +186,7 @@ int main(int argc, char* argv[]) {
                 // A picture, not a run to keep: stop first, since the reading
                 // still in flight adds its sample (and marks the data changed)
                 // when it is settled.
-                program.session().stop();
-                program.session().dataModified() = false;
+                program.session().discardRun();
                 window.close();
             });
         }
@@ -211,7 +211,8 @@ int main(int argc, char* argv[]) {
     const auto startUp = [&] {
         if (journal && hasScreen)
             velmor::offerOrphanedRuns(program.session(), window, journalDirectory);
-        if (!startFile.isEmpty()) velmor::openDataFile(program.session(), window, startFile);
+        if (!startFile.isEmpty())
+            program.session().openFile(QFile::encodeName(startFile).toStdString());
     };
     if (journal && hasScreen) {
         window.onFirstPaint = [&window, startUp, painted = window.onFirstPaint] {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "../print/pdf_text.h"
+#include "../session/arranged_session.h"
 #include "core/message_answer.h"
 #include "files/csv_export.h"
 #include "files/data_file.h"
@@ -58,8 +59,8 @@ class ResultMenus : public ::testing::Test {
   protected:
     void SetUp() override {
         w = rig.makeWindow();
-        w->session().points() = peakTrain({0.3, 0.5});
-        w->session().method().setDescriptionLine(2, "Menu run");
+        arrange(w->session()).points() = peakTrain({0.3, 0.5});
+        arrange(w->session()).method().setDescriptionLine(2, "Menu run");
     }
     QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
     Program& program() { return *rig.programs.back(); }
@@ -220,7 +221,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
 
     // A run starts from no samples: the window says so at once.
     rig.instrument.clock = &rig.clock;
-    w->session().settings().setUsingValves(false);  // no pause at the cycle limit
+    arrange(w->session()).settings().setUsingValves(false);  // no pause at the cycle limit
     choose(201);
     ASSERT_EQ(w->session().runState(), RunState::Measuring);
     const QString none = q->statusText();
@@ -260,7 +261,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
 // could go: at Exit (Ctrl+Q), New, Open and the end of the desktop session.
 // A table that cannot be read yet is saved as typed.
 TEST_F(ResultMenus, UnsavedTableEditsAreAskedForBeforeTheyGo) {
-    w->session().dataModified() = false;  // the table's question alone
+    arrange(w->session()).dataModified() = false;  // the table's question alone
     writeText(file("run.samples.csv"),
               "file,name,role,concentration,injections\n,Std 1,standard,1,1\n");
     choose(207);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "../session/arranged_session.h"
 #include "core/message_answer.h"
 #include "quant/result_tables.h"
 #include "quant/ui/quantitation_command.h"
@@ -278,7 +279,7 @@ TEST_F(SequenceWindow, ATableOrSetUpThatCannotRunMeasuresNothing) {
          "Using solenoid valves"},
     };
     for (const Case& c : cases) {
-        w->session().settings().setUsingValves(c.valves);
+        arrange(w->session()).settings().setUsingValves(c.valves);
         std::ofstream(file("bad.csv").toStdString(), std::ios::binary) << c.table;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file("bad.csv")));
         rig.prompts.messages.clear();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../session/arranged_session.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
 #include "window_fakes.h"
@@ -381,10 +382,10 @@ TEST(WindowAskSave, CleanYesNoCancelAndACancelledSave) {
         int saves = 0;
         w->setCommandHandler(103, [&] {
             ++saves;
-            if (c.saveSucceeds) w->session().dataModified() = false;
+            if (c.saveSucceeds) arrange(w->session()).dataModified() = false;
         });
-        w->session().dataModified() = c.modified;
-        w->session().points().append(DataPoint{1.0, 2e-7});
+        arrange(w->session()).dataModified() = c.modified;
+        arrange(w->session()).points().append(DataPoint{1.0, 2e-7});
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         EXPECT_EQ(w->session().askSaveChanges(), c.expected) << c.name;
         EXPECT_EQ(saves, c.saves) << c.name;
@@ -411,7 +412,7 @@ TEST(WindowValves, SetValvesOnlyWithTheOptionOn) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(w->valveBoxChecked(801 + k), want[k]) << k;
 
     rig.instrument.calls.clear();
-    w->session().settings().setUsingValves(false);
+    arrange(w->session()).settings().setUsingValves(false);
     w->session().setValves(0b0001);
     EXPECT_TRUE(rig.instrument.bytesTo(module::kValves).empty());
     EXPECT_EQ(w->session().valvePattern(), 0xA6);
@@ -518,8 +519,8 @@ TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
         w->show();
         int stops = 0;
         countStops(*w, stops);
-        w->session().dataModified() = c.modified;
-        w->session().points().append(DataPoint{0.5, 1e-7});
+        arrange(w->session()).dataModified() = c.modified;
+        arrange(w->session()).points().append(DataPoint{0.5, 1e-7});
         const RunState stateBefore = w->session().runState();
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         w->command(MeasurementWindow::kExitCommand);
@@ -574,7 +575,7 @@ TEST(WindowClose, TheDesktopSessionEnding) {
         w->show();
         int stops = 0;
         countStops(*w, stops);
-        w->session().dataModified() = true;
+        arrange(w->session()).dataModified() = true;
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         EXPECT_EQ(w->endSession(c.interaction), c.goOn) << c.name;
         EXPECT_EQ(w->closed(), c.goOn) << c.name;
@@ -593,12 +594,12 @@ TEST(WindowReset, ResetMeasurementStopsAndEmpties) {
     auto w = rig.makeWindow();
     int stops = 0;
     countStops(*w, stops);
-    w->session().method().setTimeMinText("20 s");
-    w->session().points().append(DataPoint{1.0, 1e-7});
+    arrange(w->session()).method().setTimeMinText("20 s");
+    arrange(w->session()).points().append(DataPoint{1.0, 1e-7});
     for (int id : {903, 904, 905}) w->setStatusField(id, "x");
     w->setStatusField(902, "5 V");
-    w->session().dataModified() = true;
-    w->session().untitled() = false;
+    arrange(w->session()).dataModified() = true;
+    arrange(w->session()).untitled() = false;
     w->setWindowTitle(std::string("Velmor - run.vlm"));
     w->session().resetMeasurement();
     EXPECT_EQ(stops, 1);
@@ -646,7 +647,7 @@ TEST(WindowStatus, AReadingBeyondTheRangeIsMarkedAndTheRunGoesOn) {
     EXPECT_EQ(w->session().points().size(), 3u);
     w->command(203);
     EXPECT_FALSE(mark->isHidden());  // still to be seen after Stop
-    w->session().dataModified() = false;
+    arrange(w->session()).dataModified() = false;
     w->command(201);
     EXPECT_TRUE(mark->isHidden());
     w->command(203);
@@ -660,14 +661,14 @@ TEST(WindowConfig, OnlyConfigWriteWritesVelmorIni) {
     const auto before = readBytes(ini);
     {
         auto w = rig.makeWindow();
-        w->session().method().setTimeMaxText("300 s");
-        w->session().settings().setStopIfMaxTime(false);
+        arrange(w->session()).method().setTimeMaxText("300 s");
+        arrange(w->session()).settings().setStopIfMaxTime(false);
         w->close();
     }
     EXPECT_EQ(readBytes(ini), before);  // exit without "Config write" changes nothing
 
     auto w = rig.makeWindow();
-    w->session().method().setTimeMaxText("300 s");
+    arrange(w->session()).method().setTimeMaxText("300 s");
     w->setStatusField(901, "   Pause");
     w->command(MeasurementWindow::kConfigWriteCommand);
     EXPECT_TRUE(rig.prompts.messages.empty());
@@ -685,7 +686,7 @@ TEST(WindowConfig, AFailedConfigWriteSaysWhereAndKeepsRunning) {
     const std::string ini = rig.path() + "/velmor.ini";
     const auto before = readBytes(ini);
     auto w = rig.makeWindow();
-    w->session().method().setTimeMaxText("300 s");
+    arrange(w->session()).method().setTimeMaxText("300 s");
     SaveFaultPlan plan;
     plan.failAtWrite = 1;
     plan.diskFull = true;

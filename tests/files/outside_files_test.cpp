@@ -15,6 +15,7 @@
 
 #include "../app/window_fakes.h"
 #include "../core/writerless_fifo.h"
+#include "../session/arranged_session.h"
 #include "files/data_file.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/file_drop.h"
@@ -94,7 +95,7 @@ TEST_F(OutsideFiles, ANamedFileOpensAsTheOpenDialogWould) {
 
         w = rig.makeWindow();
         rig.prompts.messages.clear();
-        const bool loaded = openDataFile(w->session(), *w, q(path));
+        const bool loaded = w->session().openFile(path);
         EXPECT_EQ(loaded, path == good);
         EXPECT_TRUE(rig.prompts.openRequests.empty()) << "no dialog";
         Seen expected{viaDialog->session().points().size(),
@@ -114,13 +115,13 @@ TEST_F(OutsideFiles, ANamedFileOpensAsTheOpenDialogWould) {
 
 TEST_F(OutsideFiles, UnsavedDataAreAskedAboutFirst) {
     const std::string path = makeFile("next.vlm", 3, "next");
-    w->session().points().append({1, 1});
-    w->session().dataModified() = true;
+    arrange(w->session()).points().append({1, 1});
+    arrange(w->session()).dataModified() = true;
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
-    EXPECT_FALSE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_FALSE(w->session().openFile(path));
     EXPECT_EQ(w->session().points().size(), 1u) << "Cancel keeps the data";
     rig.prompts.messageAnswers.push_back(kAnswerNo);
-    EXPECT_TRUE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_TRUE(w->session().openFile(path));
     EXPECT_EQ(w->session().points().size(), 3u);
     EXPECT_EQ(rig.prompts.messages.size(), 2u);
 }
@@ -149,8 +150,8 @@ TEST_F(OutsideFiles, ADroppedDataFileIsOpenedOthersAreRefused) {
     EXPECT_EQ(w->session().points().size(), 4u);
     EXPECT_EQ(w->windowTitle(), "Velmor - [Dropped.VLM]");
     // Over unsaved data the question comes first; Cancel keeps them.
-    w->session().points().append({9, 9});
-    w->session().dataModified() = true;
+    arrange(w->session()).points().append({9, 9});
+    arrange(w->session()).dataModified() = true;
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
     EXPECT_TRUE(drop({QUrl::fromLocalFile(q(path))}));
     EXPECT_EQ(w->session().points().size(), 5u);
@@ -171,11 +172,11 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_FALSE(recent->isEnabled()) << "nothing yet";
 
     for (int i = 1; i <= 9; ++i) {
-        w->session().points().append({1, 1});
+        arrange(w->session()).points().append({1, 1});
         save("run" + std::to_string(i) + ".vlm");
     }
     makeFile("a&b.vlm", 2, "opened");
-    ASSERT_TRUE(openDataFile(w->session(), *w, q(file("a&b.vlm"))));
+    ASSERT_TRUE(w->session().openFile(file("a&b.vlm")));
     const std::string listed = readAll(listPath.toStdString());
     std::string expected = file("a&b.vlm") + "\n";
     for (int i = 9; i >= 3; --i) expected += file("run" + std::to_string(i) + ".vlm") + "\n";

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/message_answer.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
@@ -72,8 +73,8 @@ class RecoveryInWindow : public ::testing::Test {
         rig.journalDirectory = data();
         rig.instrument.clock = &rig.clock;
         w = rig.makeWindow();
-        w->session().method().setPeriod(0.2);
-        w->session().applyMethodParams();
+        arrange(w->session()).method().setPeriod(0.2);
+        arrange(w->session()).applyMethodParams();
     }
     std::string data() const { return rig.path() + "/data"; }
     std::string ownJournal() const { return RecoveryJournal::pathFor(data(), long(::getpid())); }
@@ -116,8 +117,8 @@ TEST_F(RecoveryInWindow, TheStartupOfferRestoresKeepsOrDeletes) {
         SCOPED_TRACE(c.name);
         fs::create_directories(data());
         const std::string left = leaveJournal(data(), points, method, stamps);
-        session().points().clear();
-        session().dataModified() = false;
+        arrange(session()).points().clear();
+        arrange(session()).dataModified() = false;
         rig.prompts.messages.clear();
         rig.prompts.unanswered = 0;
         rig.prompts.messageAnswers.assign(c.answers.begin(), c.answers.end());
@@ -251,12 +252,12 @@ TEST_F(RecoveryInWindow, TheWindowsRunGoesWithSaveAndNoAndStaysOtherwise) {
         EXPECT_EQ(fs::exists(ownJournal()), c.kept);
         // A fresh window for the next case; this one lets the instrument go.
         session().stop();
-        session().dataModified() = false;
+        arrange(session()).dataModified() = false;
         fs::remove(ownJournal());
         w.reset();
         w = rig.makeWindow();
-        w->session().method().setPeriod(0.2);
-        w->session().applyMethodParams();
+        arrange(w->session()).method().setPeriod(0.2);
+        arrange(w->session()).applyMethodParams();
     }
 }
 
@@ -308,7 +309,7 @@ TEST_F(RecoveryInWindow, AJournalThatCannotBeWrittenIsSaidOnceAndMarked) {
     EXPECT_EQ(std::get<RecoveredRun>(read).points, session().points());
     EXPECT_EQ(rig.prompts.unanswered, 2);  // two OK boxes, nothing else asked
     session().stop();
-    session().dataModified() = false;
+    arrange(session()).dataModified() = false;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/real6.h"
 #include "measure/acquisition_engine.h"
 #include "measure/ui/run_commands.h"
@@ -71,8 +72,8 @@ class ParameterCommands : public ::testing::Test {
 };
 
 TEST_F(ParameterCommands, MeasurementParametersShowsTheWorkingValues) {
-    w().session().method().setCurrentShift(1.5e-7);
-    w().session().method().setDamping(25);
+    arrange(w().session()).method().setCurrentShift(1.5e-7);
+    arrange(w().session()).method().setDamping(25);
     answer({}, kIdCancel);
     w().command(204);
     EXPECT_EQ(rig.dialogs.ran, (std::vector<std::string>{"PARAMETERS"}));
@@ -281,14 +282,14 @@ TEST_F(ParameterCommands, DampingAndPeriodRefuseUntilTheValueFits) {
 }
 
 TEST_F(ParameterCommands, PeriodCancelRaisesADamagedPeriodAndKeepsARunningTimer) {
-    w().session().method().setPeriod(0.01);  // as a damaged file may hold it
+    arrange(w().session()).method().setPeriod(0.01);  // as a damaged file may hold it
     answer({}, kIdCancel);
     w().command(306);
     EXPECT_EQ(shown.at(101), "0.01");
     EXPECT_EQ(w().session().method().period(), roundReal6(0.055));
     EXPECT_EQ(storedMethod().period(), roundReal6(0.055));
 
-    w().session().method().setPeriod(2.0);
+    arrange(w().session()).method().setPeriod(2.0);
     w().command(201);
     ASSERT_EQ(w().samplingTimerInterval(), 2000);
     answer({}, kIdCancel);
@@ -330,11 +331,11 @@ TEST_F(ParameterCommands, VoltageSetupKeepsWhatWasValidBeforeAFailure) {
 // edit, or with the shown text typed again, must keep every stored value
 // exactly, in every dialog.
 TEST_F(ParameterCommands, OkWithoutAnEditKeepsEveryStoredValueExactly) {
-    w().session().method().setPeriod(0.055);
-    w().session().method().setCurrentShift(1.2345e-7);
-    w().session().method().setDamping(30);
-    w().session().settings().setMaxOutputVoltage(10.25);
-    w().session().settings().setAmplifierGain(1.234);
+    arrange(w().session()).method().setPeriod(0.055);
+    arrange(w().session()).method().setCurrentShift(1.2345e-7);
+    arrange(w().session()).method().setDamping(30);
+    arrange(w().session()).settings().setMaxOutputVoltage(10.25);
+    arrange(w().session()).settings().setAmplifierGain(1.234);
     const MethodParams method = w().session().method();
     const double maximum = w().session().settings().maxOutputVoltage();
     const double gain = w().session().settings().amplifierGain();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../session/arranged_session.h"
 #include "app/program.h"
 #include "fake_instrument.h"
 #include "measure/acquisition_engine.h"
@@ -138,7 +139,7 @@ TEST_F(RunCommands, CommandsDuringAReadingTakeEffectAfterTheTicksFinish) {
     EXPECT_EQ(w.session().points().size(), 1u);
 
     latch = &second;
-    w.session().dataModified() = false;
+    arrange(w.session()).dataModified() = false;
     w.command(201);
     std::thread releaser;
     dialogs.then([&](TemplateDialog& d) {
@@ -160,12 +161,12 @@ TEST_F(RunCommands, CommandsDuringAReadingTakeEffectAfterTheTicksFinish) {
 
 TEST_F(RunCommands, DamagedPeriodIsClampedForTheTimer) {
     MeasurementWindow& w = open();
-    w.session().method().setPeriod(0.001);
+    arrange(w.session()).method().setPeriod(0.001);
     w.command(201);
     EXPECT_EQ(w.samplingTimerInterval(), 55);
     w.command(203);
-    w.session().dataModified() = false;  // no save question
-    w.session().method().setPeriod(5000.0);
+    arrange(w.session()).dataModified() = false;  // no save question
+    arrange(w.session()).method().setPeriod(5000.0);
     w.command(201);
     EXPECT_EQ(w.samplingTimerInterval(), 100000);
 }
@@ -173,7 +174,7 @@ TEST_F(RunCommands, DamagedPeriodIsClampedForTheTimer) {
 TEST_F(RunCommands, SampleTimerFiresInsideANestedEventLoop) {
     // A modal dialog runs a nested event loop; the sampling timer must go on.
     MeasurementWindow& w = open();
-    w.session().method().setPeriod(0.055);
+    arrange(w.session()).method().setPeriod(0.055);
     instrument.recordConversions = false;
     w.command(201);
     QEventLoop nested;

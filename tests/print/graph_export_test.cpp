@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/safe_file.h"
 #include "files/ui/file_commands.h"
 #include "measure/ui/measurement_window.h"
@@ -41,13 +42,13 @@ class GraphExportTest : public ::testing::Test {
         for (int k = 1; k < kSamples + 1; ++k) {
             const double t = k * 0.5;
             const double peak = 0.6e-6 * std::exp(-(t - 30) * (t - 30) / 20.0);
-            w->session().points().append(DataPoint{t, 0.05e-6 + peak});
+            arrange(w->session()).points().append(DataPoint{t, 0.05e-6 + peak});
         }
-        MethodParams& m = w->session().method();
+        MethodParams& m = arrange(w->session()).method();
         m.setDescriptionLine(2, "Export & check");
         m.setDescriptionLine(3, "Operator Nine");
-        w->session().dataFile().path = (rig.dir.filePath("RUN7.VLM")).toStdString();
-        w->session().untitled() = false;
+        arrange(w->session()).dataFile().path = (rig.dir.filePath("RUN7.VLM")).toStdString();
+        arrange(w->session()).untitled() = false;
     }
     QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
 

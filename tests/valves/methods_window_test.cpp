@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "measure/acquisition_engine.h"
 #include "platform/template_dialog.h"
 #include "valves/methods.h"
@@ -50,7 +51,8 @@ class MethodsMenu : public ::testing::Test {
 TEST_F(MethodsMenu, InsertAddsTheNewestMethodAtTheBottomAndMakesItCurrent) {
     EXPECT_EQ(menu(), (Menu{"0 - Standard *"}));
     EXPECT_EQ(w->methodMenuIds(), std::vector<int>{519});
-    w->session().method().setDamping(20);  // the new method copies the parameters in effect
+    // The new method copies the parameters in effect.
+    arrange(w->session()).method().setDamping(20);
     insert("A");
     EXPECT_EQ(rig.dialogs.ran, std::vector<std::string>{"METHOD_INSERT"});
     EXPECT_EQ(w->methodMenuIds(), (std::vector<int>{518, 519}));
@@ -117,12 +119,12 @@ TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
 TEST_F(MethodsMenu, SelectingFollowsTheMethodAndDropsUnstoredChanges) {
     // Method A: another voltage, damping and valve program, stored in its slot.
     insert("A");
-    w->session().method().setVoltageText("250 mV");
-    w->session().method().setDamping(50);
+    arrange(w->session()).method().setVoltageText("250 mV");
+    arrange(w->session()).method().setDamping(50);
     ValveSetup valves = ValveSetup::defaults();
     valves.setCycleText("8");
-    w->session().method().setValveSetup(valves);
-    w->session().configuration().storeCurrentMethod();
+    arrange(w->session()).method().setValveSetup(valves);
+    arrange(w->session()).configuration().storeCurrentMethod();
     w->command(519);  // reselecting A applies what was stored
     auto* engine = &w->session().engine();
     ASSERT_NE(engine, nullptr);
@@ -139,8 +141,8 @@ TEST_F(MethodsMenu, SelectingFollowsTheMethodAndDropsUnstoredChanges) {
     EXPECT_EQ(w->session().valveProgram().cycleLength, 20.0);
 
     // A working change not stored into the slot is dropped by selecting again.
-    w->session().method().setVoltageText("2 V");
-    w->session().method().setDamping(90);
+    arrange(w->session()).method().setVoltageText("2 V");
+    arrange(w->session()).method().setDamping(90);
     w->command(518);
     EXPECT_EQ(w->session().method().voltageText(), "1000 V");
     EXPECT_EQ(w->session().method().damping(), 0);
@@ -161,11 +163,11 @@ TEST_F(MethodsMenu, SelectingADamagedSlotKeepsVoltageAndProgramAndUsesDefaultAxe
     ValveSetup valves = damaged.valveSetup();
     valves.setCyclesText("40000");
     damaged.setValveSetup(valves);
-    w->session().configuration().image.setMethodSlot(0, damaged);
+    arrange(w->session()).configuration().image.setMethodSlot(0, damaged);
 
-    w->session().method().setTimeMaxText("30 s");
-    w->session().method().setVoltageText("2 V");
-    w->session().configuration().image.setMethodSlot(1, w->session().method());
+    arrange(w->session()).method().setTimeMaxText("30 s");
+    arrange(w->session()).method().setVoltageText("2 V");
+    arrange(w->session()).configuration().image.setMethodSlot(1, arrange(w->session()).method());
     w->command(518);  // Standard, now with 30 s and 2 V
     ASSERT_EQ(w->session().timeAxis().max, 30.0);
     ASSERT_EQ(w->session().outputVoltage(), 2.0);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "platform/template_dialog.h"
 #include "valves/ui/valve_dialog.h"
 
@@ -121,7 +122,7 @@ TEST_F(ValveCommand, BadSetupShowsProgramDataErrorAndChangesNothing) {
 }
 
 TEST_F(ValveCommand, CancelChangesNothingButStoresTheWorkingMethod) {
-    w->session().method().setDamping(33);  // a working change not yet in the slot
+    arrange(w->session()).method().setDamping(33);  // a working change not yet in the slot
     const ValveProgram before = w->session().valveProgram();
     const auto bytes = rig.instrument.bytesTo(kValves);
     rig.dialogs.then([](TemplateDialog& d) {

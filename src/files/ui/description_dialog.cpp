@@ -25,9 +25,10 @@ void runDescriptionDialog(Session& s, WindowServices& w) {
         dialog.endDialog(kIdOk);
     });
     // Cancel leaves the buffer, and so the working parameters, as they were.
-    if (w.dialogs().run(dialog) == kIdOk) buffer.storeInto(s.method());
-    s.configuration().storeCurrentMethod();
-    w.repaintGraph();
+    if (w.dialogs().run(dialog) == kIdOk)
+        s.setDescription(buffer);
+    else
+        s.setDescription(std::nullopt);
 }
 
 }  // namespace velmor

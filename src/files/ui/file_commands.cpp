@@ -67,19 +67,13 @@ void rememberDataDirectory(Session& s, const QString& directory) {
     if (directory.isEmpty() || !pseudoFileSystemOf(directory).isEmpty()) return;
     const auto ansi = utf8ToCp1252(directory.toStdString());
     if (!ansi || ansi->size() > GlobalSettings::kDataDirectorySize - 1) return;
-    s.settings().setDataDirectory(*ansi);
+    s.setDataDirectory(*ansi);
 }
 
-void newCommand(Session& s, WindowServices& w) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
-    s.resetMeasurement();
-    w.repaintGraph();
-}
+void newCommand(Session& s) { s.newDocument(); }
 
 void openCommand(Session& s, WindowServices& w) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
-    s.resetMeasurement();
-    w.repaintGraph();
+    if (!s.newDocument()) return;
     FileRequest request;
     request.owner = w.widget();
     request.directory = dataDirectory(s);
@@ -89,10 +83,7 @@ void openCommand(Session& s, WindowServices& w) {
     const FileAnswer answer = w.prompts().openFile(request);
     w.openFilterIndex() = answer.filterIndex;
     rememberDataDirectory(s, answer.accepted ? directoryOf(answer.path) : answer.directory);
-    if (answer.accepted && answer.filterIndex == 1) {
-        s.dataFile().path = answer.path.toStdString();
-        loadDataFileFrom(s, w, answer.path);
-    }
+    if (answer.accepted && answer.filterIndex == 1) s.loadFile(localPath(answer.path));
 }
 
 void saveAsCommand(Session& s, WindowServices& w) {
@@ -168,82 +159,7 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
         return false;
     }
     w.setStatusField(kStatus, status);
-    w.repaintGraph();
-    s.noteFileUsed(path.toStdString());
     return true;
-}
-
-namespace {
-
-// An ANDI chromatography file becomes an untitled run that is not saved
-// yet: Save asks for the name of its measuring-data file.
-bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
-    const QString what = QStringLiteral("Cannot open the ANDI chromatography file");
-    auto fail = [&](const FileError& err) {
-        w.setStatusField(kStatus, "");
-        showFileError(w, what, err);
-        s.configuration().storeCurrentMethod();
-        w.repaintGraph();
-        return false;
-    };
-    auto read = readOrdinaryFile(localPath(path), kMaxAndiFileSize);
-    if (auto* err = std::get_if<FileError>(&read)) return fail(*err);
-    const FileContents& contents = std::get<FileContents>(read);
-    if (contents.more)
-        return fail(FileError{localPath(path), "the file is larger than " +
-                                                   std::to_string(kMaxAndiFileSize >> 20) +
-                                                   " MiB, too large for one run"});
-    auto decoded = decodeAndiFile(contents.bytes, s.method());
-    if (auto* reason = std::get_if<std::string>(&decoded))
-        return fail(FileError{localPath(path), *reason});
-    ImportedRun& run = std::get<ImportedRun>(decoded);
-    DataFileContents loaded;
-    loaded.points = std::move(run.points);
-    loaded.method.params = run.params;
-    s.takeDataFile(std::move(loaded), "Velmor");
-    s.dataFile() = DataFileName{};
-    s.untitled() = true;
-    s.dataModified() = true;
-    w.setCaption(QStringLiteral("Velmor"));
-    w.setStatusField(kStatus, "");
-    w.repaintGraph();
-    return true;
-}
-
-}  // namespace
-
-bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
-    w.setStatusField(kStatus, "  Loading");
-    // The reader follows the content, not the name.
-    if (auto start = readOrdinaryFile(localPath(path), 4);
-        std::holds_alternative<FileContents>(start) &&
-        hasNetcdfSignature(std::get<FileContents>(start).bytes))
-        return loadAndiFileFrom(s, w, path);
-    auto read = readDataFile(localPath(path));
-    if (auto* err = std::get_if<FileError>(&read)) {
-        // Nothing of the file is kept: the store stays empty, the parameters
-        // unchanged, the window untitled.
-        w.setStatusField(kStatus, "");
-        showFileError(w, QStringLiteral("Cannot open the measuring-data file"), *err);
-        s.configuration().storeCurrentMethod();
-        w.repaintGraph();
-        return false;
-    }
-    s.takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path).toStdString());
-    w.setCaption(captionFor(path));
-    w.setStatusField(kStatus, "");
-    w.repaintGraph();
-    s.noteFileUsed(path.toStdString());
-    return true;
-}
-
-bool openDataFile(Session& s, WindowServices& w, const QString& path) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return false;
-    s.resetMeasurement();
-    w.repaintGraph();
-    rememberDataDirectory(s, directoryOf(path));
-    s.dataFile().path = path.toStdString();
-    return loadDataFileFrom(s, w, path);
 }
 
 bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
@@ -259,14 +175,13 @@ bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
         }
         showFileError(w, QStringLiteral("Cannot write the text file"), err->file);
     }
-    w.repaintGraph();
     return !err;
 }
 
 void installFileCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kNew, [s, w] { newCommand(*s, *w); });
+    window.setCommandHandler(kNew, [s] { newCommand(*s); });
     window.setCommandHandler(kOpen, [s, w] { openCommand(*s, *w); });
     window.setCommandHandler(kSave, [s, w] { saveCommand(*s, *w); });
     window.setCommandHandler(kSaveAs, [s, w] { saveAsCommand(*s, *w); });

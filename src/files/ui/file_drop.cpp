@@ -3,6 +3,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QShortcut>
@@ -50,8 +51,8 @@ class DropFilter final : public QObject {
                 drop->acceptProposedAction();
                 // The drag source waits for the drop to end: the question about
                 // unsaved data and the messages come after it.
-                QTimer::singleShot(0, widget_, [s = &session_, w = &window_, path] {
-                    openDataFile(*s, *w, path);
+                QTimer::singleShot(0, widget_, [s = &session_, path] {
+                    s->openFile(QFile::encodeName(path).toStdString());
                 });
                 return true;
             }

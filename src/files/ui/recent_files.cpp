@@ -73,7 +73,7 @@ void fillMenu(QMenu& menu, Session& session, WindowServices& window,
         QPointer<QMenu> alive(&menu);
         QObject::connect(a, &QAction::triggered, window.widget(),
                          [&session, &window, listFile, alive, path, file] {
-                             if (openDataFile(session, window, path) || !gone(path)) return;
+                             if (session.openFile(file) || !gone(path)) return;
                              // "Cannot open" was said: a file that has gone leaves the list.
                              RecentFileList now = readList(*listFile);
                              now.remove(file);

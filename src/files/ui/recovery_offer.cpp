@@ -60,7 +60,6 @@ bool offerOrphanedRuns(Session& s, WindowServices& w, const std::string& directo
                         QStringLiteral("Velmor"), MessageIcon::Exclamation, MessageButtons::Ok);
                     continue;
                 }
-                w.repaintGraph();
                 return true;
             case kAnswerDelete:
                 ::unlink(path.c_str());

@@ -107,37 +107,34 @@ GraphCommands::GraphCommands(Session& session, WindowServices& window)
 
 GraphCommands::~GraphCommands() = default;
 
-bool editTimeAxis(Session& s, WindowServices& w) {
-    return editTimeAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.timeAxis());
+void editTimeAxis(Session& s, WindowServices& w) {
+    MethodParams method = s.method();
+    AxisRange time = s.timeAxis();
+    editTimeAxis(w.dialogs(), w.prompts(), w.widget(), method, time);
+    s.setAxes(method, time, s.currentAxis());
 }
 
-bool editCurrentAxis(Session& s, WindowServices& w) {
-    return editCurrentAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.currentAxis());
+void editCurrentAxis(Session& s, WindowServices& w) {
+    MethodParams method = s.method();
+    AxisRange current = s.currentAxis();
+    editCurrentAxis(w.dialogs(), w.prompts(), w.widget(), method, current);
+    s.setAxes(method, s.timeAxis(), current);
 }
 
 std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServices& window) {
     auto graph = std::make_unique<GraphCommands>(session, window);
     Session* s = &session;
     WindowServices* w = &window;
-    GraphView* view = &graph->view();
     // The axis commands store the method whether the dialog ended with OK
     // or Cancel, then repaint.
-    window.setCommandHandler(kTimeAxisCommand, [s, w] {
-        editTimeAxis(*s, *w);
-        s->configuration().storeCurrentMethod();
-        w->repaintGraph();
-    });
-    window.setCommandHandler(kCurrentAxisCommand, [s, w] {
-        editCurrentAxis(*s, *w);
-        s->configuration().storeCurrentMethod();
-        w->repaintGraph();
-    });
+    window.setCommandHandler(kTimeAxisCommand, [s, w] { editTimeAxis(*s, *w); });
+    window.setCommandHandler(kCurrentAxisCommand, [s, w] { editCurrentAxis(*s, *w); });
     // Graph setup: the curve pen is made again and the graph repainted
     // whatever the dialog's result.
-    window.setCommandHandler(kGraphSetupCommand, [s, w, view] {
-        runGraphSetup(w->dialogs(), w->prompts(), w->widget(), s->settings());
-        view->recreateCurvePen();
-        w->repaintGraph();
+    window.setCommandHandler(kGraphSetupCommand, [s, w] {
+        GlobalSettings settings = s->settings();
+        runGraphSetup(w->dialogs(), w->prompts(), w->widget(), settings);
+        s->setGraphSetup(settings);
     });
     return graph;
 }

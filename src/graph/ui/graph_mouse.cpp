@@ -102,25 +102,22 @@ void GraphMouse::endZoomForRun(MethodParams& method) { zoom_.endForRun(method); 
 
 void GraphMouse::leftDoubleClick(int x, int y) {
     const Rect plot = view()->plotRect();
-    if (x < plot.left && y >= plot.top && y <= plot.bottom) {
-        editCurrentAxis(s_, w_);
-        s_.configuration().storeCurrentMethod();
-    }
-    if (x >= plot.left && x <= plot.right && y >= plot.bottom) {
-        editTimeAxis(s_, w_);
-        s_.configuration().storeCurrentMethod();
-    }
+    // An axis dialog stores the method whether it ended with OK or Cancel.
+    if (x < plot.left && y >= plot.top && y <= plot.bottom) editCurrentAxis(s_, w_);
+    if (x >= plot.left && x <= plot.right && y >= plot.bottom) editTimeAxis(s_, w_);
     if (x >= kVoltageLeft && x <= kVoltageRight && y <= kVoltageBottom) {
         w_.command(kOutputVoltageCommand);
-        s_.configuration().storeCurrentMethod();
+        s_.storeMethod();
         return;
     }
     if (x > plot.right || y < plot.top) return;
     // The end of a zoom; after an axis dialog too, so while zoomed the
     // dialog's values reach the method slot but the graph returns to the
     // axes of before the zoom.
-    zoom_.restore(s_.method(), s_.timeAxis(), s_.currentAxis());
-    w_.repaintGraph();
+    MethodParams method = s_.method();
+    AxisRange time = s_.timeAxis(), current = s_.currentAxis();
+    zoom_.restore(method, time, current);
+    s_.zoomAxes(method, time, current);
 }
 
 void GraphMouse::leftPress(const SurfaceMouse& m) {
@@ -191,12 +188,11 @@ void GraphMouse::showReadout(std::size_t index) {
 void GraphMouse::leftRelease(const SurfaceMouse& m) {
     if (!shiftHeld(m)) return;
     const Rect plot = view()->plotRect();
-    if (m.x > plot.left && m.x < plot.right) {
-        MethodParams& method = s_.method();
-        if (auto shift = shiftForRow(plot, s_.currentAxis(), method.currentShift(), m.y))
-            method.setCurrentShift(*shift);
-    }
-    w_.repaintGraph();
+    std::optional<double> shift;
+    if (m.x > plot.left && m.x < plot.right)
+        shift = shiftForRow(plot, s_.currentAxis(), s_.method().currentShift(), m.y);
+    // Not stored: the method slot keeps the shift of before the drag.
+    s_.setShiftByDrag(shift.value_or(s_.method().currentShift()));
 }
 
 void GraphMouse::rightPress(int x, int y) {
@@ -237,9 +233,11 @@ void GraphMouse::rightRelease() {
         // Nothing to zoom into; the press left no visible rectangle.
         return;
     }
-    zoomGraph(zoom_, plot, zoomRect_, s_.method(), s_.timeAxis(), s_.currentAxis());
+    MethodParams method = s_.method();
+    AxisRange time = s_.timeAxis(), current = s_.currentAxis();
+    zoomGraph(zoom_, plot, zoomRect_, method, time, current);
     // The repaint also removes the inverted rectangle.
-    w_.repaintGraph();
+    s_.zoomAxes(method, time, current);
 }
 
 }  // namespace velmor

@@ -275,9 +275,8 @@ void MeasurementWindow::setupWindow() {
     qApp->installEventFilter(this);
     // 1. The child windows exist; the first size message sets the plot.
     if (hooks_.resize) hooks_.resize(surface_->width(), surface_->height());
-    // 2. The run state is Idle (a new session's).
-    session_.dataModified() = false;
-    session_.untitled() = true;
+    // 2. The run state is Idle, the data saved and untitled (a new
+    // session's).
     openFilterIndex_ = 1;
     saveFilterIndex_ = 1;
     // 3. The curve pen.
@@ -306,16 +305,14 @@ void MeasurementWindow::buildMethodsMenu() {
 }
 
 void MeasurementWindow::selectMethod() {
-    Configuration& config = session_.configuration();
+    const Configuration& config = session_.configuration();
     const int h = std::min<int>(config.image.highestSlot(), ConfigRecord::kSlots - 1);
     for (int i = 0; i <= h; ++i) {
         setMenuText(methodCommandOfSlot(i), methodMenuText(config.image, i));
         setMenuChecked(methodCommandOfSlot(i), false);
     }
     setMenuChecked(methodCommandOfSlot(config.image.currentSlot()), true);
-    loadCurrentMethod(config);
-    session_.applyMethodParams();
-    repaintGraph();
+    session_.loadCurrentMethod();
 }
 
 void MeasurementWindow::installDefaultCommands() {
@@ -325,7 +322,7 @@ void MeasurementWindow::installDefaultCommands() {
     setCommandHandler(kExitCommand, [this] { close(); });
     for (int id = 510; id <= 519; ++id) {
         setCommandHandler(id, [this, id] {
-            if (selectMethodCommand(session_.configuration(), id)) selectMethod();
+            if (session_.selectMethodSlot(id)) selectMethod();
         });
     }
 }
@@ -542,6 +539,16 @@ void MeasurementWindow::setWindowTitle(const std::string& title) {
     QMainWindow::setWindowTitle(fromAnsi(title));
 }
 
+void MeasurementWindow::graphSetupChanged() {
+    if (hooks_.createCurvePen) hooks_.createCurvePen();
+    repaintGraph();
+}
+
+void MeasurementWindow::showFileMessage(const std::string& text) {
+    prompts().messageBox(this, QString::fromStdString(text), QStringLiteral("Velmor"),
+                         MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
 void MeasurementWindow::writeConfigurationCommand() {
     const std::string previous = statusFieldText(kStatusField);
     setStatusField(kStatusField, "  Writting");
@@ -604,12 +611,11 @@ void MeasurementWindow::sessionEnding(QSessionManager& manager) {
 bool MeasurementWindow::endSession(bool interactionAllowed) {
     if (closed_) return true;
     if (interactionAllowed) return closeSequence();
-    const bool modified = session_.dataModified();
-    session_.dataModified() = false;
-    askBeforeClose_ = false;
-    closeSequence();
-    askBeforeClose_ = true;
-    session_.dataModified() = modified;
+    session_.closeWithoutQuestion([this] {
+        askBeforeClose_ = false;
+        closeSequence();
+        askBeforeClose_ = true;
+    });
     return true;
 }
 

@@ -162,7 +162,12 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     // SessionView
     void showStatusField(int id, const std::string& text) override { setStatusField(id, text); }
     void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
-    void showCaption(const std::string& caption) override { setWindowTitle(caption); }
+    void showCaption(const std::string& caption) override {
+        QMainWindow::setWindowTitle(QString::fromStdString(caption));
+    }
+    void graphSetupChanged() override;
+    void showFileMessage(const std::string& text) override;
+    bool mayCloseDocument() override { return hooks_.mayCloseDocument(false); }
     void saveForQuestion() override { command(103); }
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;

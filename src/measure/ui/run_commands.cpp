@@ -137,8 +137,7 @@ void installRunCommands(Session& session, WindowServices& window) {
 
     for (int command : {kCommandVoltageOnIfPause, kCommandStopIfMaxTime, kCommandUsingValves}) {
         window.setCommandHandler(command, [s, w, command] {
-            if (auto on = toggleRunOption(s->settings(), command)) w->setMenuChecked(command, *on);
-            w->repaintGraph();
+            if (auto on = s->toggleOption(command)) w->setMenuChecked(command, *on);
         });
     }
     window.setCommandHandler(kCalibrationCommand, [s, w] { calibrationEditorCommand(*s, *w); });

@@ -164,10 +164,11 @@ void ReportDialog::previewReport() {
 }
 
 void ReportDialog::close() {
-    GlobalSettings& s = s_.settings();
+    GlobalSettings s = s_.settings();
     s.setPeakWidth(working_.peakWidth);
     s.setCutOffLevel(working_.cutOffLevel);
     s.setPeakHeightMethod(working_.heightMethod);
+    s_.setSettings(s);
     dialog_.endDialog(kClose);
 }
 

@@ -20,13 +20,10 @@ constexpr int kFirstValveBox = 801;
 void valveDialogCommand(Session& s, WindowServices& w) {
     ValveDialog dialog(s.method().valveSetup(), w.prompts(), w.widget());
     const int result = w.dialogs().run(dialog.dialog());
-    if (result == kIdOk && dialog.result()) {
-        s.valveProgram() = *dialog.result();
-        s.method().setValveSetup(dialog.setup());
-        s.stop();
-    }
-    s.configuration().storeCurrentMethod();
-    w.repaintGraph();
+    if (result == kIdOk && dialog.result())
+        s.setValveProgram(std::pair{*dialog.result(), dialog.setup()});
+    else
+        s.setValveProgram(std::nullopt);
 }
 
 // Command 501.
@@ -34,7 +31,7 @@ void insertMethodCommand(Session& s, WindowServices& w) {
     if (!canInsertMethod(s.configuration().image)) return;
     const auto name = askNewMethodName(w.dialogs(), w.widget());
     if (!name) return;
-    const auto added = insertMethod(s.configuration(), *name);
+    const auto added = s.insertMethod(*name);
     if (!added) return;
     w.insertMenuItem(*added, QStringLiteral(" "), *added + 1);
     w.selectMethod();
@@ -45,7 +42,7 @@ void deleteMethodCommand(Session& s, WindowServices& w) {
     if (!canDeleteMethod(s.configuration().image)) return;
     const auto text = askMethodNumberToDelete(w.dialogs(), w.widget());
     if (!text) return;
-    const auto removed = deleteMethod(s.configuration(), std::string_view(*text));
+    const auto removed = s.deleteMethod(*text);
     if (!removed) return;
     w.removeMenuItem(*removed);
     w.selectMethod();
