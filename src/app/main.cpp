@@ -146,7 +146,7 @@ int main(int argc, char* argv[]) {
     const QString platform = QGuiApplication::platformName();
     const bool hasScreen =
         platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-    if (const auto& err = window.configError()) {
+    if (const auto& err = program.session().configError()) {
         // velmor.ini exists but cannot be read: say where and why, and end.
         const std::string text =
             "Cannot read the configuration file " + err->path + ": " + err->reason;
@@ -210,8 +210,9 @@ int main(int argc, char* argv[]) {
     // line is opened after the offer.
     const auto startUp = [&] {
         if (journal && hasScreen)
-            velmor::offerOrphanedRuns(program.session(), window, journalDirectory);
-        if (!startFile.isEmpty()) velmor::openDataFile(program.session(), window, startFile);
+            velmor::offerOrphanedRuns(program.session(), program.services(), journalDirectory);
+        if (!startFile.isEmpty())
+            velmor::openDataFile(program.session(), program.services(), startFile);
     };
     if (journal && hasScreen) {
         window.onFirstPaint = [&window, startUp, painted = window.onFirstPaint] {

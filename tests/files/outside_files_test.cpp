@@ -94,7 +94,7 @@ TEST_F(OutsideFiles, ANamedFileOpensAsTheOpenDialogWould) {
 
         w = rig.makeWindow();
         rig.prompts.messages.clear();
-        const bool loaded = openDataFile(w->session(), *w, q(path));
+        const bool loaded = openDataFile(w->session(), rig.services(), q(path));
         EXPECT_EQ(loaded, path == good);
         EXPECT_TRUE(rig.prompts.openRequests.empty()) << "no dialog";
         Seen expected{viaDialog->session().points().size(),
@@ -117,10 +117,10 @@ TEST_F(OutsideFiles, UnsavedDataAreAskedAboutFirst) {
     w->session().points().append({1, 1});
     w->session().dataModified() = true;
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
-    EXPECT_FALSE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_FALSE(openDataFile(w->session(), rig.services(), q(path)));
     EXPECT_EQ(w->session().points().size(), 1u) << "Cancel keeps the data";
     rig.prompts.messageAnswers.push_back(kAnswerNo);
-    EXPECT_TRUE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_TRUE(openDataFile(w->session(), rig.services(), q(path)));
     EXPECT_EQ(w->session().points().size(), 3u);
     EXPECT_EQ(rig.prompts.messages.size(), 2u);
 }
@@ -159,9 +159,9 @@ TEST_F(OutsideFiles, ADroppedDataFileIsOpenedOthersAreRefused) {
 
 TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     const QString listPath = q(rig.path()) + "/config/velmor/recent-files";
-    installRecentFiles(w->session(), *w, listPath);
+    installRecentFiles(w->session(), rig.services(), listPath);
     // File: ... Config write, separator, Recent files, separator, Exit.
-    const QList<QAction*> items = w->popup(0)->actions();
+    const QList<QAction*> items = w->menu().popup(0)->actions();
     ASSERT_GE(items.size(), 4);
     EXPECT_EQ(items.back()->data().toInt(), MeasurementWindow::kExitCommand);
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
@@ -175,7 +175,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
         save("run" + std::to_string(i) + ".vlm");
     }
     makeFile("a&b.vlm", 2, "opened");
-    ASSERT_TRUE(openDataFile(w->session(), *w, q(file("a&b.vlm"))));
+    ASSERT_TRUE(openDataFile(w->session(), rig.services(), q(file("a&b.vlm"))));
     const std::string listed = readAll(listPath.toStdString());
     std::string expected = file("a&b.vlm") + "\n";
     for (int i = 9; i >= 3; --i) expected += file("run" + std::to_string(i) + ".vlm") + "\n";
@@ -187,7 +187,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_EQ(recent->actions()[1]->text(), "&2 " + q(file("run9.vlm")));
     // Another window's save shows when File opens next.
     writeAll(listPath.toStdString(), file("run4.vlm") + "\n");
-    emit w->popup(0)->aboutToShow();
+    emit w->menu().popup(0)->aboutToShow();
     ASSERT_EQ(recent->actions().size(), 1);
     recent->actions()[0]->trigger();
     EXPECT_EQ(w->windowTitle(), "Velmor - [run4.vlm]");
@@ -207,11 +207,14 @@ TEST_F(OutsideFiles, ADamagedRecentFilesListIsIgnoredWithOneLine) {
         SCOPED_TRACE(name);
         auto window = rig.makeWindow();
         ::testing::internal::CaptureStderr();
-        installRecentFiles(window->session(), *window, q(dir + "/" + name));
-        QMenu* recent = window->popup(0)->actions()[window->popup(0)->actions().size() - 3]->menu();
+        installRecentFiles(window->session(), rig.services(), q(dir + "/" + name));
+        QMenu* recent = window->menu()
+                            .popup(0)
+                            ->actions()[window->menu().popup(0)->actions().size() - 3]
+                            ->menu();
         ASSERT_NE(recent, nullptr);
-        emit window->popup(0)->aboutToShow();
-        emit window->popup(0)->aboutToShow();
+        emit window->menu().popup(0)->aboutToShow();
+        emit window->menu().popup(0)->aboutToShow();
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(recent->isEnabled());
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -230,8 +233,8 @@ TEST_F(OutsideFiles, ARecentFileThatHasGoneLeavesTheList) {
     writeAll(file("damaged.vlm"), "no data file");
     writeAll(listPath.toStdString(),
              file("gone.vlm") + "\n" + file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
-    installRecentFiles(w->session(), *w, listPath);
-    QMenu* recent = w->popup(0)->actions()[w->popup(0)->actions().size() - 3]->menu();
+    installRecentFiles(w->session(), rig.services(), listPath);
+    QMenu* recent = w->menu().popup(0)->actions()[w->menu().popup(0)->actions().size() - 3]->menu();
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->actions().size(), 3);
 
@@ -258,9 +261,10 @@ TEST_F(OutsideFiles, StandardKeysSendTheFileCommands) {
         {Qt::CTRL | Qt::Key_P, 106},
         {Qt::CTRL | Qt::Key_Q, MeasurementWindow::kExitCommand}};
     std::vector<int> got;
-    for (auto [key, id] : keys) w->setCommandHandler(id, [&got, id = id] { got.push_back(id); });
-    w->setCommandHandler(203, [&got] { got.push_back(203); });
-    w->setCommandHandler(202, [&got] { got.push_back(202); });
+    for (auto [key, id] : keys)
+        rig.services().commands.set(id, [&got, id = id] { got.push_back(id); });
+    rig.services().commands.set(203, [&got] { got.push_back(203); });
+    rig.services().commands.set(202, [&got] { got.push_back(202); });
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

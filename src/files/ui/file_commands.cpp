@@ -29,7 +29,7 @@ constexpr std::size_t kStatusTextLimit = 20;
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 std::string rememberedStatus(WindowServices& w) {
-    return w.statusFieldText(kStatus).substr(0, kStatusTextLimit);
+    return w.status.text(kStatus).substr(0, kStatusTextLimit);
 }
 
 QString captionFor(const QString& path) {
@@ -41,8 +41,8 @@ void showFileError(WindowServices& w, const QString& what, const FileError& err,
     QString text = what + QStringLiteral("\n") + QFile::decodeName(err.path.c_str()) +
                    QStringLiteral("\n\n") + QString::fromStdString(err.reason);
     if (!consequence.isEmpty()) text += QStringLiteral("\n\n") + consequence;
-    w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
-                           MessageButtons::Ok);
+    w.prompts.messageBox(w.owner, text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
+                         MessageButtons::Ok);
 }
 
 // A file in a pseudo file system is refused before anything is written,
@@ -71,23 +71,20 @@ void rememberDataDirectory(Session& s, const QString& directory) {
 }
 
 void newCommand(Session& s, WindowServices& w) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
+    if (!w.hooks.mayCloseDocument(false) || !s.askSaveChanges()) return;
     s.resetMeasurement();
     w.repaintGraph();
 }
 
 void openCommand(Session& s, WindowServices& w) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
+    if (!w.hooks.mayCloseDocument(false) || !s.askSaveChanges()) return;
     s.resetMeasurement();
     w.repaintGraph();
     FileRequest request;
-    request.owner = w.widget();
     request.directory = dataDirectory(s);
     request.filters = QStringList{QString::fromLatin1(kDataFilter)};
-    request.filterIndex = w.openFilterIndex();
     request.defaultSuffix = QStringLiteral("vlm");
-    const FileAnswer answer = w.prompts().openFile(request);
-    w.openFilterIndex() = answer.filterIndex;
+    const FileAnswer answer = w.fileDialogs.open(request);
     rememberDataDirectory(s, answer.accepted ? directoryOf(answer.path) : answer.directory);
     if (answer.accepted && answer.filterIndex == 1) {
         s.dataFile().path = answer.path.toStdString();
@@ -97,23 +94,20 @@ void openCommand(Session& s, WindowServices& w) {
 
 void saveAsCommand(Session& s, WindowServices& w) {
     FileRequest request;
-    request.owner = w.widget();
     request.directory = dataDirectory(s);
     request.filters =
         QStringList{QString::fromLatin1(kDataFilter), QString::fromLatin1(kTextFilter)};
-    request.filterIndex = w.saveFilterIndex();
     // The suffix follows the chosen filter (withFilterSuffix), so the dialog
     // itself adds none.
-    const FileAnswer answer = w.prompts().saveFile(request);
-    w.saveFilterIndex() = answer.filterIndex;
+    const FileAnswer answer = w.fileDialogs.save(request);
     rememberDataDirectory(s, answer.accepted ? directoryOf(answer.path) : answer.directory);
     if (!answer.accepted) return;
     const QString path = withFilterSuffix(answer.path, answer.filterIndex);
     if (path != answer.path && QFileInfo::exists(path)) {
         // The dialog asked about the name as typed; the name with its suffix
         // is asked about here.
-        const int replace = w.prompts().messageBox(
-            w.widget(),
+        const int replace = w.prompts.messageBox(
+            w.owner,
             QFileInfo(path).fileName() +
                 QStringLiteral(" already exists.\nDo you want to replace it?"),
             QStringLiteral("Save as"), MessageIcon::Exclamation, MessageButtons::YesNo);
@@ -150,24 +144,24 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot save the measuring-data file"), path))
         return false;
     const std::string status = rememberedStatus(w);
-    const QString caption = w.caption();
-    w.setStatusField(kStatus, "   Saving");
-    w.setCaption(captionFor(path));
+    const QString caption = w.status.caption();
+    w.status.set(kStatus, "   Saving");
+    w.status.setCaption(captionFor(path));
     const auto err = s.saveDataFile(
         localPath(path), DataFileName{path.toStdString(), captionFor(path).toStdString()});
     if (err) {
         // Nothing was saved: the older file, the unsaved flag, the data file,
         // the caption and the status text stay as they were.
-        w.setStatusField(kStatus, status);
-        w.setCaption(caption);
+        w.status.set(kStatus, status);
+        w.status.setCaption(caption);
         if (err->kind == SaveError::Kind::kLowSpace)
-            w.showMessageCode(kFullDiskMessage);
+            w.messages.show(kFullDiskMessage);
         else
             showFileError(w, QStringLiteral("Cannot save the measuring-data file"), err->file,
                           QStringLiteral("The data are not saved."));
         return false;
     }
-    w.setStatusField(kStatus, status);
+    w.status.set(kStatus, status);
     w.repaintGraph();
     s.noteFileUsed(path.toStdString());
     return true;
@@ -180,7 +174,7 @@ namespace {
 bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
     const QString what = QStringLiteral("Cannot open the ANDI chromatography file");
     auto fail = [&](const FileError& err) {
-        w.setStatusField(kStatus, "");
+        w.status.set(kStatus, "");
         showFileError(w, what, err);
         s.configuration().storeCurrentMethod();
         w.repaintGraph();
@@ -204,8 +198,8 @@ bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
     s.dataFile() = DataFileName{};
     s.untitled() = true;
     s.dataModified() = true;
-    w.setCaption(QStringLiteral("Velmor"));
-    w.setStatusField(kStatus, "");
+    w.status.setCaption(QStringLiteral("Velmor"));
+    w.status.set(kStatus, "");
     w.repaintGraph();
     return true;
 }
@@ -213,7 +207,7 @@ bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
 }  // namespace
 
 bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
-    w.setStatusField(kStatus, "  Loading");
+    w.status.set(kStatus, "  Loading");
     // The reader follows the content, not the name.
     if (auto start = readOrdinaryFile(localPath(path), 4);
         std::holds_alternative<FileContents>(start) &&
@@ -223,22 +217,22 @@ bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
     if (auto* err = std::get_if<FileError>(&read)) {
         // Nothing of the file is kept: the store stays empty, the parameters
         // unchanged, the window untitled.
-        w.setStatusField(kStatus, "");
+        w.status.set(kStatus, "");
         showFileError(w, QStringLiteral("Cannot open the measuring-data file"), *err);
         s.configuration().storeCurrentMethod();
         w.repaintGraph();
         return false;
     }
     s.takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path).toStdString());
-    w.setCaption(captionFor(path));
-    w.setStatusField(kStatus, "");
+    w.status.setCaption(captionFor(path));
+    w.status.set(kStatus, "");
     w.repaintGraph();
     s.noteFileUsed(path.toStdString());
     return true;
 }
 
 bool openDataFile(Session& s, WindowServices& w, const QString& path) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return false;
+    if (!w.hooks.mayCloseDocument(false) || !s.askSaveChanges()) return false;
     s.resetMeasurement();
     w.repaintGraph();
     rememberDataDirectory(s, directoryOf(path));
@@ -249,12 +243,12 @@ bool openDataFile(Session& s, WindowServices& w, const QString& path) {
 bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
-    w.setStatusField(kStatus, "  Writting");
+    w.status.set(kStatus, "  Writting");
     const auto err = s.exportText(localPath(path));
-    w.setStatusField(kStatus, status);
+    w.status.set(kStatus, status);
     if (err) {
         if (err->kind == SaveError::Kind::kLowSpace) {
-            w.showMessageCode(kFullDiskMessage);
+            w.messages.show(kFullDiskMessage);
             return false;
         }
         showFileError(w, QStringLiteral("Cannot write the text file"), err->file);
@@ -266,11 +260,11 @@ bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
 void installFileCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kNew, [s, w] { newCommand(*s, *w); });
-    window.setCommandHandler(kOpen, [s, w] { openCommand(*s, *w); });
-    window.setCommandHandler(kSave, [s, w] { saveCommand(*s, *w); });
-    window.setCommandHandler(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
-    window.setCommandHandler(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
+    window.commands.set(kNew, [s, w] { newCommand(*s, *w); });
+    window.commands.set(kOpen, [s, w] { openCommand(*s, *w); });
+    window.commands.set(kSave, [s, w] { saveCommand(*s, *w); });
+    window.commands.set(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
+    window.commands.set(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
     installFileDrop(session, window);
     installStandardFileKeys(window);
 }

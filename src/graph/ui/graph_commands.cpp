@@ -27,7 +27,7 @@ constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupComm
 // activation message did before the click's button-down message.
 class ActivationRepaint : public QObject {
   public:
-    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.widget()) {
+    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.owner) {
         clock_.start();
         qApp->installEventFilter(this);
     }
@@ -73,22 +73,22 @@ const GlobalSettings& SessionGraphHost::graphSettings() const { return session_.
 const AxisRange& SessionGraphHost::graphTimeAxis() const { return session_.timeAxis(); }
 const AxisRange& SessionGraphHost::graphCurrentAxis() const { return session_.currentAxis(); }
 const PointCollection& SessionGraphHost::graphPoints() const { return session_.points(); }
-QImage& SessionGraphHost::graphSurface() { return window_.surfaceImage(); }
+QImage& SessionGraphHost::graphSurface() { return window_.surface.image(); }
 void SessionGraphHost::setGraphStatusField(int id, const std::string& text) {
-    window_.setStatusField(id, text);
+    window_.status.set(id, text);
 }
 void SessionGraphHost::forgetGraphCursors() {
-    if (window_.hooks().resetGraphCursors) window_.hooks().resetGraphCursors();
+    if (window_.hooks.resetGraphCursors) window_.hooks.resetGraphCursors();
 }
 void SessionGraphHost::showGraphSurface(const Rect& changed, bool immediately) {
-    window_.showSurface(changed, immediately);
+    window_.surface.showChanged(changed, immediately);
 }
 
 GraphCommands::GraphCommands(Session& session, WindowServices& window)
     : host_(session, window),
       view_(host_),
       activation_(std::make_unique<ActivationRepaint>(window)) {
-    WindowHooks& hooks = window.hooks();
+    WindowHooks& hooks = window.hooks;
     GraphView& view = view_;
     hooks.resize = [&view](int width, int height) { view.resize(width, height); };
     hooks.repaintGraph = [&view] { view.repaintGraph(); };
@@ -108,11 +108,11 @@ GraphCommands::GraphCommands(Session& session, WindowServices& window)
 GraphCommands::~GraphCommands() = default;
 
 bool editTimeAxis(Session& s, WindowServices& w) {
-    return editTimeAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.timeAxis());
+    return editTimeAxis(w.dialogs, w.prompts, w.owner, s.method(), s.timeAxis());
 }
 
 bool editCurrentAxis(Session& s, WindowServices& w) {
-    return editCurrentAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.currentAxis());
+    return editCurrentAxis(w.dialogs, w.prompts, w.owner, s.method(), s.currentAxis());
 }
 
 std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServices& window) {
@@ -122,20 +122,20 @@ std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServ
     GraphView* view = &graph->view();
     // The axis commands store the method whether the dialog ended with OK
     // or Cancel, then repaint.
-    window.setCommandHandler(kTimeAxisCommand, [s, w] {
+    window.commands.set(kTimeAxisCommand, [s, w] {
         editTimeAxis(*s, *w);
         s->configuration().storeCurrentMethod();
         w->repaintGraph();
     });
-    window.setCommandHandler(kCurrentAxisCommand, [s, w] {
+    window.commands.set(kCurrentAxisCommand, [s, w] {
         editCurrentAxis(*s, *w);
         s->configuration().storeCurrentMethod();
         w->repaintGraph();
     });
     // Graph setup: the curve pen is made again and the graph repainted
     // whatever the dialog's result.
-    window.setCommandHandler(kGraphSetupCommand, [s, w, view] {
-        runGraphSetup(w->dialogs(), w->prompts(), w->widget(), s->settings());
+    window.commands.set(kGraphSetupCommand, [s, w, view] {
+        runGraphSetup(w->dialogs, w->prompts, w->owner, s->settings());
         view->recreateCurvePen();
         w->repaintGraph();
     });

@@ -31,8 +31,8 @@ std::string editText(const TemplateDialog& dialog, int id) {
 
 // The message box of a dialog that refuses its OK and stays open.
 void refuse(WindowServices& w, TemplateDialog& dialog, const char* text, const char* caption) {
-    w.prompts().messageBox(&dialog, QString::fromUtf8(text), QString::fromUtf8(caption),
-                           MessageIcon::Exclamation, MessageButtons::Ok);
+    w.prompts.messageBox(&dialog, QString::fromUtf8(text), QString::fromUtf8(caption),
+                         MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 // The output voltage reaches the DAC unless the run state is Idle (the
@@ -61,7 +61,7 @@ void setOption(Session& s, WindowServices& w, int command, bool on) {
         default:
             return;
     }
-    w.setMenuChecked(command, on);
+    w.menu.setChecked(command, on);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ void setOption(Session& s, WindowServices& w, int command, bool on) {
 void measurementParametersCommand(Session& s, WindowServices& w) {
     MethodParams& m = s.method();
     const GlobalSettings& settings = s.settings();
-    TemplateDialog dialog(parametersDialogResource(), w.widget());
+    TemplateDialog dialog(parametersDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         dialog.setItemText(kParamTimeMin, std::string_view(m.timeMinText()));
         dialog.setItemText(kParamTimeMax, std::string_view(m.timeMaxText()));
@@ -84,7 +84,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         dialog.setItemText(kParamStopIfMaxTime, optionText(settings.stopIfMaxTime()));
         dialog.setItemText(kParamUsingValves, optionText(settings.usingValves()));
     });
-    if (w.dialogs().run(dialog) != kIdOk) return;  // Cancel: nothing changes
+    if (w.dialogs.run(dialog) != kIdOk) return;  // Cancel: nothing changes
 
     // Every field is taken over on its own: a refused one keeps its old
     // value and shows its message, and the next ones still apply.
@@ -95,7 +95,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         m.setTimeMaxText(timeMax);
         s.timeAxis() = *axis;
     } else {
-        w.showMessageCode(kMessageInvalidTime);
+        w.messages.show(kMessageInvalidTime);
     }
 
     // An invalid current axis is kept without a message.
@@ -111,17 +111,17 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
     if (auto volts = parseVoltage(voltage)) {
         m.setVoltageText(voltage);
         s.outputVoltage() = *volts;
-        w.setStatusField(status_field::kVoltage, m.voltageText());
+        w.status.set(status_field::kVoltage, m.voltageText());
         applyOutputVoltage(s);
     } else {
-        w.showMessageCode(kMessageInvalidVoltage);
+        w.messages.show(kMessageInvalidVoltage);
     }
 
     if (auto shift = editedValue(dialog, kParamShift, parseCurrent(editText(dialog, kParamShift)),
                                  m.currentShift()))
         m.setCurrentShift(*shift);
     else
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.messages.show(kMessageInvalidCurrent);
 
     if (auto damping =
             editedValue(dialog, kParamDamping, parseDampingNumber(editText(dialog, kParamDamping)),
@@ -129,7 +129,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         m.setDamping(*damping);
         computeDampingWeights(s);
     } else {
-        w.showMessageCode(kMessageInvalidDamping);
+        w.messages.show(kMessageInvalidDamping);
     }
 
     if (auto period = editedValue(dialog, kParamPeriod, parsePeriod(editText(dialog, kParamPeriod)),
@@ -137,7 +137,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         m.setPeriod(raisePeriod(*period));
         applyPeriod(s);
     } else {
-        w.showMessageCode(kMessageInvalidPeriod);
+        w.messages.show(kMessageInvalidPeriod);
     }
 
     setOption(s, w, kCommandVoltageOnIfPause,
@@ -151,7 +151,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
 
 void outputVoltageCommand(Session& s, WindowServices& w) {
     MethodParams& m = s.method();
-    TemplateDialog dialog(voltageDialogResource(), w.widget());
+    TemplateDialog dialog(voltageDialogResource(), w.owner);
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(m.voltageText())); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -162,9 +162,9 @@ void outputVoltageCommand(Session& s, WindowServices& w) {
         s.outputVoltage() = *volts;
         dialog.endDialog(kIdOk);
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     // OK or Cancel: the field and the DAC show the voltage in force.
-    w.setStatusField(status_field::kVoltage, m.voltageText());
+    w.status.set(status_field::kVoltage, m.voltageText());
     applyOutputVoltage(s);
     s.configuration().storeCurrentMethod();
     w.repaintGraph();
@@ -173,17 +173,17 @@ void outputVoltageCommand(Session& s, WindowServices& w) {
 void currentShiftCommand(Session& s, WindowServices& w) {
     MethodParams& m = s.method();
     const AxisRange& axis = s.currentAxis();
-    TemplateDialog dialog(shiftDialogResource(), w.widget());
+    TemplateDialog dialog(shiftDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         dialog.setItemText(kShiftUnit, std::string_view("[" + axis.unitText + "]"));
         dialog.setItemText(kShiftEdit, std::string_view(shiftNumberText(m.currentShift(), axis)));
     });
-    if (w.dialogs().run(dialog) != kIdOk) return;  // Cancel: no repaint either
+    if (w.dialogs.run(dialog) != kIdOk) return;  // Cancel: no repaint either
     // A plain number in the unit shown; a unit typed with it is refused.
     const auto shift = editedValue(
         dialog, kShiftEdit, shiftFromNumber(editText(dialog, kShiftEdit), axis), m.currentShift());
     if (!shift) {
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.messages.show(kMessageInvalidCurrent);
         w.repaintGraph();
         return;
     }
@@ -194,7 +194,7 @@ void currentShiftCommand(Session& s, WindowServices& w) {
 
 void dampingCommand(Session& s, WindowServices& w) {
     MethodParams& m = s.method();
-    TemplateDialog dialog(dampingDialogResource(), w.widget());
+    TemplateDialog dialog(dampingDialogResource(), w.owner);
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(dampingText(m.damping()))); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -204,7 +204,7 @@ void dampingCommand(Session& s, WindowServices& w) {
         m.setDamping(*damping);
         dialog.endDialog(kIdOk);
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     computeDampingWeights(s);
     s.configuration().storeCurrentMethod();
     w.repaintGraph();
@@ -212,7 +212,7 @@ void dampingCommand(Session& s, WindowServices& w) {
 
 void periodCommand(Session& s, WindowServices& w) {
     MethodParams& m = s.method();
-    TemplateDialog dialog(periodDialogResource(), w.widget());
+    TemplateDialog dialog(periodDialogResource(), w.owner);
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(periodText(m.period()))); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -222,7 +222,7 @@ void periodCommand(Session& s, WindowServices& w) {
         m.setPeriod(*period);
         dialog.endDialog(kIdOk);
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     // OK or Cancel: the period in force is at least 0.055 s (also one from
     // a damaged file).
     m.setPeriod(raisePeriod(m.period()));
@@ -233,13 +233,13 @@ void periodCommand(Session& s, WindowServices& w) {
 
 void voltageSetupCommand(Session& s, WindowServices& w) {
     GlobalSettings& settings = s.settings();
-    TemplateDialog dialog(voltageSetupDialogResource(), w.widget());
+    TemplateDialog dialog(voltageSetupDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         dialog.setItemText(kSetupMaxVoltage,
                            std::string_view(fittedNumber(settings.maxOutputVoltage(), 1)));
         dialog.setItemText(kSetupGain, std::string_view(fittedNumber(settings.amplifierGain(), 2)));
     });
-    if (w.dialogs().run(dialog) != kIdOk) {
+    if (w.dialogs.run(dialog) != kIdOk) {
         w.repaintGraph();
         return;
     }
@@ -250,7 +250,7 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
         editedValue(dialog, kSetupMaxVoltage, parseNumber(editText(dialog, kSetupMaxVoltage)),
                     settings.maxOutputVoltage());
     if (!maximum) {
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.messages.show(kMessageInvalidCurrent);
         w.repaintGraph();
         return;
     }
@@ -258,7 +258,7 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
     const auto gain = editedValue(dialog, kSetupGain, parseNumber(editText(dialog, kSetupGain)),
                                   settings.amplifierGain());
     if (!gain) {
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.messages.show(kMessageInvalidCurrent);
         w.repaintGraph();
         return;
     }
@@ -269,12 +269,12 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
 void installParameterCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kParametersCommand, [s, w] { measurementParametersCommand(*s, *w); });
-    window.setCommandHandler(kVoltageCommand, [s, w] { outputVoltageCommand(*s, *w); });
-    window.setCommandHandler(kShiftCommand, [s, w] { currentShiftCommand(*s, *w); });
-    window.setCommandHandler(kDampingCommand, [s, w] { dampingCommand(*s, *w); });
-    window.setCommandHandler(kPeriodCommand, [s, w] { periodCommand(*s, *w); });
-    window.setCommandHandler(kVoltageSetupCommand, [s, w] { voltageSetupCommand(*s, *w); });
+    window.commands.set(kParametersCommand, [s, w] { measurementParametersCommand(*s, *w); });
+    window.commands.set(kVoltageCommand, [s, w] { outputVoltageCommand(*s, *w); });
+    window.commands.set(kShiftCommand, [s, w] { currentShiftCommand(*s, *w); });
+    window.commands.set(kDampingCommand, [s, w] { dampingCommand(*s, *w); });
+    window.commands.set(kPeriodCommand, [s, w] { periodCommand(*s, *w); });
+    window.commands.set(kVoltageSetupCommand, [s, w] { voltageSetupCommand(*s, *w); });
 }
 
 }  // namespace velmor

@@ -96,7 +96,7 @@ bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
 }
 
 void pageSetupCommand(Session& s, WindowServices& w) {
-    editPageSetup(w.dialogs(), w.prompts(), w.widget(), s.settings());
+    editPageSetup(w.dialogs, w.prompts, w.owner, s.settings());
 }
 
 }  // namespace velmor
