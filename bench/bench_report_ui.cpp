@@ -55,7 +55,8 @@ FullStore& store() {
 
 void BM_Remake(benchmark::State& state) {
     FullStore& s = store();
-    ReportDialog report(s.w->session(), *s.w, s.rig->programs.back()->printSystem().get());
+    ReportDialog report(s.w->session(), s.rig->services(),
+                        s.rig->programs.back()->printSystem().get());
     report.dialog().runSetup();
     for (auto _ : state) report.dialog().clickItem(report_dialog::kRemake);
     state.counters["reportChars"] =
@@ -68,7 +69,7 @@ void BM_PrintPage300dpi(benchmark::State& state) {
     auto printer =
         std::make_shared<ImagePrintSystem>("Image printer,image,FILE:", QSize(2480, 3508), 300);
     s.rig->programs.back()->printSystem().set(printer);
-    ReportDialog report(s.w->session(), *s.w, *printer);
+    ReportDialog report(s.w->session(), s.rig->services(), *printer);
     report.dialog().runSetup();
     for (auto _ : state) {
         report.dialog().clickItem(report_dialog::kPrint);

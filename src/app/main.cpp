@@ -147,7 +147,7 @@ int main(int argc, char* argv[]) {
     const QString platform = QGuiApplication::platformName();
     const bool hasScreen =
         platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-    if (const auto& err = window.configError()) {
+    if (const auto& err = program.session().configError()) {
         // velmor.ini exists but cannot be read: say where and why, and end.
         const std::string text =
             "Cannot read the configuration file " + err->path + ": " + err->reason;
@@ -210,7 +210,7 @@ int main(int argc, char* argv[]) {
     // line is opened after the offer.
     const auto startUp = [&] {
         if (journal && hasScreen)
-            velmor::offerOrphanedRuns(program.session(), window, journalDirectory);
+            velmor::offerOrphanedRuns(program.session(), program.services(), journalDirectory);
         if (!startFile.isEmpty())
             program.session().openFile(QFile::encodeName(startFile).toStdString());
     };

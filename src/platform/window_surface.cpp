@@ -83,4 +83,11 @@ void WindowSurface::mouseDoubleClickEvent(QMouseEvent* e) {
     mouse(SurfaceMouse::Kind::DoubleClick, e);
 }
 
+void WindowSurface::showChanged(const Rect& changed, bool immediately) {
+    if (immediately && isVisible())
+        repaint(QRect(changed.left, changed.top, changed.width(), changed.height()));
+    else
+        flush(changed);
+}
+
 }  // namespace velmor

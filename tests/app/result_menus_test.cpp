@@ -66,7 +66,7 @@ class ResultMenus : public ::testing::Test {
     Program& program() { return *rig.programs.back(); }
     // Chooses the item from its popup, as a user does.
     void choose(int id) {
-        QAction* item = w->menuAction(id);
+        QAction* item = w->menu().action(id);
         ASSERT_TRUE(item) << id;
         item->trigger();
     }
@@ -93,7 +93,7 @@ TEST_F(ResultMenus, ExportCsvWritesTheSamplesOfTheRunInMemory) {
 }
 
 TEST_F(ResultMenus, ExportGraphWritesTheWindowsGraphAtTheChosenSize) {
-    const QSize picture = graphPictureSize(w->surfaceImage().size());
+    const QSize picture = graphPictureSize(w->surface().image().size());
     const QImage drawn = renderGraphImage(graphDataOf(w->session()), picture);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("one"), 2));
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("two"), 3));
@@ -231,7 +231,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
         for (int k = from; k < to; ++k) {
             rig.instrument.reading = k >= 4 && k < 8 ? 6e-7 : 2e-8;
             rig.clock.advance(200);  // the reading loop takes the other 800 ms
-            w->tick();
+            w->session().tick();
         }
     };
     // While its peak rises the row is measuring: no value that climbs.

@@ -52,7 +52,7 @@ class SequenceWindow : public ::testing::Test {
     void startFromMenu(const char* table, const char* text) {
         std::ofstream(file(table).toStdString(), std::ios::binary) << text;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file(table)));
-        QAction* item = w->menuAction(SequenceCommand::kCommand);
+        QAction* item = w->menu().action(SequenceCommand::kCommand);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->text(), QStringLiteral("S&equence\u2026"));
         item->trigger();
@@ -80,7 +80,7 @@ class SequenceWindow : public ::testing::Test {
         w->session().settle();
         rig.instrument.reading = height * 1e-6;
         rig.clock.advance(200);  // the reading loop takes the other 800 ms
-        w->tick();
+        w->session().tick();
         if (events) settle();
     }
     // The jobs posted after a tick, and the updates they post in turn.
@@ -238,7 +238,7 @@ TEST_F(SequenceWindow, StopAfterTheRowSavesItsRunAndCanGoOn) {
 
     // The next run of its own brings back the window's own table.
     EXPECT_TRUE(quant().showingSequence());
-    w->menuAction(201)->trigger();
+    w->menu().action(201)->trigger();
     EXPECT_FALSE(quant().showingSequence());
     EXPECT_TRUE(quant().sampleTable().isVisible());
 }
@@ -283,7 +283,7 @@ TEST_F(SequenceWindow, ATableOrSetUpThatCannotRunMeasuresNothing) {
         std::ofstream(file("bad.csv").toStdString(), std::ios::binary) << c.table;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file("bad.csv")));
         rig.prompts.messages.clear();
-        w->menuAction(SequenceCommand::kCommand)->trigger();
+        w->menu().action(SequenceCommand::kCommand)->trigger();
         EXPECT_FALSE(sequence().running()) << c.table;
         EXPECT_EQ(w->session().runState(), RunState::Idle);
         EXPECT_TRUE(w->session().points().empty());

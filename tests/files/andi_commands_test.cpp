@@ -92,7 +92,7 @@ TEST_F(AndiCommands, ExportAndiWritesTheRunAndItsPeaks) {
         arrange(s).points().append({double(k), roundReal6(k == 40              ? 8e-7
                                                           : k == 39 || k == 41 ? 4e-7
                                                                                : 0)});
-    QAction* item = w->menuAction(kExportAndiCommand);
+    QAction* item = w->menu().action(kExportAndiCommand);
     ASSERT_TRUE(item);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("run")));
     item->trigger();

@@ -67,7 +67,7 @@ class FileCommands : public ::testing::Test {
 
 TEST_F(FileCommands, SaveAsWritesTheRunAndTitlesTheWindow) {
     addSamples(3);
-    w->setStatusField(901, "before");
+    w->controls().status().set(901, "before");
     ASSERT_TRUE(saveAs("run"));
     const std::string bytes = readAll(file("run.vlm"));
     EXPECT_EQ(bytes.size(), 1693u);
@@ -112,7 +112,7 @@ TEST_F(FileCommands, OpenReplacesStoreAndParametersAndTheMethodSlot) {
     EXPECT_EQ(caption(), "Velmor");
     arrange(w->session()).method() = MethodParams::defaults();
     arrange(w->session()).configuration().storeCurrentMethod();
-    w->setStatusField(901, "stale");
+    w->controls().status().set(901, "stale");
 
     open(file("full.vlm"));
     EXPECT_EQ(w->session().points(), saved);
@@ -184,7 +184,7 @@ TEST_F(FileCommands, FailedSaveChangesNothingButReportsTheFile) {
     ASSERT_TRUE(saveAs("run.vlm"));
     const std::string old = readAll(file("run.vlm"));
     addSamples(2);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
 
     struct Case {
         const char* name;
@@ -227,7 +227,7 @@ TEST_F(FileCommands, FailedSaveChangesNothingButReportsTheFile) {
 
 TEST_F(FileCommands, TooLittleFreeSpaceShowsTheFullDiskMessage) {
     addSamples(3);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
     setFreeSpaceOverride(1644);
     EXPECT_FALSE(saveAs("run.vlm"));
     EXPECT_EQ(lastMessage(), "Cannot write. Full disk.");
@@ -254,7 +254,7 @@ TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
     // The export of an opened file uses the file's axes, as velmor-tool export does.
     open(file("run.vlm"));
     addSamples(1);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file("sub/../export")), 2));
     std::filesystem::create_directory(file("sub"));
     w->command(kSaveAs);
@@ -266,7 +266,7 @@ TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18 + 4);
     EXPECT_EQ(caption(), "Velmor - [run.vlm]");
     EXPECT_TRUE(w->session().dataModified());
-    EXPECT_EQ(w->saveFilterIndex(), 2);
+    EXPECT_EQ(rig.services().fileDialogs.saveFilterIndex(), 2);
     EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     EXPECT_EQ(w->statusFieldText(901), "status");
 
@@ -283,7 +283,7 @@ TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
 
 TEST_F(FileCommands, TextExportFailureIsReportedAndLeavesNoFile) {
     addSamples(3);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
     setSaveFaultPlan({.failAtWrite = 1, .diskFull = true});
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file("out.txt")), 2));
     w->command(kSaveAs);
@@ -347,7 +347,7 @@ TEST_F(FileCommands, CancelRemembersFilterAndDirectoryOnly) {
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(rig.path()), 2));
     w->command(kSaveAs);
     EXPECT_EQ(rig.prompts.saveRequests.back().directory, q(sub));
-    EXPECT_EQ(w->saveFilterIndex(), 2);
+    EXPECT_EQ(rig.services().fileDialogs.saveFilterIndex(), 2);
     EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     EXPECT_TRUE(w->session().untitled());
 
@@ -363,7 +363,7 @@ TEST_F(FileCommands, CancelRemembersFilterAndDirectoryOnly) {
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(fits), 1));
     w->command(kSaveAs);
     EXPECT_EQ(w->session().settings().dataDirectory(), fits);
-    EXPECT_EQ(w->saveFilterIndex(), 1);
+    EXPECT_EQ(rig.services().fileDialogs.saveFilterIndex(), 1);
 }
 
 // The file dialogs start in the data directory, else in the start-up
@@ -406,7 +406,7 @@ TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
 // anything is written; nothing else changes.
 TEST_F(FileCommands, ASaveIntoAPseudoFileSystemIsRefusedWithItsReason) {
     addSamples(3);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
     arrange(w->session()).settings().setDataDirectory(rig.path());
     const struct {
         const char* path;

@@ -160,9 +160,9 @@ TEST_F(OutsideFiles, ADroppedDataFileIsOpenedOthersAreRefused) {
 
 TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     const QString listPath = q(rig.path()) + "/config/velmor/recent-files";
-    installRecentFiles(w->session(), *w, listPath);
+    installRecentFiles(w->session(), rig.services(), listPath);
     // File: ... Config write, separator, Recent files, separator, Exit.
-    const QList<QAction*> items = w->popup(0)->actions();
+    const QList<QAction*> items = w->menu().popup(0)->actions();
     ASSERT_GE(items.size(), 4);
     EXPECT_EQ(items.back()->data().toInt(), MeasurementWindow::kExitCommand);
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
@@ -188,7 +188,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_EQ(recent->actions()[1]->text(), "&2 " + q(file("run9.vlm")));
     // Another window's save shows when File opens next.
     writeAll(listPath.toStdString(), file("run4.vlm") + "\n");
-    emit w->popup(0)->aboutToShow();
+    emit w->menu().popup(0)->aboutToShow();
     ASSERT_EQ(recent->actions().size(), 1);
     recent->actions()[0]->trigger();
     EXPECT_EQ(w->windowTitle(), "Velmor - [run4.vlm]");
@@ -208,11 +208,14 @@ TEST_F(OutsideFiles, ADamagedRecentFilesListIsIgnoredWithOneLine) {
         SCOPED_TRACE(name);
         auto window = rig.makeWindow();
         ::testing::internal::CaptureStderr();
-        installRecentFiles(window->session(), *window, q(dir + "/" + name));
-        QMenu* recent = window->popup(0)->actions()[window->popup(0)->actions().size() - 3]->menu();
+        installRecentFiles(window->session(), rig.services(), q(dir + "/" + name));
+        QMenu* recent = window->menu()
+                            .popup(0)
+                            ->actions()[window->menu().popup(0)->actions().size() - 3]
+                            ->menu();
         ASSERT_NE(recent, nullptr);
-        emit window->popup(0)->aboutToShow();
-        emit window->popup(0)->aboutToShow();
+        emit window->menu().popup(0)->aboutToShow();
+        emit window->menu().popup(0)->aboutToShow();
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(recent->isEnabled());
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -231,8 +234,8 @@ TEST_F(OutsideFiles, ARecentFileThatHasGoneLeavesTheList) {
     writeAll(file("damaged.vlm"), "no data file");
     writeAll(listPath.toStdString(),
              file("gone.vlm") + "\n" + file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
-    installRecentFiles(w->session(), *w, listPath);
-    QMenu* recent = w->popup(0)->actions()[w->popup(0)->actions().size() - 3]->menu();
+    installRecentFiles(w->session(), rig.services(), listPath);
+    QMenu* recent = w->menu().popup(0)->actions()[w->menu().popup(0)->actions().size() - 3]->menu();
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->actions().size(), 3);
 
@@ -259,9 +262,10 @@ TEST_F(OutsideFiles, StandardKeysSendTheFileCommands) {
         {Qt::CTRL | Qt::Key_P, 106},
         {Qt::CTRL | Qt::Key_Q, MeasurementWindow::kExitCommand}};
     std::vector<int> got;
-    for (auto [key, id] : keys) w->setCommandHandler(id, [&got, id = id] { got.push_back(id); });
-    w->setCommandHandler(203, [&got] { got.push_back(203); });
-    w->setCommandHandler(202, [&got] { got.push_back(202); });
+    for (auto [key, id] : keys)
+        rig.services().commands.set(id, [&got, id = id] { got.push_back(id); });
+    rig.services().commands.set(203, [&got] { got.push_back(203); });
+    rig.services().commands.set(202, [&got] { got.push_back(202); });
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -123,7 +123,7 @@ TEST_F(RecoveryInWindow, TheStartupOfferRestoresKeepsOrDeletes) {
         rig.prompts.unanswered = 0;
         rig.prompts.messageAnswers.assign(c.answers.begin(), c.answers.end());
 
-        EXPECT_EQ(offerOrphanedRuns(session(), *w, data()), c.restored);
+        EXPECT_EQ(offerOrphanedRuns(session(), rig.services(), data()), c.restored);
         ASSERT_EQ(rig.prompts.messages.size(), std::max<std::size_t>(1, c.answers.size()));
         EXPECT_EQ(rig.prompts.unanswered, c.answers.empty() ? 1 : 0);
         for (std::size_t i = 0; i < rig.prompts.messages.size(); ++i) {
@@ -180,7 +180,7 @@ TEST_F(RecoveryInWindow, AfterARestoreTheOtherRunsStayForLaterAndAnEmptyOneGoes)
     const std::string second =
         leaveJournal(data(), samples(4), MethodParams::defaults(), {"d", "2", 0});
     rig.prompts.messageAnswers = {kAnswerYes};
-    EXPECT_TRUE(offerOrphanedRuns(session(), *w, data()));
+    EXPECT_TRUE(offerOrphanedRuns(session(), rig.services(), data()));
     // No question about a run without samples; after the first run restored
     // nothing more is asked.
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
@@ -268,7 +268,7 @@ TEST_F(RecoveryInWindow, TheWindowsRunGoesWithSaveAndNoAndStaysOtherwise) {
 TEST_F(RecoveryInWindow, AJournalThatCannotBeWrittenIsSaidOnceAndMarked) {
     fs::create_directories(data());
     measure();
-    QLabel* mark = w->journalWarning();
+    QLabel* mark = w->controls().journalWarning();
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->isHidden());
     QCoreApplication::processEvents();
@@ -294,7 +294,7 @@ TEST_F(RecoveryInWindow, AJournalThatCannotBeWrittenIsSaidOnceAndMarked) {
     EXPECT_FALSE(mark->isHidden());
     EXPECT_EQ(mark->text(), "Run not protected");
     EXPECT_TRUE(mark->toolTip().contains("No space left on device"));
-    EXPECT_EQ(mark->geometry().top(), w->statusField(901)->geometry().top());
+    EXPECT_EQ(mark->geometry().top(), w->controls().statusField(901)->geometry().top());
 
     clearSaveFaultPlan();
     rig.clock.advance(40);

@@ -27,7 +27,7 @@ class GraphWindowTest : public ::testing::Test {
     const Rect& plot() const { return view->plotRect(); }
     // Paints the plot over in a colour no drawing uses, to see a repaint.
     void scribble() {
-        auto c = window->windowCanvas();
+        auto c = window->surface().canvas();
         c->fillRect(plot(), QColor(1, 2, 3));
     }
     bool scribbled() { return surface().pixel(plot().left + 3, plot().top + 3) == qRgb(1, 2, 3); }
@@ -157,7 +157,7 @@ TEST_F(GraphWindowTest, ARunDrawsEachSampleAtOnceAndMatchesTheRepaint) {
     for (int k = 0; k < 40; ++k) {
         rig.instrument.reading = 0.6e-6 * std::sin(k / 4.0);
         rig.clock.advance(200);  // the reading loop takes the other 800 ms
-        window->tick();
+        window->session().tick();
         changedTicks += surface() != previous;
         previous = surface().copy();
     }
@@ -194,7 +194,7 @@ TEST_F(GraphWindowTest, AResizeDuringARunLeavesTheCurveAsAFullRedrawDrawsIt) {
     auto sample = [&] {
         rig.instrument.reading = 0.8e-6 * std::sin(k++ / 3.0);
         rig.clock.advance(200);
-        window->tick();
+        window->session().tick();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,7 +95,7 @@ class MouseWindowTest : public ::testing::Test {
                 if (surface().pixel(x, y) != before.pixel(x, y)) ++n;
         return n;
     }
-    void scribble() { window->windowCanvas()->fillRect(plot(), QColor(1, 2, 3)); }
+    void scribble() { window->surface().canvas()->fillRect(plot(), QColor(1, 2, 3)); }
     bool scribbled() { return surface().pixel(plot().left + 3, plot().top + 3) == qRgb(1, 2, 3); }
     MethodParams storedMethod() {
         const auto& image = window->session().configuration().image;
@@ -338,7 +338,7 @@ TEST_F(MouseWindowTest, ADoubleClickOnTheLabelsWhileZoomedStoresTheDialogButRetu
 
 TEST_F(MouseWindowTest, ADoubleClickOnTheVoltageFieldRunsTheVoltageCommandAndStoresIt) {
     int runs = 0;
-    window->setCommandHandler(303, [&] {
+    rig.services().commands.set(303, [&] {
         ++runs;
         arrange(window->session()).method().setVoltageText("500 mV");
     });

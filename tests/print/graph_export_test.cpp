@@ -97,7 +97,7 @@ TEST_F(GraphExportTest, PdfPageIsTheDrawingOfThePrintout) {
 
 TEST_F(GraphExportTest, PngPixelsAreTheWindowsGraphAtOneToOne) {
     w->repaintGraph();
-    const QImage& surface = w->surfaceImage();
+    const QImage& surface = w->surface().image();
     const QSize picture = graphPictureSize(surface.size());
     ASSERT_EQ(picture, QSize(surface.width(), surface.height() - kGraphPictureTop));
     const QImage window = surface.copy(0, kGraphPictureTop, picture.width(), picture.height())

@@ -111,7 +111,7 @@ TEST_F(GraphPrintoutTest, HeaderNamesTheDataFileWithoutItsDirectory) {
 }
 
 TEST_F(GraphPrintoutTest, PrintCommandCancelledPrintsNothing) {
-    w->setStatusField(901, "Measuring");
+    w->controls().status().set(901, "Measuring");
     rig.prompts.printAnswers.push_back({false, {}});
     w->command(106);
     EXPECT_EQ(rig.prompts.printRequests, 1);
@@ -120,7 +120,7 @@ TEST_F(GraphPrintoutTest, PrintCommandCancelledPrintsNothing) {
 }
 
 TEST_F(GraphPrintoutTest, PrintCommandWritesTheDocumentAndRestoresTheStatus) {
-    w->setStatusField(901, "Measuring");
+    w->controls().status().set(901, "Measuring");
     std::string statusWhilePrinting;
     w->hooks().repaintGraph = [&] { statusWhilePrinting = w->statusFieldText(901); };
     const QString full = rig.dir.filePath("full.pdf"), curve = rig.dir.filePath("curve.pdf");
@@ -189,7 +189,7 @@ TEST_F(GraphPrintoutTest, AJobTheSpoolerRefusesOrFailsIsReportedWithItsReason) {
     for (const Case& c : cases) {
         rig.prompts.messages.clear();
         spooler->sentJobAnswer = c.answer;
-        w->setStatusField(901, "Measuring");
+        w->controls().status().set(901, "Measuring");
         rig.prompts.printAnswers.push_back({true, rig.dir.filePath("sent.pdf")});
         w->command(106);
         EXPECT_EQ(w->statusFieldText(901), "Measuring");

@@ -241,7 +241,7 @@ TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
 TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
     storeTwoPeaks();
     const QString dir = QString::fromStdString(rig.path());
-    ASSERT_TRUE(saveDataFileTo(w->session(), *w, dir + QStringLiteral("/run.vlm")));
+    ASSERT_TRUE(saveDataFileTo(w->session(), rig.services(), dir + QStringLiteral("/run.vlm")));
     ASSERT_TRUE(QFile::copy(dir + QStringLiteral("/run.vlm"), dir + QStringLiteral("/copy.vlm")));
     QFile bad(dir + QStringLiteral("/bad.vlm"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

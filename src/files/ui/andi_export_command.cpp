@@ -50,8 +50,8 @@ std::optional<QString> exportAndiCommand(Prompts& prompts, QWidget* owner,
 void installAndiExportCommand(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kExportAndiCommand, [s, w] {
-        exportAndiCommand(w->prompts(), w->widget(), s->points(), s->method(),
+    window.commands.set(kExportAndiCommand, [s, w] {
+        exportAndiCommand(w->prompts, w->owner, s->points(), s->method(),
                           PeakSettings::fromGlobal(s->settings()), dataDirectory(*s));
     });
 }

@@ -29,8 +29,8 @@ void installCsvExportCommand(Session& session, WindowServices& window) {
     constexpr int kExportCsvCommand = 111;
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kExportCsvCommand, [s, w] {
-        exportCsvCommand(w->prompts(), w->widget(), s->points(), s->method(), dataDirectory(*s));
+    window.commands.set(kExportCsvCommand, [s, w] {
+        exportCsvCommand(w->prompts, w->owner, s->points(), s->method(), dataDirectory(*s));
     });
 }
 

@@ -13,7 +13,7 @@ namespace velmor {
 void runDescriptionDialog(Session& s, WindowServices& w) {
     constexpr int kFirstEdit = 101;
     MeasurementDescription buffer = MeasurementDescription::fromParams(s.method());
-    TemplateDialog dialog(descriptionDialogResource(), w.widget());
+    TemplateDialog dialog(descriptionDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         for (int i = 0; i < MeasurementDescription::kFields; ++i)
             dialog.setItemText(kFirstEdit + i, std::string_view(buffer.field(i)));
@@ -25,7 +25,7 @@ void runDescriptionDialog(Session& s, WindowServices& w) {
         dialog.endDialog(kIdOk);
     });
     // Cancel leaves the buffer, and so the working parameters, as they were.
-    if (w.dialogs().run(dialog) == kIdOk)
+    if (w.dialogs.run(dialog) == kIdOk)
         s.setDescription(buffer);
     else
         s.setDescription(std::nullopt);

@@ -29,7 +29,7 @@ constexpr std::size_t kStatusTextLimit = 20;
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 std::string rememberedStatus(WindowServices& w) {
-    return w.statusFieldText(kStatus).substr(0, kStatusTextLimit);
+    return w.status.text(kStatus).substr(0, kStatusTextLimit);
 }
 
 QString captionFor(const QString& path) {
@@ -41,8 +41,8 @@ void showFileError(WindowServices& w, const QString& what, const FileError& err,
     QString text = what + QStringLiteral("\n") + QFile::decodeName(err.path.c_str()) +
                    QStringLiteral("\n\n") + QString::fromStdString(err.reason);
     if (!consequence.isEmpty()) text += QStringLiteral("\n\n") + consequence;
-    w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
-                           MessageButtons::Ok);
+    w.prompts.messageBox(w.owner, text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
+                         MessageButtons::Ok);
 }
 
 // A file in a pseudo file system is refused before anything is written,
@@ -75,36 +75,30 @@ void newCommand(Session& s) { s.newDocument(); }
 void openCommand(Session& s, WindowServices& w) {
     if (!s.newDocument()) return;
     FileRequest request;
-    request.owner = w.widget();
     request.directory = dataDirectory(s);
     request.filters = QStringList{QString::fromLatin1(kDataFilter)};
-    request.filterIndex = w.openFilterIndex();
     request.defaultSuffix = QStringLiteral("vlm");
-    const FileAnswer answer = w.prompts().openFile(request);
-    w.openFilterIndex() = answer.filterIndex;
+    const FileAnswer answer = w.fileDialogs.open(request);
     rememberDataDirectory(s, answer.accepted ? directoryOf(answer.path) : answer.directory);
     if (answer.accepted && answer.filterIndex == 1) s.loadFile(localPath(answer.path));
 }
 
 void saveAsCommand(Session& s, WindowServices& w) {
     FileRequest request;
-    request.owner = w.widget();
     request.directory = dataDirectory(s);
     request.filters =
         QStringList{QString::fromLatin1(kDataFilter), QString::fromLatin1(kTextFilter)};
-    request.filterIndex = w.saveFilterIndex();
     // The suffix follows the chosen filter (withFilterSuffix), so the dialog
     // itself adds none.
-    const FileAnswer answer = w.prompts().saveFile(request);
-    w.saveFilterIndex() = answer.filterIndex;
+    const FileAnswer answer = w.fileDialogs.save(request);
     rememberDataDirectory(s, answer.accepted ? directoryOf(answer.path) : answer.directory);
     if (!answer.accepted) return;
     const QString path = withFilterSuffix(answer.path, answer.filterIndex);
     if (path != answer.path && QFileInfo::exists(path)) {
         // The dialog asked about the name as typed; the name with its suffix
         // is asked about here.
-        const int replace = w.prompts().messageBox(
-            w.widget(),
+        const int replace = w.prompts.messageBox(
+            w.owner,
             QFileInfo(path).fileName() +
                 QStringLiteral(" already exists.\nDo you want to replace it?"),
             QStringLiteral("Save as"), MessageIcon::Exclamation, MessageButtons::YesNo);
@@ -141,36 +135,36 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot save the measuring-data file"), path))
         return false;
     const std::string status = rememberedStatus(w);
-    const QString caption = w.caption();
-    w.setStatusField(kStatus, "   Saving");
-    w.setCaption(captionFor(path));
+    const QString caption = w.status.caption();
+    w.status.set(kStatus, "   Saving");
+    w.status.setCaption(captionFor(path));
     const auto err = s.saveDataFile(
         localPath(path), DataFileName{path.toStdString(), captionFor(path).toStdString()});
     if (err) {
         // Nothing was saved: the older file, the unsaved flag, the data file,
         // the caption and the status text stay as they were.
-        w.setStatusField(kStatus, status);
-        w.setCaption(caption);
+        w.status.set(kStatus, status);
+        w.status.setCaption(caption);
         if (err->kind == SaveError::Kind::kLowSpace)
-            w.showMessageCode(kFullDiskMessage);
+            w.messages.show(kFullDiskMessage);
         else
             showFileError(w, QStringLiteral("Cannot save the measuring-data file"), err->file,
                           QStringLiteral("The data are not saved."));
         return false;
     }
-    w.setStatusField(kStatus, status);
+    w.status.set(kStatus, status);
     return true;
 }
 
 bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
-    w.setStatusField(kStatus, "  Writting");
+    w.status.set(kStatus, "  Writting");
     const auto err = s.exportText(localPath(path));
-    w.setStatusField(kStatus, status);
+    w.status.set(kStatus, status);
     if (err) {
         if (err->kind == SaveError::Kind::kLowSpace) {
-            w.showMessageCode(kFullDiskMessage);
+            w.messages.show(kFullDiskMessage);
             return false;
         }
         showFileError(w, QStringLiteral("Cannot write the text file"), err->file);
@@ -181,11 +175,11 @@ bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
 void installFileCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kNew, [s] { newCommand(*s); });
-    window.setCommandHandler(kOpen, [s, w] { openCommand(*s, *w); });
-    window.setCommandHandler(kSave, [s, w] { saveCommand(*s, *w); });
-    window.setCommandHandler(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
-    window.setCommandHandler(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
+    window.commands.set(kNew, [s] { newCommand(*s); });
+    window.commands.set(kOpen, [s, w] { openCommand(*s, *w); });
+    window.commands.set(kSave, [s, w] { saveCommand(*s, *w); });
+    window.commands.set(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
+    window.commands.set(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
     installFileDrop(session, window);
     installStandardFileKeys(window);
 }

@@ -23,7 +23,7 @@ namespace {
 class DropFilter final : public QObject {
   public:
     DropFilter(Session& session, WindowServices& window)
-        : QObject(window.widget()), session_(session), window_(window), widget_(window.widget()) {}
+        : QObject(window.owner), session_(session), window_(window), widget_(window.owner) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -79,8 +79,8 @@ QString droppedDataFile(const QMimeData& data) {
 }
 
 void installFileDrop(Session& session, WindowServices& window) {
-    window.widget()->setAcceptDrops(true);
-    window.widget()->installEventFilter(new DropFilter(session, window));
+    window.owner->setAcceptDrops(true);
+    window.owner->installEventFilter(new DropFilter(session, window));
 }
 
 void installStandardFileKeys(WindowServices& window) {
@@ -96,10 +96,10 @@ void installStandardFileKeys(WindowServices& window) {
         {QKeySequence(Qt::CTRL | Qt::Key_Q), kExit},
     };
     for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.keys, window.widget());
+        auto* shortcut = new QShortcut(k.keys, window.owner);
         const int command = k.command;
-        QObject::connect(shortcut, &QShortcut::activated, window.widget(),
-                         [w = &window, command] { w->command(command); });
+        QObject::connect(shortcut, &QShortcut::activated, window.owner,
+                         [w = &window, command] { w->commands.command(command); });
     }
 }
 

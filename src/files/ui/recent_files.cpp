@@ -71,7 +71,7 @@ void fillMenu(QMenu& menu, Session& session, WindowServices& window,
         text.replace(u'&', QStringLiteral("&&"));
         QAction* a = menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(text));
         QPointer<QMenu> alive(&menu);
-        QObject::connect(a, &QAction::triggered, window.widget(),
+        QObject::connect(a, &QAction::triggered, window.owner,
                          [&session, &window, listFile, alive, path, file] {
                              if (session.openFile(file) || !gone(path)) return;
                              // "Cannot open" was said: a file that has gone leaves the list.
@@ -92,8 +92,8 @@ QString defaultRecentFilesPath() {
 }
 
 void installRecentFiles(Session& session, WindowServices& window, const QString& listPath) {
-    QMenu* file = window.popup(kFilePopup);
-    QAction* exit = window.menuAction(kExitCommand);
+    QMenu* file = window.menu.popup(kFilePopup);
+    QAction* exit = window.menu.action(kExitCommand);
     if (!file || !exit) return;
     auto* menu = new QMenu(QStringLiteral("Recent &files"), file);
     file->insertMenu(exit, menu);

@@ -27,7 +27,7 @@ constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupComm
 // activation message did before the click's button-down message.
 class ActivationRepaint : public QObject {
   public:
-    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.widget()) {
+    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.owner) {
         clock_.start();
         qApp->installEventFilter(this);
     }
@@ -73,22 +73,22 @@ const GlobalSettings& SessionGraphHost::graphSettings() const { return session_.
 const AxisRange& SessionGraphHost::graphTimeAxis() const { return session_.timeAxis(); }
 const AxisRange& SessionGraphHost::graphCurrentAxis() const { return session_.currentAxis(); }
 const PointCollection& SessionGraphHost::graphPoints() const { return session_.points(); }
-QImage& SessionGraphHost::graphSurface() { return window_.surfaceImage(); }
+QImage& SessionGraphHost::graphSurface() { return window_.surface.image(); }
 void SessionGraphHost::setGraphStatusField(int id, const std::string& text) {
-    window_.setStatusField(id, text);
+    window_.status.set(id, text);
 }
 void SessionGraphHost::forgetGraphCursors() {
-    if (window_.hooks().resetGraphCursors) window_.hooks().resetGraphCursors();
+    if (window_.hooks.resetGraphCursors) window_.hooks.resetGraphCursors();
 }
 void SessionGraphHost::showGraphSurface(const Rect& changed, bool immediately) {
-    window_.showSurface(changed, immediately);
+    window_.surface.showChanged(changed, immediately);
 }
 
 GraphCommands::GraphCommands(Session& session, WindowServices& window)
     : host_(session, window),
       view_(host_),
       activation_(std::make_unique<ActivationRepaint>(window)) {
-    WindowHooks& hooks = window.hooks();
+    WindowHooks& hooks = window.hooks;
     GraphView& view = view_;
     hooks.resize = [&view](int width, int height) { view.resize(width, height); };
     hooks.repaintGraph = [&view] { view.repaintGraph(); };
@@ -110,14 +110,14 @@ GraphCommands::~GraphCommands() = default;
 void editTimeAxis(Session& s, WindowServices& w) {
     MethodParams method = s.method();
     AxisRange time = s.timeAxis();
-    editTimeAxis(w.dialogs(), w.prompts(), w.widget(), method, time);
+    editTimeAxis(w.dialogs, w.prompts, w.owner, method, time);
     s.setAxes(method, time, s.currentAxis());
 }
 
 void editCurrentAxis(Session& s, WindowServices& w) {
     MethodParams method = s.method();
     AxisRange current = s.currentAxis();
-    editCurrentAxis(w.dialogs(), w.prompts(), w.widget(), method, current);
+    editCurrentAxis(w.dialogs, w.prompts, w.owner, method, current);
     s.setAxes(method, s.timeAxis(), current);
 }
 
@@ -127,13 +127,13 @@ std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServ
     WindowServices* w = &window;
     // The axis commands store the method whether the dialog ended with OK
     // or Cancel, then repaint.
-    window.setCommandHandler(kTimeAxisCommand, [s, w] { editTimeAxis(*s, *w); });
-    window.setCommandHandler(kCurrentAxisCommand, [s, w] { editCurrentAxis(*s, *w); });
+    window.commands.set(kTimeAxisCommand, [s, w] { editTimeAxis(*s, *w); });
+    window.commands.set(kCurrentAxisCommand, [s, w] { editCurrentAxis(*s, *w); });
     // Graph setup: the curve pen is made again and the graph repainted
     // whatever the dialog's result.
-    window.setCommandHandler(kGraphSetupCommand, [s, w] {
+    window.commands.set(kGraphSetupCommand, [s, w] {
         GlobalSettings settings = s->settings();
-        runGraphSetup(w->dialogs(), w->prompts(), w->widget(), settings);
+        runGraphSetup(w->dialogs, w->prompts, w->owner, settings);
         s->setGraphSetup(settings);
     });
     return graph;

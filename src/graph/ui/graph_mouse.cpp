@@ -27,13 +27,13 @@ bool ctrlHeld(const SurfaceMouse& m) { return m.modifiers.testFlag(Qt::ControlMo
 class InvertingCanvas {
   public:
     InvertingCanvas(WindowServices& w, const Rect& plot)
-        : w_(w), plot_(plot), canvas_(std::make_unique<Canvas>(w.surfaceImage())) {
+        : w_(w), plot_(plot), canvas_(std::make_unique<Canvas>(w.surface.image())) {
         canvas_->setRasterOp(RasterOp::Not);
         canvas_->intersectClipRect(plot);
     }
     ~InvertingCanvas() {
         canvas_.reset();
-        if (drawn_) w_.showSurface(plot_, false);
+        if (drawn_) w_.surface.showChanged(plot_, false);
     }
     InvertingCanvas(const InvertingCanvas&) = delete;
     InvertingCanvas& operator=(const InvertingCanvas&) = delete;
@@ -106,7 +106,7 @@ void GraphMouse::leftDoubleClick(int x, int y) {
     if (x < plot.left && y >= plot.top && y <= plot.bottom) editCurrentAxis(s_, w_);
     if (x >= plot.left && x <= plot.right && y >= plot.bottom) editTimeAxis(s_, w_);
     if (x >= kVoltageLeft && x <= kVoltageRight && y <= kVoltageBottom) {
-        w_.command(kOutputVoltageCommand);
+        w_.commands.command(kOutputVoltageCommand);
         s_.storeMethod();
         return;
     }
@@ -154,7 +154,7 @@ void GraphMouse::placeFirstCursor(int x) {
         c.cross(first_.position);
     }
     showReadout(k);
-    w_.setStatusField(906, std::string());
+    w_.status.set(906, std::string());
     first_.shown = true;
     second_.shown = false;
     second_.position = CursorPosition{};
@@ -174,15 +174,15 @@ void GraphMouse::placeSecondCursor(int x) {
     showReadout(k);
     second_.shown = true;
     const double q = chargeBetween(points, first_.index, second_.index, s_.method().currentShift());
-    w_.setStatusField(906, chargeText(q));
+    w_.status.set(906, chargeText(q));
 }
 
 void GraphMouse::showReadout(std::size_t index) {
     const CursorTexts texts = cursorTexts(s_.points()[index], index, s_.timeAxis(),
                                           s_.currentAxis(), s_.method().currentShift());
-    w_.setStatusField(903, texts.time);
-    w_.setStatusField(904, texts.current);
-    w_.setStatusField(905, texts.index);
+    w_.status.set(903, texts.time);
+    w_.status.set(904, texts.current);
+    w_.status.set(905, texts.index);
 }
 
 void GraphMouse::leftRelease(const SurfaceMouse& m) {

@@ -30,8 +30,8 @@ std::string editText(const TemplateDialog& dialog, int id) {
 
 // The message box of a dialog that refuses its OK and stays open.
 void refuse(WindowServices& w, TemplateDialog& dialog, const char* text, const char* caption) {
-    w.prompts().messageBox(&dialog, QString::fromUtf8(text), QString::fromUtf8(caption),
-                           MessageIcon::Exclamation, MessageButtons::Ok);
+    w.prompts.messageBox(&dialog, QString::fromUtf8(text), QString::fromUtf8(caption),
+                         MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void refuse(WindowServices& w, TemplateDialog& dialog, const char* text, const c
 void measurementParametersCommand(Session& s, WindowServices& w) {
     const MethodParams& m = s.method();
     const GlobalSettings& settings = s.settings();
-    TemplateDialog dialog(parametersDialogResource(), w.widget());
+    TemplateDialog dialog(parametersDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         dialog.setItemText(kParamTimeMin, std::string_view(m.timeMinText()));
         dialog.setItemText(kParamTimeMax, std::string_view(m.timeMaxText()));
@@ -54,7 +54,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         dialog.setItemText(kParamStopIfMaxTime, optionText(settings.stopIfMaxTime()));
         dialog.setItemText(kParamUsingValves, optionText(settings.usingValves()));
     });
-    if (w.dialogs().run(dialog) != kIdOk) return;  // Cancel: nothing changes
+    if (w.dialogs.run(dialog) != kIdOk) return;  // Cancel: nothing changes
 
     // Every field is taken over on its own: a refused one keeps its old
     // value and the session shows its message; the next ones still apply.
@@ -80,15 +80,15 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
     edit.stopIfMaxTime = optionFromText(editText(dialog, kParamStopIfMaxTime));
     edit.usingValves = optionFromText(editText(dialog, kParamUsingValves));
     s.setParameters(edit);
-    w.setMenuChecked(kCommandVoltageOnIfPause, edit.voltageOnIfPause);
-    w.setMenuChecked(kCommandStopIfMaxTime, edit.stopIfMaxTime);
-    w.setMenuChecked(kCommandUsingValves, edit.usingValves);
+    w.menu.setChecked(kCommandVoltageOnIfPause, edit.voltageOnIfPause);
+    w.menu.setChecked(kCommandStopIfMaxTime, edit.stopIfMaxTime);
+    w.menu.setChecked(kCommandUsingValves, edit.usingValves);
 }
 
 void outputVoltageCommand(Session& s, WindowServices& w) {
     const MethodParams& m = s.method();
     std::optional<std::pair<std::string, double>> accepted;
-    TemplateDialog dialog(voltageDialogResource(), w.widget());
+    TemplateDialog dialog(voltageDialogResource(), w.owner);
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(m.voltageText())); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -98,7 +98,7 @@ void outputVoltageCommand(Session& s, WindowServices& w) {
         accepted.emplace(text, *volts);
         dialog.endDialog(kIdOk);
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     // OK or Cancel: the field and the DAC show the voltage in force.
     if (accepted)
         s.setVoltage(accepted->first, accepted->second);
@@ -109,23 +109,23 @@ void outputVoltageCommand(Session& s, WindowServices& w) {
 void currentShiftCommand(Session& s, WindowServices& w) {
     const MethodParams& m = s.method();
     const AxisRange& axis = s.currentAxis();
-    TemplateDialog dialog(shiftDialogResource(), w.widget());
+    TemplateDialog dialog(shiftDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         dialog.setItemText(kShiftUnit, std::string_view("[" + axis.unitText + "]"));
         dialog.setItemText(kShiftEdit, std::string_view(shiftNumberText(m.currentShift(), axis)));
     });
-    if (w.dialogs().run(dialog) != kIdOk) return;  // Cancel: no repaint either
+    if (w.dialogs.run(dialog) != kIdOk) return;  // Cancel: no repaint either
     // A plain number in the unit shown; a unit typed with it is refused.
     const auto shift = editedValue(
         dialog, kShiftEdit, shiftFromNumber(editText(dialog, kShiftEdit), axis), m.currentShift());
-    if (!shift) w.showMessageCode(kMessageInvalidCurrent);
+    if (!shift) w.messages.show(kMessageInvalidCurrent);
     s.setShift(shift);
 }
 
 void dampingCommand(Session& s, WindowServices& w) {
     const MethodParams& m = s.method();
     std::optional<std::int16_t> accepted;
-    TemplateDialog dialog(dampingDialogResource(), w.widget());
+    TemplateDialog dialog(dampingDialogResource(), w.owner);
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(dampingText(m.damping()))); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -135,7 +135,7 @@ void dampingCommand(Session& s, WindowServices& w) {
         accepted = *damping;
         dialog.endDialog(kIdOk);
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     // OK or Cancel: the weights follow the damping in force.
     s.setDamping(accepted.value_or(m.damping()));
 }
@@ -143,7 +143,7 @@ void dampingCommand(Session& s, WindowServices& w) {
 void periodCommand(Session& s, WindowServices& w) {
     const MethodParams& m = s.method();
     std::optional<double> accepted;
-    TemplateDialog dialog(periodDialogResource(), w.widget());
+    TemplateDialog dialog(periodDialogResource(), w.owner);
     dialog.setSetupHandler(
         [&] { dialog.setItemText(kSingleEdit, std::string_view(periodText(m.period()))); });
     dialog.setCommandHandler(kIdOk, [&] {
@@ -153,7 +153,7 @@ void periodCommand(Session& s, WindowServices& w) {
         accepted = *period;
         dialog.endDialog(kIdOk);
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     // OK or Cancel: the period in force is at least 0.055 s (also one from
     // a damaged file).
     s.setPeriod(accepted.value_or(m.period()));
@@ -161,13 +161,13 @@ void periodCommand(Session& s, WindowServices& w) {
 
 void voltageSetupCommand(Session& s, WindowServices& w) {
     const GlobalSettings& settings = s.settings();
-    TemplateDialog dialog(voltageSetupDialogResource(), w.widget());
+    TemplateDialog dialog(voltageSetupDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         dialog.setItemText(kSetupMaxVoltage,
                            std::string_view(fittedNumber(settings.maxOutputVoltage(), 1)));
         dialog.setItemText(kSetupGain, std::string_view(fittedNumber(settings.amplifierGain(), 2)));
     });
-    if (w.dialogs().run(dialog) != kIdOk) return s.setVoltageSetup(std::nullopt, std::nullopt);
+    if (w.dialogs.run(dialog) != kIdOk) return s.setVoltageSetup(std::nullopt, std::nullopt);
     // The two values are taken in turn; a refused gain keeps the new
     // maximum. They reach the modules at the next run or pause; a gain of 0
     // is kept, and every DAC write then sends 0 V instead of dividing by it.
@@ -175,24 +175,24 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
         editedValue(dialog, kSetupMaxVoltage, parseNumber(editText(dialog, kSetupMaxVoltage)),
                     settings.maxOutputVoltage());
     if (!maximum) {
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.messages.show(kMessageInvalidCurrent);
         return s.setVoltageSetup(std::nullopt, std::nullopt);
     }
     const auto gain = editedValue(dialog, kSetupGain, parseNumber(editText(dialog, kSetupGain)),
                                   settings.amplifierGain());
-    if (!gain) w.showMessageCode(kMessageInvalidCurrent);
+    if (!gain) w.messages.show(kMessageInvalidCurrent);
     s.setVoltageSetup(maximum, gain);
 }
 
 void installParameterCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kParametersCommand, [s, w] { measurementParametersCommand(*s, *w); });
-    window.setCommandHandler(kVoltageCommand, [s, w] { outputVoltageCommand(*s, *w); });
-    window.setCommandHandler(kShiftCommand, [s, w] { currentShiftCommand(*s, *w); });
-    window.setCommandHandler(kDampingCommand, [s, w] { dampingCommand(*s, *w); });
-    window.setCommandHandler(kPeriodCommand, [s, w] { periodCommand(*s, *w); });
-    window.setCommandHandler(kVoltageSetupCommand, [s, w] { voltageSetupCommand(*s, *w); });
+    window.commands.set(kParametersCommand, [s, w] { measurementParametersCommand(*s, *w); });
+    window.commands.set(kVoltageCommand, [s, w] { outputVoltageCommand(*s, *w); });
+    window.commands.set(kShiftCommand, [s, w] { currentShiftCommand(*s, *w); });
+    window.commands.set(kDampingCommand, [s, w] { dampingCommand(*s, *w); });
+    window.commands.set(kPeriodCommand, [s, w] { periodCommand(*s, *w); });
+    window.commands.set(kVoltageSetupCommand, [s, w] { voltageSetupCommand(*s, *w); });
 }
 
 }  // namespace velmor

@@ -18,11 +18,11 @@ void installGraphExportCommand(Session& session, WindowServices& window) {
     WindowServices* w = &window;
     // The filter last chosen is offered again at the next export.
     auto place = std::make_shared<GraphExportPlace>();
-    window.setCommandHandler(kExportGraphCommand, [s, w, place] {
+    window.commands.set(kExportGraphCommand, [s, w, place] {
         place->directory = dataDirectory(*s);
         place->runFile = s->untitled() ? QString() : QString::fromStdString(s->dataFile().path);
-        exportGraphCommand(w->prompts(), w->dialogs(), w->widget(), graphDataOf(*s),
-                           graphPictureSize(w->surfaceImage().size()), *place);
+        exportGraphCommand(w->prompts, w->dialogs, w->owner, graphDataOf(*s),
+                           graphPictureSize(w->surface.image().size()), *place);
     });
 }
 

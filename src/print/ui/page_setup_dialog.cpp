@@ -97,7 +97,7 @@ bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
 
 void pageSetupCommand(Session& s, WindowServices& w) {
     GlobalSettings settings = s.settings();
-    if (editPageSetup(w.dialogs(), w.prompts(), w.widget(), settings)) s.setSettings(settings);
+    if (editPageSetup(w.dialogs, w.prompts, w.owner, settings)) s.setSettings(settings);
 }
 
 }  // namespace velmor

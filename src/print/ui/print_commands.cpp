@@ -41,15 +41,15 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
         settings->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& printer = *settings->printer;
 
-    if (!w.prompts().choosePrinter(w.widget(), printer)) return;
+    if (!w.prompts.choosePrinter(w.owner, printer)) return;
 
     bool printed = false;
     std::time_t sentAt = 0;
     {
         WaitCursor wait;
         // A run may be showing its state there; it comes back afterwards.
-        const std::string previousStatus = w.statusFieldText(kStatusField);
-        w.setStatusField(kStatusField, "  Printing");
+        const std::string previousStatus = w.status.text(kStatusField);
+        w.status.set(kStatusField, "  Printing");
         w.repaintGraph();
 
         printer.setDocName(QStringLiteral("Velmor"));
@@ -65,10 +65,9 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
             }
         }  // ends the page and the document
         printed = printed && printer.printerState() != QPrinter::Error;
-        w.setStatusField(kStatusField, previousStatus);
+        w.status.set(kStatusField, previousStatus);
     }
-    if (printed)
-        reportSentJobFailure(w.prompts(), w.widget(), kept.printSystem->get(), printer, sentAt);
+    if (printed) reportSentJobFailure(w.prompts, w.owner, kept.printSystem->get(), printer, sentAt);
     if (!printed) {
         // The document could not even be started (no printer, an output file
         // that cannot be written): say so rather than pretend it printed.
@@ -76,8 +75,8 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
         // A printer that failed to begin stays stuck in its state; the next
         // print starts from a fresh one.
         settings->printer.reset();
-        w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
-                               MessageButtons::Ok);
+        w.prompts.messageBox(w.owner, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+                             MessageButtons::Ok);
     }
 }
 
@@ -86,9 +85,8 @@ void previewGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept
     QPrinter& printer = *kept.printer;
     printer.setDocName(QStringLiteral("Velmor"));
     const std::time_t sentAt = std::time(nullptr);
-    const PreviewOutcome outcome =
-        previewGraphPage(w.prompts(), printer, graphDataOf(s), w.widget());
-    reportPreviewPrint(w.prompts(), w.widget(), kept.printSystem->get(), printer, outcome, sentAt);
+    const PreviewOutcome outcome = previewGraphPage(w.prompts, printer, graphDataOf(s), w.owner);
+    reportPreviewPrint(w.prompts, w.owner, kept.printSystem->get(), printer, outcome, sentAt);
     // As after a print that could not begin, the next one starts afresh.
     if (outcome == PreviewOutcome::NotStarted) kept.printer.reset();
 }
@@ -100,9 +98,9 @@ std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, Windo
     Session* s = &session;
     WindowServices* w = &window;
     GraphPrintSettings* kept = settings.get();
-    window.setCommandHandler(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
-    window.setCommandHandler(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
-    window.setCommandHandler(kPreviewCommand, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
+    window.commands.set(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
+    window.commands.set(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
+    window.commands.set(kPreviewCommand, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
     return settings;
 }
 

@@ -18,14 +18,14 @@ constexpr int kHelpIndexCommand = 701;
 constexpr int kAboutCommand = 703;
 
 void helpIndexCommand(WindowServices& w) {
-    openHelpIndex(w.widget(), QString::fromLatin1(kProgramHelpFile));
+    openHelpIndex(w.owner, QString::fromLatin1(kProgramHelpFile));
     w.repaintGraph();
 }
 
 void aboutCommand(WindowServices& w) {
     {
-        TemplateDialog about(aboutTemplate(), w.widget());
-        w.dialogs().run(about);
+        TemplateDialog about(aboutTemplate(), w.owner);
+        w.dialogs.run(about);
     }
     w.repaintGraph();
 }
@@ -37,9 +37,9 @@ void installReportCommands(Session& session, WindowServices& window,
     Session* s = &session;
     WindowServices* w = &window;
     PrintSystemChoice* p = &printSystem;
-    window.setCommandHandler(kReportCommand, [s, w, p] { reportCommand(*s, *w, p->get()); });
-    window.setCommandHandler(kHelpIndexCommand, [w] { helpIndexCommand(*w); });
-    window.setCommandHandler(kAboutCommand, [w] { aboutCommand(*w); });
+    window.commands.set(kReportCommand, [s, w, p] { reportCommand(*s, *w, p->get()); });
+    window.commands.set(kHelpIndexCommand, [w] { helpIndexCommand(*w); });
+    window.commands.set(kAboutCommand, [w] { aboutCommand(*w); });
 }
 
 }  // namespace velmor

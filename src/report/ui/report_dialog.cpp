@@ -49,7 +49,7 @@ ReportDialog::ReportDialog(Session& session, WindowServices& window, PrintSystem
       stored_(PeakSettings::fromGlobal(session.settings())),
       working_(stored_),
       axes_{session.timeAxis(), session.currentAxis()},
-      dialog_(reportTemplate(), window.widget()) {
+      dialog_(reportTemplate(), window.owner) {
     // Every change of the two number edits is a command of the edit, also
     // while the user types and when the set-up fills them.
     for (int id : {kPeakWidth, kCutOff}) {
@@ -125,7 +125,7 @@ void ReportDialog::printReport() {
     // second Print meanwhile is ignored rather than starting a job inside it.
     if (printing_) return;
     printing_ = true;
-    PrinterJob job(printSystem_, w_.prompts(), w_.widget());
+    PrinterJob job(printSystem_, w_.prompts, w_.owner);
     job.startJob("Velmor report");
     drawReportPrintout(job.canvas(), pageText(), PageSetupData::of(s_.settings()), job.dpiX(),
                        job.dpiY());
@@ -140,14 +140,14 @@ void ReportDialog::saveReportPdf() {
     request.title = QStringLiteral("Save report as PDF");
     request.filters = QStringList{QStringLiteral("PDF document (*.pdf)")};
     request.defaultSuffix = QStringLiteral("pdf");
-    const FileAnswer answer = w_.prompts().saveFile(request);
+    const FileAnswer answer = w_.prompts.saveFile(request);
     if (!answer.accepted) return;
     const QString runFile = s_.untitled() ? QString() : QString::fromStdString(s_.dataFile().path);
     const auto error =
         exportReportPdf(answer.path, pageText(), PageSetupData::of(s_.settings()), runFile);
     if (error)
-        w_.prompts().messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
-                                QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
+        w_.prompts.messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
+                              QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void ReportDialog::previewReport() {
@@ -156,9 +156,9 @@ void ReportDialog::previewReport() {
     QPrinter& printer = *previewPrinter_;
     printer.setDocName(QStringLiteral("Velmor report"));
     const std::time_t sentAt = std::time(nullptr);
-    const PreviewOutcome outcome = previewReportPage(w_.prompts(), printer, pageText(),
+    const PreviewOutcome outcome = previewReportPage(w_.prompts, printer, pageText(),
                                                      PageSetupData::of(s_.settings()), &dialog_);
-    reportPreviewPrint(w_.prompts(), &dialog_, printSystem_, printer, outcome, sentAt);
+    reportPreviewPrint(w_.prompts, &dialog_, printSystem_, printer, outcome, sentAt);
     // A printer that could not begin stays stuck in its state.
     if (outcome == PreviewOutcome::NotStarted) previewPrinter_.reset();
 }
@@ -175,7 +175,7 @@ void ReportDialog::close() {
 void reportCommand(Session& s, WindowServices& w, PrintSystem& printSystem) {
     {
         ReportDialog report(s, w, printSystem);
-        w.dialogs().run(report.dialog());
+        w.dialogs.run(report.dialog());
     }
     w.repaintGraph();
 }

@@ -6,6 +6,7 @@
 #include "session/session.h"
 #include "valves/methods.h"
 #include "valves/ui/method_dialogs.h"
+#include "valves/ui/methods_menu.h"
 #include "valves/ui/valve_dialog.h"
 
 namespace velmor {
@@ -18,8 +19,8 @@ constexpr int kFirstValveBox = 801;
 // Command 205. The run keeps stepping through the program in force while
 // the dialog is open; the new one takes over only after OK, followed by Stop.
 void valveDialogCommand(Session& s, WindowServices& w) {
-    ValveDialog dialog(s.method().valveSetup(), w.prompts(), w.widget());
-    const int result = w.dialogs().run(dialog.dialog());
+    ValveDialog dialog(s.method().valveSetup(), w.prompts, w.owner);
+    const int result = w.dialogs.run(dialog.dialog());
     if (result == kIdOk && dialog.result())
         s.setValveProgram(std::pair{*dialog.result(), dialog.setup()});
     else
@@ -29,23 +30,23 @@ void valveDialogCommand(Session& s, WindowServices& w) {
 // Command 501.
 void insertMethodCommand(Session& s, WindowServices& w) {
     if (!canInsertMethod(s.configuration().image)) return;
-    const auto name = askNewMethodName(w.dialogs(), w.widget());
+    const auto name = askNewMethodName(w.dialogs, w.owner);
     if (!name) return;
     const auto added = s.insertMethod(*name);
     if (!added) return;
-    w.insertMenuItem(*added, QStringLiteral(" "), *added + 1);
-    w.selectMethod();
+    w.menu.insertItem(*added, QStringLiteral(" "), *added + 1);
+    w.methods.select();
 }
 
 // Command 502.
 void deleteMethodCommand(Session& s, WindowServices& w) {
     if (!canDeleteMethod(s.configuration().image)) return;
-    const auto text = askMethodNumberToDelete(w.dialogs(), w.widget());
+    const auto text = askMethodNumberToDelete(w.dialogs, w.owner);
     if (!text) return;
     const auto removed = s.deleteMethod(*text);
     if (!removed) return;
-    w.removeMenuItem(*removed);
-    w.selectMethod();
+    w.menu.removeItem(*removed);
+    w.methods.select();
 }
 
 }  // namespace
@@ -53,14 +54,14 @@ void deleteMethodCommand(Session& s, WindowServices& w) {
 void installValveCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kValvesCommand, [s, w] { valveDialogCommand(*s, *w); });
-    window.setCommandHandler(kInsertMethodCommand, [s, w] { insertMethodCommand(*s, *w); });
-    window.setCommandHandler(kDeleteMethodCommand, [s, w] { deleteMethodCommand(*s, *w); });
+    window.commands.set(kValvesCommand, [s, w] { valveDialogCommand(*s, *w); });
+    window.commands.set(kInsertMethodCommand, [s, w] { insertMethodCommand(*s, *w); });
+    window.commands.set(kDeleteMethodCommand, [s, w] { deleteMethodCommand(*s, *w); });
     // Check box 800 + valve: inverts that valve's bit of the byte last sent
     // and writes the whole byte, whatever the option and the run state say.
     for (int valve = 1; valve <= 4; ++valve)
-        window.setCommandHandler(kFirstValveBox + valve - 1,
-                                 [s, valve] { s->switchValveByHand(valve); });
+        window.commands.set(kFirstValveBox + valve - 1,
+                            [s, valve] { s->switchValveByHand(valve); });
 }
 
 }  // namespace velmor
