@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/message_answer.h"
+#include "core/message_codes.h"
 #include "files/text_export.h"
 #include "valves/methods.h"
 
@@ -21,7 +22,6 @@ std::int64_t diskClockMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr int kMessageSaveChanges = 3;
 // How long before its due time a tick is prepared (at most half the period).
 constexpr int kPrepareLeadMs = 20;
 
@@ -135,7 +135,7 @@ std::optional<SaveError> Session::exportText(const std::string& localPath) {
 
 bool Session::askSaveChanges() {
     if (!dataModified_) return true;
-    switch (view_->showMessageCode(kMessageSaveChanges)) {
+    switch (view_->showMessageCode(message_code::kSaveChanges)) {
         case kAnswerYes:
             view_->saveForQuestion();
             // Only data that really reached a file may be given up: a save

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "../print/pdf_text.h"
+#include "core/command_ids.h"
 #include "core/message_answer.h"
 #include "files/csv_export.h"
 #include "files/data_file.h"
@@ -271,7 +272,7 @@ TEST_F(ResultMenus, UnsavedTableEditsAreAskedForBeforeTheyGo) {
 
     // Exit, Cancel: the program runs on and the edit stays.
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
-    choose(MeasurementWindow::kExitCommand);
+    choose(cmd::kExit);
     EXPECT_FALSE(w->closed());
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(rig.prompts.messages[0].text, "Sample table not saved. Save the table?");

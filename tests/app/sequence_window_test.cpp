@@ -16,6 +16,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/command_ids.h"
 #include "core/message_answer.h"
 #include "quant/result_tables.h"
 #include "quant/ui/quantitation_command.h"
@@ -51,7 +52,7 @@ class SequenceWindow : public ::testing::Test {
     void startFromMenu(const char* table, const char* text) {
         std::ofstream(file(table).toStdString(), std::ios::binary) << text;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file(table)));
-        QAction* item = w->menuAction(SequenceCommand::kCommand);
+        QAction* item = w->menuAction(cmd::kSequence);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->text(), QStringLiteral("S&equence\u2026"));
         item->trigger();
@@ -282,7 +283,7 @@ TEST_F(SequenceWindow, ATableOrSetUpThatCannotRunMeasuresNothing) {
         std::ofstream(file("bad.csv").toStdString(), std::ios::binary) << c.table;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file("bad.csv")));
         rig.prompts.messages.clear();
-        w->menuAction(SequenceCommand::kCommand)->trigger();
+        w->menuAction(cmd::kSequence)->trigger();
         EXPECT_FALSE(sequence().running()) << c.table;
         EXPECT_EQ(w->session().runState(), RunState::Idle);
         EXPECT_TRUE(w->session().points().empty());

@@ -8,6 +8,7 @@
 
 #include "../app/window_fakes.h"
 #include "andi_test_file.h"
+#include "core/command_ids.h"
 #include "files/andi_file.h"
 #include "files/measurement_description.h"
 #include "files/ui/andi_export_command.h"
@@ -89,7 +90,7 @@ TEST_F(AndiCommands, ExportAndiWritesTheRunAndItsPeaks) {
     Session& s = w->session();
     for (int k = 1; k <= 80; ++k)
         s.points().append({double(k), roundReal6(k == 40 ? 8e-7 : k == 39 || k == 41 ? 4e-7 : 0)});
-    QAction* item = w->menuAction(kExportAndiCommand);
+    QAction* item = w->menuAction(cmd::kExportAndi);
     ASSERT_TRUE(item);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("run")));
     item->trigger();

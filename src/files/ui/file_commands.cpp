@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "core/message_codes.h"
 #include "core/read_file.h"
 #include "core/text_encoding.h"
 #include "files/andi_file.h"
@@ -20,16 +23,13 @@ namespace velmor {
 
 namespace {
 
-constexpr int kNew = 101, kOpen = 102, kSave = 103, kSaveAs = 104;
-constexpr int kStatus = 901;
-constexpr int kFullDiskMessage = 4;
 // The status text a file action remembers is at most this long.
 constexpr std::size_t kStatusTextLimit = 20;
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 std::string rememberedStatus(WindowServices& w) {
-    return w.statusFieldText(kStatus).substr(0, kStatusTextLimit);
+    return w.statusFieldText(status_field::kStatus).substr(0, kStatusTextLimit);
 }
 
 QString captionFor(const QString& path) {
@@ -151,23 +151,23 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
         return false;
     const std::string status = rememberedStatus(w);
     const QString caption = w.caption();
-    w.setStatusField(kStatus, "   Saving");
+    w.setStatusField(status_field::kStatus, "   Saving");
     w.setCaption(captionFor(path));
     const auto err = s.saveDataFile(
         localPath(path), DataFileName{path.toStdString(), captionFor(path).toStdString()});
     if (err) {
         // Nothing was saved: the older file, the unsaved flag, the data file,
         // the caption and the status text stay as they were.
-        w.setStatusField(kStatus, status);
+        w.setStatusField(status_field::kStatus, status);
         w.setCaption(caption);
         if (err->kind == SaveError::Kind::kLowSpace)
-            w.showMessageCode(kFullDiskMessage);
+            w.showMessageCode(message_code::kFullDisk);
         else
             showFileError(w, QStringLiteral("Cannot save the measuring-data file"), err->file,
                           QStringLiteral("The data are not saved."));
         return false;
     }
-    w.setStatusField(kStatus, status);
+    w.setStatusField(status_field::kStatus, status);
     w.repaintGraph();
     s.noteFileUsed(path.toStdString());
     return true;
@@ -180,7 +180,7 @@ namespace {
 bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
     const QString what = QStringLiteral("Cannot open the ANDI chromatography file");
     auto fail = [&](const FileError& err) {
-        w.setStatusField(kStatus, "");
+        w.setStatusField(status_field::kStatus, "");
         showFileError(w, what, err);
         s.configuration().storeCurrentMethod();
         w.repaintGraph();
@@ -205,7 +205,7 @@ bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
     s.untitled() = true;
     s.dataModified() = true;
     w.setCaption(QStringLiteral("Velmor"));
-    w.setStatusField(kStatus, "");
+    w.setStatusField(status_field::kStatus, "");
     w.repaintGraph();
     return true;
 }
@@ -213,7 +213,7 @@ bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
 }  // namespace
 
 bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
-    w.setStatusField(kStatus, "  Loading");
+    w.setStatusField(status_field::kStatus, "  Loading");
     // The reader follows the content, not the name.
     if (auto start = readOrdinaryFile(localPath(path), 4);
         std::holds_alternative<FileContents>(start) &&
@@ -223,7 +223,7 @@ bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
     if (auto* err = std::get_if<FileError>(&read)) {
         // Nothing of the file is kept: the store stays empty, the parameters
         // unchanged, the window untitled.
-        w.setStatusField(kStatus, "");
+        w.setStatusField(status_field::kStatus, "");
         showFileError(w, QStringLiteral("Cannot open the measuring-data file"), *err);
         s.configuration().storeCurrentMethod();
         w.repaintGraph();
@@ -231,7 +231,7 @@ bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
     }
     s.takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path).toStdString());
     w.setCaption(captionFor(path));
-    w.setStatusField(kStatus, "");
+    w.setStatusField(status_field::kStatus, "");
     w.repaintGraph();
     s.noteFileUsed(path.toStdString());
     return true;
@@ -249,12 +249,12 @@ bool openDataFile(Session& s, WindowServices& w, const QString& path) {
 bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
-    w.setStatusField(kStatus, "  Writting");
+    w.setStatusField(status_field::kStatus, "  Writting");
     const auto err = s.exportText(localPath(path));
-    w.setStatusField(kStatus, status);
+    w.setStatusField(status_field::kStatus, status);
     if (err) {
         if (err->kind == SaveError::Kind::kLowSpace) {
-            w.showMessageCode(kFullDiskMessage);
+            w.showMessageCode(message_code::kFullDisk);
             return false;
         }
         showFileError(w, QStringLiteral("Cannot write the text file"), err->file);
@@ -266,11 +266,11 @@ bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
 void installFileCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kNew, [s, w] { newCommand(*s, *w); });
-    window.setCommandHandler(kOpen, [s, w] { openCommand(*s, *w); });
-    window.setCommandHandler(kSave, [s, w] { saveCommand(*s, *w); });
-    window.setCommandHandler(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
-    window.setCommandHandler(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
+    window.setCommandHandler(cmd::kNew, [s, w] { newCommand(*s, *w); });
+    window.setCommandHandler(cmd::kOpen, [s, w] { openCommand(*s, *w); });
+    window.setCommandHandler(cmd::kSave, [s, w] { saveCommand(*s, *w); });
+    window.setCommandHandler(cmd::kSaveAs, [s, w] { saveAsCommand(*s, *w); });
+    window.setCommandHandler(cmd::kDescription, [s, w] { runDescriptionDialog(*s, *w); });
     installFileDrop(session, window);
     installStandardFileKeys(window);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/command_ids.h"
 #include "graph/activation_click.h"
 #include "graph/ui/axis_dialogs.h"
 #include "graph/ui/graph_setup_dialog.h"
@@ -16,8 +17,6 @@
 #include "session/session.h"
 
 namespace velmor {
-
-constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupCommand = 601;
 
 // Repaints the graph when the window was activated by a mouse click. Qt
 // does not tell how a window became active, so every mouse press and key
@@ -122,19 +121,19 @@ std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServ
     GraphView* view = &graph->view();
     // The axis commands store the method whether the dialog ended with OK
     // or Cancel, then repaint.
-    window.setCommandHandler(kTimeAxisCommand, [s, w] {
+    window.setCommandHandler(cmd::kTimeAxis, [s, w] {
         editTimeAxis(*s, *w);
         s->configuration().storeCurrentMethod();
         w->repaintGraph();
     });
-    window.setCommandHandler(kCurrentAxisCommand, [s, w] {
+    window.setCommandHandler(cmd::kCurrentAxis, [s, w] {
         editCurrentAxis(*s, *w);
         s->configuration().storeCurrentMethod();
         w->repaintGraph();
     });
     // Graph setup: the curve pen is made again and the graph repainted
     // whatever the dialog's result.
-    window.setCommandHandler(kGraphSetupCommand, [s, w, view] {
+    window.setCommandHandler(cmd::kGraphSetup, [s, w, view] {
         runGraphSetup(w->dialogs(), w->prompts(), w->widget(), s->settings());
         view->recreateCurvePen();
         w->repaintGraph();

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "graph/ui/graph_commands.h"
 #include "graph/ui/graph_view.h"
 #include "platform/window_services.h"
@@ -12,7 +14,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kOutputVoltageCommand = 303;
 constexpr int kCrossArm = 10;
 
 // The voltage field 902 and the area around it that a double-click opens
@@ -111,7 +112,7 @@ void GraphMouse::leftDoubleClick(int x, int y) {
         s_.configuration().storeCurrentMethod();
     }
     if (x >= kVoltageLeft && x <= kVoltageRight && y <= kVoltageBottom) {
-        w_.command(kOutputVoltageCommand);
+        w_.command(cmd::kOutputVoltage);
         s_.configuration().storeCurrentMethod();
         return;
     }
@@ -157,7 +158,7 @@ void GraphMouse::placeFirstCursor(int x) {
         c.cross(first_.position);
     }
     showReadout(k);
-    w_.setStatusField(906, std::string());
+    w_.setStatusField(status_field::kReadout, std::string());
     first_.shown = true;
     second_.shown = false;
     second_.position = CursorPosition{};
@@ -177,15 +178,15 @@ void GraphMouse::placeSecondCursor(int x) {
     showReadout(k);
     second_.shown = true;
     const double q = chargeBetween(points, first_.index, second_.index, s_.method().currentShift());
-    w_.setStatusField(906, chargeText(q));
+    w_.setStatusField(status_field::kReadout, chargeText(q));
 }
 
 void GraphMouse::showReadout(std::size_t index) {
     const CursorTexts texts = cursorTexts(s_.points()[index], index, s_.timeAxis(),
                                           s_.currentAxis(), s_.method().currentShift());
-    w_.setStatusField(903, texts.time);
-    w_.setStatusField(904, texts.current);
-    w_.setStatusField(905, texts.index);
+    w_.setStatusField(status_field::kTime, texts.time);
+    w_.setStatusField(status_field::kCurrent, texts.current);
+    w_.setStatusField(status_field::kPoints, texts.index);
 }
 
 void GraphMouse::leftRelease(const SurfaceMouse& m) {

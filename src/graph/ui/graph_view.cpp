@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "core/control_ids.h"
 #include "core/global_settings.h"
 #include "core/method_params.h"
 #include "core/units.h"
@@ -110,8 +111,9 @@ void GraphView::drawGraphFrame() {
         }
     }
 
-    host_.setGraphStatusField(902, method.voltageText());
-    for (int id = 903; id <= 906; ++id) host_.setGraphStatusField(id, std::string());
+    host_.setGraphStatusField(status_field::kVoltage, method.voltageText());
+    for (int id = status_field::kTime; id <= status_field::kReadout; ++id)
+        host_.setGraphStatusField(id, std::string());
     host_.forgetGraphCursors();
     host_.showGraphSurface(Rect{0, 0, surface.width(), surface.height()}, false);
 }

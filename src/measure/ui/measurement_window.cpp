@@ -16,6 +16,9 @@
 #include <QTimer>
 #include <chrono>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "core/message_codes.h"
 #include "core/text_encoding.h"
 #include "icons.h"
 #include "main_menu.h"
@@ -42,18 +45,26 @@ struct MessageRow {
 
 // The program's message table (ShowMessageCode).
 constexpr MessageRow kMessages[] = {
-    {1, "System not ready", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {2, "System is used by other program", "Velmor", MessageIcon::Stop, MessageButtons::Ok},
-    {3, "Data not saved. Save the file?", "Velmor", MessageIcon::Exclamation,
-     MessageButtons::YesNoCancel},
-    {4, "Cannot write. Full disk.", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {5, "Invalid value of current", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {7, "Invalid value of time", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {8, "Invalid value of period", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {9, "Invalid value of voltage", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {10, "Invalid value of damping", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {100, "Do not change this data!", "Hardware calibration", MessageIcon::Stop,
-     MessageButtons::OkCancel},
+    {message_code::kSystemNotReady, "System not ready", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kSystemInUse, "System is used by other program", "Velmor", MessageIcon::Stop,
+     MessageButtons::Ok},
+    {message_code::kSaveChanges, "Data not saved. Save the file?", "Velmor",
+     MessageIcon::Exclamation, MessageButtons::YesNoCancel},
+    {message_code::kFullDisk, "Cannot write. Full disk.", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidCurrent, "Invalid value of current", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidTime, "Invalid value of time", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidPeriod, "Invalid value of period", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidVoltage, "Invalid value of voltage", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidDamping, "Invalid value of damping", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kDoNotChange, "Do not change this data!", "Hardware calibration",
+     MessageIcon::Stop, MessageButtons::OkCancel},
 };
 
 // The child controls: kind, id, caption, x, y, w, h, in creation order.
@@ -65,20 +76,33 @@ struct ControlRow {
     int x, y, w, h;
 };
 constexpr ControlRow kControls[] = {
-    {Kind::Frame, -1, "", -1, -1, 92, 24},           {Kind::Frame, -1, "", 90, -1, 81, 24},
-    {Kind::Frame, -1, "", 170, -1, 81, 24},          {Kind::Frame, -1, "", 250, -1, 81, 24},
-    {Kind::Frame, -1, "", 330, -1, 61, 24},          {Kind::Frame, -1, "", 390, -1, 900, 24},
-    {Kind::Frame, -1, "", -1, 46, 1300, 24},         {Kind::Field, 901, "", 10, 3, 75, 18},
-    {Kind::Box, 801, "Valve 1", 30, 48, 80, 20},     {Kind::Field, 902, "", 100, 3, 65, 18},
-    {Kind::Field, 903, "", 180, 3, 65, 18},          {Kind::Field, 904, "", 260, 3, 65, 18},
-    {Kind::Field, 905, "", 340, 3, 48, 18},          {Kind::Field, 906, "", 400, 3, 200, 18},
-    {Kind::Button, 201, "&Run", 0, 22, 61, 25},      {Kind::Button, 202, "&Pause", 60, 22, 61, 25},
-    {Kind::Button, 203, "&Stop", 120, 22, 61, 25},   {Kind::Button, 204, "&Meas", 180, 22, 61, 25},
-    {Kind::Button, 205, "Va&lves", 240, 22, 61, 25}, {Kind::Button, 206, "&Descr", 300, 22, 61, 25},
-    {Kind::Button, 102, "Open", 360, 22, 61, 25},    {Kind::Button, 103, "Save", 420, 22, 61, 25},
-    {Kind::Button, 106, "Print", 480, 22, 61, 25},   {Kind::Button, 107, "Report", 540, 22, 61, 25},
-    {Kind::Box, 802, "Valve 2", 130, 48, 80, 20},    {Kind::Box, 803, "Valve 3", 230, 48, 80, 20},
-    {Kind::Box, 804, "Valve 4", 330, 48, 80, 20},
+    {Kind::Frame, -1, "", -1, -1, 92, 24},
+    {Kind::Frame, -1, "", 90, -1, 81, 24},
+    {Kind::Frame, -1, "", 170, -1, 81, 24},
+    {Kind::Frame, -1, "", 250, -1, 81, 24},
+    {Kind::Frame, -1, "", 330, -1, 61, 24},
+    {Kind::Frame, -1, "", 390, -1, 900, 24},
+    {Kind::Frame, -1, "", -1, 46, 1300, 24},
+    {Kind::Field, status_field::kStatus, "", 10, 3, 75, 18},
+    {Kind::Box, valve_box::id(0), "Valve 1", 30, 48, 80, 20},
+    {Kind::Field, status_field::kVoltage, "", 100, 3, 65, 18},
+    {Kind::Field, status_field::kTime, "", 180, 3, 65, 18},
+    {Kind::Field, status_field::kCurrent, "", 260, 3, 65, 18},
+    {Kind::Field, status_field::kPoints, "", 340, 3, 48, 18},
+    {Kind::Field, status_field::kReadout, "", 400, 3, 200, 18},
+    {Kind::Button, cmd::kRun, "&Run", 0, 22, 61, 25},
+    {Kind::Button, cmd::kPause, "&Pause", 60, 22, 61, 25},
+    {Kind::Button, cmd::kStop, "&Stop", 120, 22, 61, 25},
+    {Kind::Button, cmd::kParameters, "&Meas", 180, 22, 61, 25},
+    {Kind::Button, cmd::kValves, "Va&lves", 240, 22, 61, 25},
+    {Kind::Button, cmd::kDescription, "&Descr", 300, 22, 61, 25},
+    {Kind::Button, cmd::kOpen, "Open", 360, 22, 61, 25},
+    {Kind::Button, cmd::kSave, "Save", 420, 22, 61, 25},
+    {Kind::Button, cmd::kPrint, "Print", 480, 22, 61, 25},
+    {Kind::Button, cmd::kReport, "Report", 540, 22, 61, 25},
+    {Kind::Box, valve_box::id(1), "Valve 2", 130, 48, 80, 20},
+    {Kind::Box, valve_box::id(2), "Valve 3", 230, 48, 80, 20},
+    {Kind::Box, valve_box::id(3), "Valve 4", 330, 48, 80, 20},
 };
 
 // Check boxes whose mark only the program sets (SetValves and the manual
@@ -283,9 +307,9 @@ void MeasurementWindow::setupWindow() {
     // 3. The curve pen.
     if (hooks_.createCurvePen) hooks_.createCurvePen();
     // 4. Option check marks.
-    setMenuChecked(401, session_.settings().voltageOnIfPause());
-    setMenuChecked(402, session_.settings().stopIfMaxTime());
-    setMenuChecked(403, session_.settings().usingValves());
+    setMenuChecked(cmd::kVoltageOnIfPause, session_.settings().voltageOnIfPause());
+    setMenuChecked(cmd::kStopIfMaxTime, session_.settings().stopIfMaxTime());
+    setMenuChecked(cmd::kUsingValves, session_.settings().usingValves());
     // 5. The print dialog's data belong to the printout.
     // 6. One Methods item per further slot.
     buildMethodsMenu();
@@ -294,7 +318,7 @@ void MeasurementWindow::setupWindow() {
     // 8. No graph cursors.
     if (hooks_.resetGraphCursors) hooks_.resetGraphCursors();
     // 9. The voltage field.
-    setStatusField(902, session_.method().voltageText());
+    setStatusField(status_field::kVoltage, session_.method().voltageText());
     // 10. The stop pattern.
     session_.setValves(session_.valveProgram().stopPattern);
 }
@@ -302,7 +326,8 @@ void MeasurementWindow::setupWindow() {
 void MeasurementWindow::buildMethodsMenu() {
     const int h =
         std::min<int>(session_.configuration().image.highestSlot(), ConfigRecord::kSlots - 1);
-    for (int i = 1; i <= h; ++i) insertMenuItem(519 - i, QStringLiteral(" "), 520 - i);
+    for (int i = 1; i <= h; ++i)
+        insertMenuItem(methodCommandOfSlot(i), QStringLiteral(" "), methodCommandOfSlot(i - 1));
 }
 
 void MeasurementWindow::selectMethod() {
@@ -321,9 +346,9 @@ void MeasurementWindow::selectMethod() {
 void MeasurementWindow::installDefaultCommands() {
     // The buttons 201..204 and 206 and their menu items share one handler,
     // so the table holds one entry per number.
-    setCommandHandler(kConfigWriteCommand, [this] { writeConfigurationCommand(); });
-    setCommandHandler(kExitCommand, [this] { close(); });
-    for (int id = 510; id <= 519; ++id) {
+    setCommandHandler(cmd::kConfigWrite, [this] { writeConfigurationCommand(); });
+    setCommandHandler(cmd::kExit, [this] { close(); });
+    for (int id = cmd::kFirstMethod; id <= cmd::kLastMethod; ++id) {
         setCommandHandler(id, [this, id] {
             if (selectMethodCommand(session_.configuration(), id)) selectMethod();
         });
@@ -375,8 +400,8 @@ QCheckBox* MeasurementWindow::valveBox(int id) const {
 }
 
 void MeasurementWindow::setValveBoxes(std::uint8_t pattern) {
-    for (int k = 0; k < 4; ++k)
-        if (QCheckBox* b = valveBox(801 + k)) b->setChecked(pattern & (1u << k));
+    for (int k = 0; k < valve_box::kCount; ++k)
+        if (QCheckBox* b = valveBox(valve_box::id(k))) b->setChecked(pattern & (1u << k));
 }
 
 bool MeasurementWindow::valveBoxChecked(int id) const {
@@ -451,7 +476,7 @@ std::vector<int> MeasurementWindow::popupIds(int index) const {
 std::vector<int> MeasurementWindow::methodMenuIds() const {
     std::vector<int> ids;
     for (int id : popupIds(4))
-        if (id >= 510 && id <= 519) ids.push_back(id);
+        if (id >= cmd::kFirstMethod && id <= cmd::kLastMethod) ids.push_back(id);
     return ids;
 }
 
@@ -543,10 +568,10 @@ void MeasurementWindow::setWindowTitle(const std::string& title) {
 }
 
 void MeasurementWindow::writeConfigurationCommand() {
-    const std::string previous = statusFieldText(kStatusField);
-    setStatusField(kStatusField, "  Writting");
+    const std::string previous = statusFieldText(status_field::kStatus);
+    setStatusField(status_field::kStatus, "  Writting");
     std::optional<FileError> err = session_.writeConfiguration();
-    setStatusField(kStatusField, previous);
+    setStatusField(status_field::kStatus, previous);
     if (err) {
         // The program goes on; the old velmor.ini (if any) is untouched.
         QString text =

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_ids.h"
 #include "core/configuration.h"
 #include "core/units.h"
 #include "files/point_collection.h"
@@ -50,10 +51,6 @@ struct WindowSeams {
 class MeasurementWindow : public QMainWindow, public SessionView, public WindowServices {
     Q_OBJECT
   public:
-    // Menu and status ids.
-    static constexpr int kStatusField = 901;
-    static constexpr int kExitCommand = 109;
-    static constexpr int kConfigWriteCommand = 108;
     static constexpr int kInitialClientWidth = 820;
     static constexpr int kInitialClientHeight = 560;
 
@@ -163,7 +160,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     void showStatusField(int id, const std::string& text) override { setStatusField(id, text); }
     void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
     void showCaption(const std::string& caption) override { setWindowTitle(caption); }
-    void saveForQuestion() override { command(103); }
+    void saveForQuestion() override { command(cmd::kSave); }
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;
     void startSamplingTimer(int delayMs) override;

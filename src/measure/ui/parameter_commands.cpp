@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "core/command_ids.h"
+#include "core/message_codes.h"
 #include "core/number_text.h"
 #include "core/units.h"
 #include "measure/acquisition_engine.h"
@@ -18,12 +20,6 @@
 namespace velmor {
 
 namespace {
-
-constexpr int kParametersCommand = 204, kVoltageCommand = 303, kShiftCommand = 304,
-              kDampingCommand = 305, kPeriodCommand = 306, kVoltageSetupCommand = 602;
-
-constexpr int kMessageInvalidCurrent = 5, kMessageInvalidTime = 7, kMessageInvalidPeriod = 8,
-              kMessageInvalidVoltage = 9, kMessageInvalidDamping = 10;
 
 std::string editText(const TemplateDialog& dialog, int id) {
     return dialog.itemTextAnsi(id, kParameterTextChars);
@@ -49,13 +45,13 @@ void computeDampingWeights(Session& s) { s.computeDampingWeights(); }
 void setOption(Session& s, WindowServices& w, int command, bool on) {
     GlobalSettings& settings = s.settings();
     switch (command) {
-        case kCommandVoltageOnIfPause:
+        case cmd::kVoltageOnIfPause:
             settings.setVoltageOnIfPause(on);
             break;
-        case kCommandStopIfMaxTime:
+        case cmd::kStopIfMaxTime:
             settings.setStopIfMaxTime(on);
             break;
-        case kCommandUsingValves:
+        case cmd::kUsingValves:
             settings.setUsingValves(on);
             break;
         default:
@@ -95,7 +91,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         m.setTimeMaxText(timeMax);
         s.timeAxis() = *axis;
     } else {
-        w.showMessageCode(kMessageInvalidTime);
+        w.showMessageCode(message_code::kInvalidTime);
     }
 
     // An invalid current axis is kept without a message.
@@ -114,14 +110,14 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         w.setStatusField(status_field::kVoltage, m.voltageText());
         applyOutputVoltage(s);
     } else {
-        w.showMessageCode(kMessageInvalidVoltage);
+        w.showMessageCode(message_code::kInvalidVoltage);
     }
 
     if (auto shift = editedValue(dialog, kParamShift, parseCurrent(editText(dialog, kParamShift)),
                                  m.currentShift()))
         m.setCurrentShift(*shift);
     else
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.showMessageCode(message_code::kInvalidCurrent);
 
     if (auto damping =
             editedValue(dialog, kParamDamping, parseDampingNumber(editText(dialog, kParamDamping)),
@@ -129,7 +125,7 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         m.setDamping(*damping);
         computeDampingWeights(s);
     } else {
-        w.showMessageCode(kMessageInvalidDamping);
+        w.showMessageCode(message_code::kInvalidDamping);
     }
 
     if (auto period = editedValue(dialog, kParamPeriod, parsePeriod(editText(dialog, kParamPeriod)),
@@ -137,13 +133,13 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
         m.setPeriod(raisePeriod(*period));
         applyPeriod(s);
     } else {
-        w.showMessageCode(kMessageInvalidPeriod);
+        w.showMessageCode(message_code::kInvalidPeriod);
     }
 
-    setOption(s, w, kCommandVoltageOnIfPause,
+    setOption(s, w, cmd::kVoltageOnIfPause,
               optionFromText(editText(dialog, kParamVoltageOnIfPause)));
-    setOption(s, w, kCommandStopIfMaxTime, optionFromText(editText(dialog, kParamStopIfMaxTime)));
-    setOption(s, w, kCommandUsingValves, optionFromText(editText(dialog, kParamUsingValves)));
+    setOption(s, w, cmd::kStopIfMaxTime, optionFromText(editText(dialog, kParamStopIfMaxTime)));
+    setOption(s, w, cmd::kUsingValves, optionFromText(editText(dialog, kParamUsingValves)));
 
     s.configuration().storeCurrentMethod();
     w.repaintGraph();
@@ -183,7 +179,7 @@ void currentShiftCommand(Session& s, WindowServices& w) {
     const auto shift = editedValue(
         dialog, kShiftEdit, shiftFromNumber(editText(dialog, kShiftEdit), axis), m.currentShift());
     if (!shift) {
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.showMessageCode(message_code::kInvalidCurrent);
         w.repaintGraph();
         return;
     }
@@ -250,7 +246,7 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
         editedValue(dialog, kSetupMaxVoltage, parseNumber(editText(dialog, kSetupMaxVoltage)),
                     settings.maxOutputVoltage());
     if (!maximum) {
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.showMessageCode(message_code::kInvalidCurrent);
         w.repaintGraph();
         return;
     }
@@ -258,7 +254,7 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
     const auto gain = editedValue(dialog, kSetupGain, parseNumber(editText(dialog, kSetupGain)),
                                   settings.amplifierGain());
     if (!gain) {
-        w.showMessageCode(kMessageInvalidCurrent);
+        w.showMessageCode(message_code::kInvalidCurrent);
         w.repaintGraph();
         return;
     }
@@ -269,12 +265,12 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
 void installParameterCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kParametersCommand, [s, w] { measurementParametersCommand(*s, *w); });
-    window.setCommandHandler(kVoltageCommand, [s, w] { outputVoltageCommand(*s, *w); });
-    window.setCommandHandler(kShiftCommand, [s, w] { currentShiftCommand(*s, *w); });
-    window.setCommandHandler(kDampingCommand, [s, w] { dampingCommand(*s, *w); });
-    window.setCommandHandler(kPeriodCommand, [s, w] { periodCommand(*s, *w); });
-    window.setCommandHandler(kVoltageSetupCommand, [s, w] { voltageSetupCommand(*s, *w); });
+    window.setCommandHandler(cmd::kParameters, [s, w] { measurementParametersCommand(*s, *w); });
+    window.setCommandHandler(cmd::kOutputVoltage, [s, w] { outputVoltageCommand(*s, *w); });
+    window.setCommandHandler(cmd::kCurrentShift, [s, w] { currentShiftCommand(*s, *w); });
+    window.setCommandHandler(cmd::kDamping, [s, w] { dampingCommand(*s, *w); });
+    window.setCommandHandler(cmd::kPeriod, [s, w] { periodCommand(*s, *w); });
+    window.setCommandHandler(cmd::kVoltageSetup, [s, w] { voltageSetupCommand(*s, *w); });
 }
 
 }  // namespace velmor

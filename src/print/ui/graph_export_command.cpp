@@ -4,6 +4,7 @@
 #include <QImage>
 #include <memory>
 
+#include "core/command_ids.h"
 #include "files/ui/file_commands.h"
 #include "platform/window_services.h"
 #include "print/ui/graph_export.h"
@@ -13,12 +14,11 @@
 namespace velmor {
 
 void installGraphExportCommand(Session& session, WindowServices& window) {
-    constexpr int kExportGraphCommand = 110;
     Session* s = &session;
     WindowServices* w = &window;
     // The filter last chosen is offered again at the next export.
     auto place = std::make_shared<GraphExportPlace>();
-    window.setCommandHandler(kExportGraphCommand, [s, w, place] {
+    window.setCommandHandler(cmd::kExportGraph, [s, w, place] {
         place->directory = dataDirectory(*s);
         place->runFile = s->untitled() ? QString() : QString::fromStdString(s->dataFile().path);
         exportGraphCommand(w->prompts(), w->dialogs(), w->widget(), graphDataOf(*s),

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
 #include "platform/window_services.h"
@@ -18,9 +20,6 @@
 namespace velmor {
 
 namespace {
-
-constexpr int kPageSetupCommand = 105, kPrintCommand = 106, kPreviewCommand = 112;
-constexpr int kStatusField = 901;
 
 class WaitCursor {
   public:
@@ -48,8 +47,8 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
     {
         WaitCursor wait;
         // A run may be showing its state there; it comes back afterwards.
-        const std::string previousStatus = w.statusFieldText(kStatusField);
-        w.setStatusField(kStatusField, "  Printing");
+        const std::string previousStatus = w.statusFieldText(status_field::kStatus);
+        w.setStatusField(status_field::kStatus, "  Printing");
         w.repaintGraph();
 
         printer.setDocName(QStringLiteral("Velmor"));
@@ -65,7 +64,7 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
             }
         }  // ends the page and the document
         printed = printed && printer.printerState() != QPrinter::Error;
-        w.setStatusField(kStatusField, previousStatus);
+        w.setStatusField(status_field::kStatus, previousStatus);
     }
     if (printed)
         reportSentJobFailure(w.prompts(), w.widget(), kept.printSystem->get(), printer, sentAt);
@@ -100,9 +99,10 @@ std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, Windo
     Session* s = &session;
     WindowServices* w = &window;
     GraphPrintSettings* kept = settings.get();
-    window.setCommandHandler(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
-    window.setCommandHandler(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
-    window.setCommandHandler(kPreviewCommand, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
+    window.setCommandHandler(cmd::kPageSetup, [s, w] { pageSetupCommand(*s, *w); });
+    window.setCommandHandler(cmd::kPrint, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
+    window.setCommandHandler(cmd::kPrintPreview,
+                             [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
     return settings;
 }
 
