@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "../app/window_fakes.h"
-#include "graph/ui/graph_view.h"
+#include "drawing/graph_view.h"
 #include "platform/template_dialog.h"
 
 namespace velmor {

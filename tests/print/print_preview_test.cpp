@@ -10,10 +10,10 @@
 #include <QPrinter>
 
 #include "../app/window_fakes.h"
+#include "drawing/report_page.h"
 #include "measure/ui/measurement_window.h"
 #include "pdf_text.h"
 #include "print/page_setup_data.h"
-#include "report/ui/report_page.h"
 
 namespace velmor {
 namespace {

@@ -12,6 +12,7 @@
 #include "../print/pdf_text.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
+#include "drawing/report_page.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/template_dialog.h"
@@ -19,7 +20,6 @@
 #include "print/page_setup_data.h"
 #include "print/ui/print_system.h"
 #include "print/ui/printer_job.h"
-#include "report/ui/report_page.h"
 #include "report_dialog_fixture.h"
 #include "report_dialogs.h"
 

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/command_ids.h"
+#include "drawing/graph_view.h"
 #include "graph/activation_click.h"
 #include "graph/ui/axis_dialogs.h"
 #include "graph/ui/graph_setup_dialog.h"
-#include "graph/ui/graph_view.h"
 #include "platform/window_services.h"
 #include "session/session.h"
 

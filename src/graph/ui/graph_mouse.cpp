@@ -5,8 +5,8 @@
 
 #include "core/command_ids.h"
 #include "core/control_ids.h"
+#include "drawing/graph_view.h"
 #include "graph/ui/graph_commands.h"
-#include "graph/ui/graph_view.h"
 #include "platform/window_services.h"
 #include "session/session.h"
 

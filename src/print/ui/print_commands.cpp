@@ -8,10 +8,10 @@
 
 #include "core/command_ids.h"
 #include "core/control_ids.h"
+#include "drawing/graph_printout.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
 #include "platform/window_services.h"
-#include "print/ui/graph_printout.h"
 #include "print/ui/page_setup_dialog.h"
 #include "print/ui/print_preview.h"
 #include "print/ui/printer_job.h"

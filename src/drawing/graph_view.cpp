@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph/ui/graph_view.h"
+#include "drawing/graph_view.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <algorithm>
 
 #include "core/control_ids.h"
@@ -11,13 +9,13 @@
 #include "core/units.h"
 #include "files/point_collection.h"
 #include "graph/curve_plotter.h"
-#include "platform/window_surface.h"
+#include "platform/system_colors.h"
 
 namespace velmor {
 
-QColor graphButtonFaceColor() { return QApplication::palette().color(QPalette::Button); }
+QColor graphButtonFaceColor() { return systemColor(SysColor::ButtonFace); }
 // The labels blend with the client area nothing has drawn on.
-QColor graphWindowColor() { return WindowSurface::backgroundColor(); }
+QColor graphWindowColor() { return systemColor(SysColor::Window); }
 
 // The canvas a run draws on. The window surface is re-made when the window
 // is resized, so the canvas is re-made too whenever the image or the plot
