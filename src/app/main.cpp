@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "core/command_ids.h"
 #include "desktop_start.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/recent_files.h"
@@ -167,7 +168,7 @@ int main(int argc, char* argv[]) {
         if (quitAfterPaint) QTimer::singleShot(0, &window, [&] { window.close(); });
         if (!screenshot.isEmpty()) {
             const double runSeconds = parser.value(screenshotRunOption).toDouble();
-            if (runSeconds > 0) window.command(201);
+            if (runSeconds > 0) window.command(velmor::cmd::kRun);
             QTimer::singleShot(500 + int(runSeconds * 1000), &window, [&] {
                 if (QScreen* screen = QGuiApplication::primaryScreen()) {
                     const QRect g = window.frameGeometry();

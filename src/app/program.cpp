@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "files/ui/andi_export_command.h"
 #include "files/ui/csv_export_command.h"
 #include "files/ui/file_commands.h"
@@ -21,17 +23,12 @@ namespace velmor {
 
 namespace {
 
-constexpr int kConfigWriteCommand = MeasurementWindow::kConfigWriteCommand;
-constexpr int kExitCommand = MeasurementWindow::kExitCommand;
-constexpr int kStatusField = MeasurementWindow::kStatusField;
-constexpr int kVoltageField = 902;
-
-// The command 108: velmor.ini into the start-up directory.
+// Config write: velmor.ini into the start-up directory.
 void writeConfigurationCommand(Session& s, WindowServices& w) {
-    const std::string previous = w.status.text(kStatusField);
-    w.status.set(kStatusField, "  Writting");
+    const std::string previous = w.status.text(status_field::kStatus);
+    w.status.set(status_field::kStatus, "  Writting");
     std::optional<FileError> err = s.writeConfiguration();
-    w.status.set(kStatusField, previous);
+    w.status.set(status_field::kStatus, previous);
     if (err) {
         // The program goes on; the old velmor.ini (if any) is untouched.
         QString text =
@@ -91,8 +88,8 @@ Program::Program(const ProgramSeams& seams)
 void Program::installWindowCommands() {
     // The buttons 201..204 and 206 and their menu items share one handler,
     // so the table holds one entry per number.
-    commands_.set(kConfigWriteCommand, [this] { writeConfigurationCommand(session_, *services_); });
-    commands_.set(kExitCommand, [window = window_.get()] { window->close(); });
+    commands_.set(cmd::kConfigWrite, [this] { writeConfigurationCommand(session_, *services_); });
+    commands_.set(cmd::kExit, [window = window_.get()] { window->close(); });
     methodsMenu_->installCommands(commands_);
 }
 
@@ -109,9 +106,9 @@ void Program::setUpWindow() {
     // 3. The curve pen.
     if (hooks.createCurvePen) hooks.createCurvePen();
     // 4. Option check marks.
-    window.menu().setChecked(401, session_.settings().voltageOnIfPause());
-    window.menu().setChecked(402, session_.settings().stopIfMaxTime());
-    window.menu().setChecked(403, session_.settings().usingValves());
+    window.menu().setChecked(cmd::kVoltageOnIfPause, session_.settings().voltageOnIfPause());
+    window.menu().setChecked(cmd::kStopIfMaxTime, session_.settings().stopIfMaxTime());
+    window.menu().setChecked(cmd::kUsingValves, session_.settings().usingValves());
     // 5. The print dialog's data belong to the printout.
     // 6. One Methods item per further slot.
     methodsMenu_->build();
@@ -120,7 +117,7 @@ void Program::setUpWindow() {
     // 8. No graph cursors.
     if (hooks.resetGraphCursors) hooks.resetGraphCursors();
     // 9. The voltage field.
-    window.controls().status().set(kVoltageField, session_.method().voltageText());
+    window.controls().status().set(status_field::kVoltage, session_.method().voltageText());
     // 10. The stop pattern.
     session_.setValves(session_.valveProgram().stopPattern);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/message_table.h"
 
+#include "core/message_codes.h"
 #include "platform/prompts.h"
 
 namespace velmor {
@@ -16,18 +17,26 @@ struct MessageRow {
 };
 
 constexpr MessageRow kMessages[] = {
-    {1, "System not ready", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {2, "System is used by other program", "Velmor", MessageIcon::Stop, MessageButtons::Ok},
-    {3, "Data not saved. Save the file?", "Velmor", MessageIcon::Exclamation,
-     MessageButtons::YesNoCancel},
-    {4, "Cannot write. Full disk.", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {5, "Invalid value of current", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {7, "Invalid value of time", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {8, "Invalid value of period", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {9, "Invalid value of voltage", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {10, "Invalid value of damping", "Velmor", MessageIcon::Exclamation, MessageButtons::Ok},
-    {100, "Do not change this data!", "Hardware calibration", MessageIcon::Stop,
-     MessageButtons::OkCancel},
+    {message_code::kSystemNotReady, "System not ready", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kSystemInUse, "System is used by other program", "Velmor", MessageIcon::Stop,
+     MessageButtons::Ok},
+    {message_code::kSaveChanges, "Data not saved. Save the file?", "Velmor",
+     MessageIcon::Exclamation, MessageButtons::YesNoCancel},
+    {message_code::kFullDisk, "Cannot write. Full disk.", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidCurrent, "Invalid value of current", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidTime, "Invalid value of time", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidPeriod, "Invalid value of period", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidVoltage, "Invalid value of voltage", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kInvalidDamping, "Invalid value of damping", "Velmor", MessageIcon::Exclamation,
+     MessageButtons::Ok},
+    {message_code::kDoNotChange, "Do not change this data!", "Hardware calibration",
+     MessageIcon::Stop, MessageButtons::OkCancel},
 };
 
 }  // namespace

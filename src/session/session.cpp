@@ -5,7 +5,10 @@
 #include <chrono>
 #include <filesystem>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "core/message_answer.h"
+#include "core/message_codes.h"
 #include "core/pseudo_file_system.h"
 #include "core/read_file.h"
 #include "core/text_encoding.h"
@@ -26,7 +29,6 @@ std::int64_t diskClockMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr int kMessageSaveChanges = 3;
 // How long before its due time a tick is prepared (at most half the period).
 constexpr int kPrepareLeadMs = 20;
 
@@ -210,15 +212,13 @@ void Session::setValveProgram(const std::optional<std::pair<ValveProgram, ValveS
 }
 
 void Session::setParameters(const ParameterEdit& edit) {
-    constexpr int kInvalidCurrent = 5, kInvalidTime = 7, kInvalidPeriod = 8, kInvalidVoltage = 9,
-                  kInvalidDamping = 10;
     MethodParams& m = config_.method;
     if (edit.time) {
         m.setTimeMinText(edit.time->minText);
         m.setTimeMaxText(edit.time->maxText);
         timeAxis_ = edit.time->axis;
     } else {
-        view_->showMessageCode(kInvalidTime);
+        view_->showMessageCode(message_code::kInvalidTime);
     }
     if (edit.current) {
         m.setCurrentMinText(edit.current->minText);
@@ -228,22 +228,22 @@ void Session::setParameters(const ParameterEdit& edit) {
     if (edit.voltage)
         putVoltage(edit.voltage->text, edit.voltage->volts);
     else
-        view_->showMessageCode(kInvalidVoltage);
+        view_->showMessageCode(message_code::kInvalidVoltage);
     if (edit.shift)
         m.setCurrentShift(*edit.shift);
     else
-        view_->showMessageCode(kInvalidCurrent);
+        view_->showMessageCode(message_code::kInvalidCurrent);
     if (edit.damping)
         putDamping(*edit.damping);
     else
-        view_->showMessageCode(kInvalidDamping);
+        view_->showMessageCode(message_code::kInvalidDamping);
     if (edit.period)
         putPeriod(*edit.period);
     else
-        view_->showMessageCode(kInvalidPeriod);
-    setOption(kCommandVoltageOnIfPause, edit.voltageOnIfPause);
-    setOption(kCommandStopIfMaxTime, edit.stopIfMaxTime);
-    setOption(kCommandUsingValves, edit.usingValves);
+        view_->showMessageCode(message_code::kInvalidPeriod);
+    setOption(cmd::kVoltageOnIfPause, edit.voltageOnIfPause);
+    setOption(cmd::kStopIfMaxTime, edit.stopIfMaxTime);
+    setOption(cmd::kUsingValves, edit.usingValves);
     storeAndShow();
 }
 
@@ -252,13 +252,13 @@ void Session::setParameters(const ParameterEdit& edit) {
 void Session::setOption(int command, bool on) {
     GlobalSettings& settings = config_.settings;
     switch (command) {
-        case kCommandVoltageOnIfPause:
+        case cmd::kVoltageOnIfPause:
             settings.setVoltageOnIfPause(on);
             break;
-        case kCommandStopIfMaxTime:
+        case cmd::kStopIfMaxTime:
             settings.setStopIfMaxTime(on);
             break;
-        case kCommandUsingValves:
+        case cmd::kUsingValves:
             settings.setUsingValves(on);
             break;
         default:
@@ -309,9 +309,6 @@ void Session::loadCurrentMethod() {
 
 namespace {
 
-constexpr int kStatusField = status_field::kStatus;
-constexpr int kFullDiskMessage = 4;
-
 std::string captionFor(const std::string& path) {
     return "Velmor - [" + std::filesystem::path(path).filename().string() + "]";
 }
@@ -355,7 +352,7 @@ void Session::rememberDataDirectoryOf(const std::string& path) {
 bool Session::loadFailed(const std::string& what, const FileError& err) {
     // Nothing of the file is kept: the store stays empty, the parameters
     // unchanged, the window untitled.
-    view_->showStatusField(kStatusField, "");
+    view_->showStatusField(status_field::kStatus, "");
     view_->showFileMessage(fileMessage(what, err));
     storeAndShow();
     return false;
@@ -380,14 +377,14 @@ bool Session::loadAndiFile(const std::string& path) {
     loaded.points = std::move(run.points);
     loaded.method.params = run.params;
     takeDataFile(std::move(loaded), "Velmor", true);
-    view_->showStatusField(kStatusField, "");
+    view_->showStatusField(status_field::kStatus, "");
     view_->repaintGraph();
     return true;
 }
 
 bool Session::loadFile(const std::string& path) {
     dataFile_.path = path;
-    view_->showStatusField(kStatusField, "  Loading");
+    view_->showStatusField(status_field::kStatus, "  Loading");
     // The reader follows the content, not the name.
     if (auto start = readOrdinaryFile(path, 4);
         std::holds_alternative<FileContents>(start) &&
@@ -397,7 +394,7 @@ bool Session::loadFile(const std::string& path) {
     if (auto* err = std::get_if<FileError>(&read))
         return loadFailed("Cannot open the measuring-data file", *err);
     takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path), false);
-    view_->showStatusField(kStatusField, "");
+    view_->showStatusField(status_field::kStatus, "");
     view_->repaintGraph();
     noteFileUsed(path);
     return true;
@@ -444,7 +441,7 @@ std::optional<SaveError> Session::exportText(const std::string& localPath) {
 
 bool Session::askSaveChanges() {
     if (!dataModified_) return true;
-    switch (view_->showMessageCode(kMessageSaveChanges)) {
+    switch (view_->showMessageCode(message_code::kSaveChanges)) {
         case kAnswerYes:
             view_->saveForQuestion();
             // Only data that really reached a file may be given up: a save

@@ -15,12 +15,13 @@
 
 #include "../print/pdf_text.h"
 #include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "core/message_answer.h"
+#include "drawing/graph_export.h"
+#include "drawing/graph_printout.h"
 #include "files/csv_export.h"
 #include "files/data_file.h"
 #include "platform/template_dialog.h"
-#include "print/ui/graph_export.h"
-#include "print/ui/graph_printout.h"
 #include "print/ui/print_system.h"
 #include "print_dialogs.h"
 #include "quant/ui/quantitation_command.h"
@@ -272,7 +273,7 @@ TEST_F(ResultMenus, UnsavedTableEditsAreAskedForBeforeTheyGo) {
 
     // Exit, Cancel: the program runs on and the edit stays.
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
-    choose(MeasurementWindow::kExitCommand);
+    choose(cmd::kExit);
     EXPECT_FALSE(w->closed());
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(rig.prompts.messages[0].text, "Sample table not saved. Save the table?");

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "core/message_answer.h"
 #include "quant/result_tables.h"
 #include "quant/ui/quantitation_command.h"
@@ -52,7 +53,7 @@ class SequenceWindow : public ::testing::Test {
     void startFromMenu(const char* table, const char* text) {
         std::ofstream(file(table).toStdString(), std::ios::binary) << text;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file(table)));
-        QAction* item = w->menu().action(SequenceCommand::kCommand);
+        QAction* item = w->menu().action(cmd::kSequence);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->text(), QStringLiteral("S&equence\u2026"));
         item->trigger();
@@ -283,7 +284,7 @@ TEST_F(SequenceWindow, ATableOrSetUpThatCannotRunMeasuresNothing) {
         std::ofstream(file("bad.csv").toStdString(), std::ios::binary) << c.table;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file("bad.csv")));
         rig.prompts.messages.clear();
-        w->menu().action(SequenceCommand::kCommand)->trigger();
+        w->menu().action(cmd::kSequence)->trigger();
         EXPECT_FALSE(sequence().running()) << c.table;
         EXPECT_EQ(w->session().runState(), RunState::Idle);
         EXPECT_TRUE(w->session().points().empty());

@@ -18,6 +18,7 @@
 #include <iterator>
 
 #include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
 #include "window_fakes.h"
@@ -525,7 +526,7 @@ TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
         arrange(w->session()).points().append(DataPoint{0.5, 1e-7});
         const RunState stateBefore = w->session().runState();
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
-        w->command(MeasurementWindow::kExitCommand);
+        w->command(cmd::kExit);
         EXPECT_EQ(rig.prompts.messages.size(), c.modified ? 1u : 0u) << c.name;
         EXPECT_EQ(w->closed(), c.closes) << c.name;
         EXPECT_EQ(w->isVisible(), !c.closes) << c.name;
@@ -546,9 +547,9 @@ TEST(WindowClose, TheSequenceRunsOnceWhateverCloses) {
     countStops(*w, stops);
     w->hooks().onClose.push_back([&] { ++closes; });
     w->startSamplingTimer(100);
-    w->menu().action(MeasurementWindow::kExitCommand)->trigger();  // menu 109
-    w->close();                                                    // the close box
-    w->command(MeasurementWindow::kExitCommand);
+    w->menu().action(cmd::kExit)->trigger();  // menu 109
+    w->close();                               // the close box
+    w->command(cmd::kExit);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(w->closeSequenceRuns(), 1);
@@ -672,7 +673,7 @@ TEST(WindowConfig, OnlyConfigWriteWritesVelmorIni) {
     auto w = rig.makeWindow();
     arrange(w->session()).method().setTimeMaxText("300 s");
     w->controls().status().set(901, "   Pause");
-    w->command(MeasurementWindow::kConfigWriteCommand);
+    w->command(cmd::kConfigWrite);
     EXPECT_TRUE(rig.prompts.messages.empty());
     EXPECT_EQ(w->statusFieldText(901), "   Pause");  // restored after "  Writting"
     auto load = loadConfiguration(rig.path());
@@ -693,7 +694,7 @@ TEST(WindowConfig, AFailedConfigWriteSaysWhereAndKeepsRunning) {
     plan.failAtWrite = 1;
     plan.diskFull = true;
     setSaveFaultPlan(plan);
-    w->command(MeasurementWindow::kConfigWriteCommand);
+    w->command(cmd::kConfigWrite);
     clearSaveFaultPlan();
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_TRUE(rig.prompts.messages[0].text.contains(QString::fromStdString(rig.path())));
@@ -701,7 +702,7 @@ TEST(WindowConfig, AFailedConfigWriteSaysWhereAndKeepsRunning) {
     EXPECT_EQ(readBytes(ini), before);
     EXPECT_FALSE(w->closed());
     // A second try, now with room, writes it.
-    w->command(MeasurementWindow::kConfigWriteCommand);
+    w->command(cmd::kConfigWrite);
     EXPECT_NE(readBytes(ini), before);
 }
 

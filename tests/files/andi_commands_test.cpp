@@ -9,6 +9,7 @@
 #include "../app/window_fakes.h"
 #include "../session/arranged_session.h"
 #include "andi_test_file.h"
+#include "core/command_ids.h"
 #include "files/andi_file.h"
 #include "files/measurement_description.h"
 #include "files/ui/andi_export_command.h"
@@ -92,7 +93,7 @@ TEST_F(AndiCommands, ExportAndiWritesTheRunAndItsPeaks) {
         arrange(s).points().append({double(k), roundReal6(k == 40              ? 8e-7
                                                           : k == 39 || k == 41 ? 4e-7
                                                                                : 0)});
-    QAction* item = w->menu().action(kExportAndiCommand);
+    QAction* item = w->menu().action(cmd::kExportAndi);
     ASSERT_TRUE(item);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("run")));
     item->trigger();

@@ -16,6 +16,7 @@
 #include "../app/window_fakes.h"
 #include "../core/writerless_fifo.h"
 #include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "files/data_file.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/file_drop.h"
@@ -164,7 +165,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     // File: ... Config write, separator, Recent files, separator, Exit.
     const QList<QAction*> items = w->menu().popup(0)->actions();
     ASSERT_GE(items.size(), 4);
-    EXPECT_EQ(items.back()->data().toInt(), MeasurementWindow::kExitCommand);
+    EXPECT_EQ(items.back()->data().toInt(), cmd::kExit);
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
     QMenu* recent = items[items.size() - 3]->menu();
     ASSERT_NE(recent, nullptr);
@@ -255,12 +256,11 @@ TEST_F(OutsideFiles, ARecentFileThatHasGoneLeavesTheList) {
 }
 
 TEST_F(OutsideFiles, StandardKeysSendTheFileCommands) {
-    const std::pair<QKeyCombination, int> keys[] = {
-        {Qt::CTRL | Qt::Key_O, 102},
-        {Qt::CTRL | Qt::Key_S, 103},
-        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, 104},
-        {Qt::CTRL | Qt::Key_P, 106},
-        {Qt::CTRL | Qt::Key_Q, MeasurementWindow::kExitCommand}};
+    const std::pair<QKeyCombination, int> keys[] = {{Qt::CTRL | Qt::Key_O, 102},
+                                                    {Qt::CTRL | Qt::Key_S, 103},
+                                                    {Qt::CTRL | Qt::SHIFT | Qt::Key_S, 104},
+                                                    {Qt::CTRL | Qt::Key_P, 106},
+                                                    {Qt::CTRL | Qt::Key_Q, cmd::kExit}};
     std::vector<int> got;
     for (auto [key, id] : keys)
         rig.services().commands.set(id, [&got, id = id] { got.push_back(id); });

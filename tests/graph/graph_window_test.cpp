@@ -9,7 +9,7 @@
 
 #include "../app/window_fakes.h"
 #include "../session/arranged_session.h"
-#include "graph/ui/graph_view.h"
+#include "drawing/graph_view.h"
 #include "platform/template_dialog.h"
 
 namespace velmor {

@@ -12,9 +12,9 @@
 #include "../app/window_fakes.h"
 #include "../session/arranged_session.h"
 #include "core/real6.h"
+#include "drawing/graph_view.h"
 #include "graph/cursor_readout.h"
 #include "graph/ui/graph_mouse.h"
-#include "graph/ui/graph_view.h"
 #include "graph/zoom.h"
 #include "platform/template_dialog.h"
 

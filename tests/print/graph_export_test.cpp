@@ -2,7 +2,7 @@
 // The graph out of the program without a printer: the printout's page as a
 // PDF, the window's graph as PNG (its very pixels) and SVG, the command's
 // save dialog, and the printed lines' width at printer resolutions.
-#include "print/ui/graph_export.h"
+#include "drawing/graph_export.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -29,6 +29,7 @@
 #include "platform/template_dialog.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
+#include "print/ui/graph_export_command.h"
 #include "print_dialogs.h"
 
 namespace velmor {

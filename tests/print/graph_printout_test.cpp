@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The graph printout on a page image and through command 106, and the page
 // set-up dialog (command 105).
-#include "print/ui/graph_printout.h"
+#include "drawing/graph_printout.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 
 #include "../app/window_fakes.h"
 #include "../session/arranged_session.h"
+#include "drawing/report_page.h"
 #include "measure/ui/measurement_window.h"
 #include "pdf_text.h"
 #include "print/page_setup_data.h"
-#include "report/ui/report_page.h"
 
 namespace velmor {
 namespace {

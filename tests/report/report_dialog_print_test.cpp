@@ -13,6 +13,7 @@
 #include "../session/arranged_session.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
+#include "drawing/report_page.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/template_dialog.h"
@@ -20,7 +21,6 @@
 #include "print/page_setup_data.h"
 #include "print/ui/print_system.h"
 #include "print/ui/printer_job.h"
-#include "report/ui/report_page.h"
 #include "report_dialog_fixture.h"
 #include "report_dialogs.h"
 

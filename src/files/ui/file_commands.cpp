@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "core/message_codes.h"
 #include "core/read_file.h"
 #include "core/text_encoding.h"
 #include "files/andi_file.h"
@@ -20,16 +23,13 @@ namespace velmor {
 
 namespace {
 
-constexpr int kNew = 101, kOpen = 102, kSave = 103, kSaveAs = 104;
-constexpr int kStatus = 901;
-constexpr int kFullDiskMessage = 4;
 // The status text a file action remembers is at most this long.
 constexpr std::size_t kStatusTextLimit = 20;
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 std::string rememberedStatus(WindowServices& w) {
-    return w.status.text(kStatus).substr(0, kStatusTextLimit);
+    return w.status.text(status_field::kStatus).substr(0, kStatusTextLimit);
 }
 
 QString captionFor(const QString& path) {
@@ -136,35 +136,35 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
         return false;
     const std::string status = rememberedStatus(w);
     const QString caption = w.status.caption();
-    w.status.set(kStatus, "   Saving");
+    w.status.set(status_field::kStatus, "   Saving");
     w.status.setCaption(captionFor(path));
     const auto err = s.saveDataFile(
         localPath(path), DataFileName{path.toStdString(), captionFor(path).toStdString()});
     if (err) {
         // Nothing was saved: the older file, the unsaved flag, the data file,
         // the caption and the status text stay as they were.
-        w.status.set(kStatus, status);
+        w.status.set(status_field::kStatus, status);
         w.status.setCaption(caption);
         if (err->kind == SaveError::Kind::kLowSpace)
-            w.messages.show(kFullDiskMessage);
+            w.messages.show(message_code::kFullDisk);
         else
             showFileError(w, QStringLiteral("Cannot save the measuring-data file"), err->file,
                           QStringLiteral("The data are not saved."));
         return false;
     }
-    w.status.set(kStatus, status);
+    w.status.set(status_field::kStatus, status);
     return true;
 }
 
 bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
-    w.status.set(kStatus, "  Writting");
+    w.status.set(status_field::kStatus, "  Writting");
     const auto err = s.exportText(localPath(path));
-    w.status.set(kStatus, status);
+    w.status.set(status_field::kStatus, status);
     if (err) {
         if (err->kind == SaveError::Kind::kLowSpace) {
-            w.messages.show(kFullDiskMessage);
+            w.messages.show(message_code::kFullDisk);
             return false;
         }
         showFileError(w, QStringLiteral("Cannot write the text file"), err->file);
@@ -175,11 +175,11 @@ bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
 void installFileCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.commands.set(kNew, [s] { newCommand(*s); });
-    window.commands.set(kOpen, [s, w] { openCommand(*s, *w); });
-    window.commands.set(kSave, [s, w] { saveCommand(*s, *w); });
-    window.commands.set(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
-    window.commands.set(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
+    window.commands.set(cmd::kNew, [s] { newCommand(*s); });
+    window.commands.set(cmd::kOpen, [s, w] { openCommand(*s, *w); });
+    window.commands.set(cmd::kSave, [s, w] { saveCommand(*s, *w); });
+    window.commands.set(cmd::kSaveAs, [s, w] { saveAsCommand(*s, *w); });
+    window.commands.set(cmd::kDescription, [s, w] { runDescriptionDialog(*s, *w); });
     installFileDrop(session, window);
     installStandardFileKeys(window);
 }

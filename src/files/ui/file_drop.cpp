@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/command_ids.h"
 #include "files/ui/file_commands.h"
 #include "platform/window_services.h"
 #include "session/session.h"
@@ -84,16 +85,15 @@ void installFileDrop(Session& session, WindowServices& window) {
 }
 
 void installStandardFileKeys(WindowServices& window) {
-    constexpr int kOpen = 102, kSave = 103, kSaveAs = 104, kPrint = 106, kExit = 109;
     const struct {
         QKeySequence keys;
         int command;
     } keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_O), kOpen},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), kSave},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), kSaveAs},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), kPrint},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), kExit},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::kOpen},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), cmd::kSave},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), cmd::kSaveAs},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), cmd::kPrint},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), cmd::kExit},
     };
     for (const auto& k : keys) {
         auto* shortcut = new QShortcut(k.keys, window.owner);

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 
+#include "core/command_ids.h"
 #include "core/safe_file.h"
 #include "files/recent_file_list.h"
 #include "files/ui/file_commands.h"
@@ -25,7 +26,6 @@ namespace velmor {
 namespace {
 
 constexpr int kFilePopup = 0;
-constexpr int kExitCommand = 109;
 
 // The list's file and what was last said about it.
 struct ListFile {
@@ -93,7 +93,7 @@ QString defaultRecentFilesPath() {
 
 void installRecentFiles(Session& session, WindowServices& window, const QString& listPath) {
     QMenu* file = window.menu.popup(kFilePopup);
-    QAction* exit = window.menu.action(kExitCommand);
+    QAction* exit = window.menu.action(cmd::kExit);
     if (!file || !exit) return;
     auto* menu = new QMenu(QStringLiteral("Recent &files"), file);
     file->insertMenu(exit, menu);

@@ -8,16 +8,15 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/command_ids.h"
+#include "drawing/graph_view.h"
 #include "graph/activation_click.h"
 #include "graph/ui/axis_dialogs.h"
 #include "graph/ui/graph_setup_dialog.h"
-#include "graph/ui/graph_view.h"
 #include "platform/window_services.h"
 #include "session/session.h"
 
 namespace velmor {
-
-constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupCommand = 601;
 
 // Repaints the graph when the window was activated by a mouse click. Qt
 // does not tell how a window became active, so every mouse press and key
@@ -127,11 +126,11 @@ std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServ
     WindowServices* w = &window;
     // The axis commands store the method whether the dialog ended with OK
     // or Cancel, then repaint.
-    window.commands.set(kTimeAxisCommand, [s, w] { editTimeAxis(*s, *w); });
-    window.commands.set(kCurrentAxisCommand, [s, w] { editCurrentAxis(*s, *w); });
+    window.commands.set(cmd::kTimeAxis, [s, w] { editTimeAxis(*s, *w); });
+    window.commands.set(cmd::kCurrentAxis, [s, w] { editCurrentAxis(*s, *w); });
     // Graph setup: the curve pen is made again and the graph repainted
     // whatever the dialog's result.
-    window.commands.set(kGraphSetupCommand, [s, w] {
+    window.commands.set(cmd::kGraphSetup, [s, w] {
         GlobalSettings settings = s->settings();
         runGraphSetup(w->dialogs, w->prompts, w->owner, settings);
         s->setGraphSetup(settings);

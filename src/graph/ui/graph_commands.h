@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "graph/ui/graph_host.h"
-#include "graph/ui/graph_view.h"
+#include "drawing/graph_host.h"
+#include "drawing/graph_view.h"
 
 namespace velmor {
 

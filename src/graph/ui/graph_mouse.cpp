@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "drawing/graph_view.h"
 #include "graph/ui/graph_commands.h"
-#include "graph/ui/graph_view.h"
 #include "platform/window_services.h"
 #include "session/session.h"
 
@@ -12,7 +14,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kOutputVoltageCommand = 303;
 constexpr int kCrossArm = 10;
 
 // The voltage field 902 and the area around it that a double-click opens
@@ -106,7 +107,7 @@ void GraphMouse::leftDoubleClick(int x, int y) {
     if (x < plot.left && y >= plot.top && y <= plot.bottom) editCurrentAxis(s_, w_);
     if (x >= plot.left && x <= plot.right && y >= plot.bottom) editTimeAxis(s_, w_);
     if (x >= kVoltageLeft && x <= kVoltageRight && y <= kVoltageBottom) {
-        w_.commands.command(kOutputVoltageCommand);
+        w_.commands.command(cmd::kOutputVoltage);
         s_.storeMethod();
         return;
     }
@@ -154,7 +155,7 @@ void GraphMouse::placeFirstCursor(int x) {
         c.cross(first_.position);
     }
     showReadout(k);
-    w_.status.set(906, std::string());
+    w_.status.set(status_field::kReadout, std::string());
     first_.shown = true;
     second_.shown = false;
     second_.position = CursorPosition{};
@@ -174,15 +175,15 @@ void GraphMouse::placeSecondCursor(int x) {
     showReadout(k);
     second_.shown = true;
     const double q = chargeBetween(points, first_.index, second_.index, s_.method().currentShift());
-    w_.status.set(906, chargeText(q));
+    w_.status.set(status_field::kReadout, chargeText(q));
 }
 
 void GraphMouse::showReadout(std::size_t index) {
     const CursorTexts texts = cursorTexts(s_.points()[index], index, s_.timeAxis(),
                                           s_.currentAxis(), s_.method().currentShift());
-    w_.status.set(903, texts.time);
-    w_.status.set(904, texts.current);
-    w_.status.set(905, texts.index);
+    w_.status.set(status_field::kTime, texts.time);
+    w_.status.set(status_field::kCurrent, texts.current);
+    w_.status.set(status_field::kPoints, texts.index);
 }
 
 void GraphMouse::leftRelease(const SurfaceMouse& m) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "core/command_ids.h"
 #include "core/text_encoding.h"
 #include "icons.h"
 #include "main_menu.h"

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "core/command_ids.h"
 #include "measure/ui/window_controls.h"
 #include "platform/window_menu.h"
 #include "platform/window_services.h"
@@ -39,10 +40,6 @@ struct WindowSeams {
 class MeasurementWindow : public QMainWindow, public SessionView {
     Q_OBJECT
   public:
-    // Menu and status ids.
-    static constexpr int kStatusField = 901;
-    static constexpr int kExitCommand = 109;
-    static constexpr int kConfigWriteCommand = 108;
     static constexpr int kInitialClientWidth = 820;
     static constexpr int kInitialClientHeight = 560;
 
@@ -90,7 +87,7 @@ class MeasurementWindow : public QMainWindow, public SessionView {
     int showMessageCode(int code) override;
     void showDeviceFault(const std::string& text) override;
     void showDeviceNotice(const std::string& text) override;
-    void saveForQuestion() override { command(103); }
+    void saveForQuestion() override { command(cmd::kSave); }
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;
     void startSamplingTimer(int delayMs) override;

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "core/command_ids.h"
+#include "core/message_codes.h"
 #include "core/number_text.h"
 #include "core/units.h"
 #include "measure/acquisition_engine.h"
@@ -18,11 +20,6 @@
 namespace velmor {
 
 namespace {
-
-constexpr int kParametersCommand = 204, kVoltageCommand = 303, kShiftCommand = 304,
-              kDampingCommand = 305, kPeriodCommand = 306, kVoltageSetupCommand = 602;
-
-constexpr int kMessageInvalidCurrent = 5;
 
 std::string editText(const TemplateDialog& dialog, int id) {
     return dialog.itemTextAnsi(id, kParameterTextChars);
@@ -80,9 +77,9 @@ void measurementParametersCommand(Session& s, WindowServices& w) {
     edit.stopIfMaxTime = optionFromText(editText(dialog, kParamStopIfMaxTime));
     edit.usingValves = optionFromText(editText(dialog, kParamUsingValves));
     s.setParameters(edit);
-    w.menu.setChecked(kCommandVoltageOnIfPause, edit.voltageOnIfPause);
-    w.menu.setChecked(kCommandStopIfMaxTime, edit.stopIfMaxTime);
-    w.menu.setChecked(kCommandUsingValves, edit.usingValves);
+    w.menu.setChecked(cmd::kVoltageOnIfPause, edit.voltageOnIfPause);
+    w.menu.setChecked(cmd::kStopIfMaxTime, edit.stopIfMaxTime);
+    w.menu.setChecked(cmd::kUsingValves, edit.usingValves);
 }
 
 void outputVoltageCommand(Session& s, WindowServices& w) {
@@ -118,7 +115,7 @@ void currentShiftCommand(Session& s, WindowServices& w) {
     // A plain number in the unit shown; a unit typed with it is refused.
     const auto shift = editedValue(
         dialog, kShiftEdit, shiftFromNumber(editText(dialog, kShiftEdit), axis), m.currentShift());
-    if (!shift) w.messages.show(kMessageInvalidCurrent);
+    if (!shift) w.messages.show(message_code::kInvalidCurrent);
     s.setShift(shift);
 }
 
@@ -175,24 +172,24 @@ void voltageSetupCommand(Session& s, WindowServices& w) {
         editedValue(dialog, kSetupMaxVoltage, parseNumber(editText(dialog, kSetupMaxVoltage)),
                     settings.maxOutputVoltage());
     if (!maximum) {
-        w.messages.show(kMessageInvalidCurrent);
+        w.messages.show(message_code::kInvalidCurrent);
         return s.setVoltageSetup(std::nullopt, std::nullopt);
     }
     const auto gain = editedValue(dialog, kSetupGain, parseNumber(editText(dialog, kSetupGain)),
                                   settings.amplifierGain());
-    if (!gain) w.messages.show(kMessageInvalidCurrent);
+    if (!gain) w.messages.show(message_code::kInvalidCurrent);
     s.setVoltageSetup(maximum, gain);
 }
 
 void installParameterCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.commands.set(kParametersCommand, [s, w] { measurementParametersCommand(*s, *w); });
-    window.commands.set(kVoltageCommand, [s, w] { outputVoltageCommand(*s, *w); });
-    window.commands.set(kShiftCommand, [s, w] { currentShiftCommand(*s, *w); });
-    window.commands.set(kDampingCommand, [s, w] { dampingCommand(*s, *w); });
-    window.commands.set(kPeriodCommand, [s, w] { periodCommand(*s, *w); });
-    window.commands.set(kVoltageSetupCommand, [s, w] { voltageSetupCommand(*s, *w); });
+    window.commands.set(cmd::kParameters, [s, w] { measurementParametersCommand(*s, *w); });
+    window.commands.set(cmd::kOutputVoltage, [s, w] { outputVoltageCommand(*s, *w); });
+    window.commands.set(cmd::kCurrentShift, [s, w] { currentShiftCommand(*s, *w); });
+    window.commands.set(cmd::kDamping, [s, w] { dampingCommand(*s, *w); });
+    window.commands.set(cmd::kPeriod, [s, w] { periodCommand(*s, *w); });
+    window.commands.set(cmd::kVoltageSetup, [s, w] { voltageSetupCommand(*s, *w); });
 }
 
 }  // namespace velmor

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/message_codes.h"
 #include "core/text_encoding.h"
 #include "hardware_dialogs.h"
 #include "measure/acquisition_engine.h"
@@ -20,9 +22,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kRunCommand = 201, kPauseCommand = 202, kStopCommand = 203;
-constexpr int kCalibrationCommand = 603, kModuleInfoCommand = 702;
-constexpr int kMessageDoNotChange = 100;
 const char* const kCalibrationCaption = "Hardware calibration";
 
 void calibrationMessage(WindowServices& w, const QString& text) {
@@ -59,7 +58,7 @@ void limitCalibrationEdit(TemplateDialog& dialog) {
 }  // namespace
 
 void calibrationEditorCommand(Session& s, WindowServices& w) {
-    if (w.messages.show(kMessageDoNotChange) != kAnswerOk) {
+    if (w.messages.show(message_code::kDoNotChange) != kAnswerOk) {
         w.repaintGraph();
         return;
     }
@@ -131,17 +130,17 @@ void moduleInfoCommand(Session& s, WindowServices& w) {
 void installRunCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.commands.set(kRunCommand, [s] { s->run(); });
-    window.commands.set(kPauseCommand, [s] { s->pause(); });
-    window.commands.set(kStopCommand, [s] { s->stop(); });
+    window.commands.set(cmd::kRun, [s] { s->run(); });
+    window.commands.set(cmd::kPause, [s] { s->pause(); });
+    window.commands.set(cmd::kStop, [s] { s->stop(); });
 
-    for (int command : {kCommandVoltageOnIfPause, kCommandStopIfMaxTime, kCommandUsingValves}) {
+    for (int command : {cmd::kVoltageOnIfPause, cmd::kStopIfMaxTime, cmd::kUsingValves}) {
         window.commands.set(command, [s, w, command] {
             if (auto on = s->toggleOption(command)) w->menu.setChecked(command, *on);
         });
     }
-    window.commands.set(kCalibrationCommand, [s, w] { calibrationEditorCommand(*s, *w); });
-    window.commands.set(kModuleInfoCommand, [s, w] { moduleInfoCommand(*s, *w); });
+    window.commands.set(cmd::kCalibration, [s, w] { calibrationEditorCommand(*s, *w); });
+    window.commands.set(cmd::kModuleInfo, [s, w] { moduleInfoCommand(*s, *w); });
 }
 
 }  // namespace velmor

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "platform/template_dialog.h"
 
 namespace velmor {
@@ -22,20 +24,33 @@ struct ControlRow {
     int x, y, w, h;
 };
 constexpr ControlRow kControls[] = {
-    {Kind::Frame, -1, "", -1, -1, 92, 24},           {Kind::Frame, -1, "", 90, -1, 81, 24},
-    {Kind::Frame, -1, "", 170, -1, 81, 24},          {Kind::Frame, -1, "", 250, -1, 81, 24},
-    {Kind::Frame, -1, "", 330, -1, 61, 24},          {Kind::Frame, -1, "", 390, -1, 900, 24},
-    {Kind::Frame, -1, "", -1, 46, 1300, 24},         {Kind::Field, 901, "", 10, 3, 75, 18},
-    {Kind::Box, 801, "Valve 1", 30, 48, 80, 20},     {Kind::Field, 902, "", 100, 3, 65, 18},
-    {Kind::Field, 903, "", 180, 3, 65, 18},          {Kind::Field, 904, "", 260, 3, 65, 18},
-    {Kind::Field, 905, "", 340, 3, 48, 18},          {Kind::Field, 906, "", 400, 3, 200, 18},
-    {Kind::Button, 201, "&Run", 0, 22, 61, 25},      {Kind::Button, 202, "&Pause", 60, 22, 61, 25},
-    {Kind::Button, 203, "&Stop", 120, 22, 61, 25},   {Kind::Button, 204, "&Meas", 180, 22, 61, 25},
-    {Kind::Button, 205, "Va&lves", 240, 22, 61, 25}, {Kind::Button, 206, "&Descr", 300, 22, 61, 25},
-    {Kind::Button, 102, "Open", 360, 22, 61, 25},    {Kind::Button, 103, "Save", 420, 22, 61, 25},
-    {Kind::Button, 106, "Print", 480, 22, 61, 25},   {Kind::Button, 107, "Report", 540, 22, 61, 25},
-    {Kind::Box, 802, "Valve 2", 130, 48, 80, 20},    {Kind::Box, 803, "Valve 3", 230, 48, 80, 20},
-    {Kind::Box, 804, "Valve 4", 330, 48, 80, 20},
+    {Kind::Frame, -1, "", -1, -1, 92, 24},
+    {Kind::Frame, -1, "", 90, -1, 81, 24},
+    {Kind::Frame, -1, "", 170, -1, 81, 24},
+    {Kind::Frame, -1, "", 250, -1, 81, 24},
+    {Kind::Frame, -1, "", 330, -1, 61, 24},
+    {Kind::Frame, -1, "", 390, -1, 900, 24},
+    {Kind::Frame, -1, "", -1, 46, 1300, 24},
+    {Kind::Field, status_field::kStatus, "", 10, 3, 75, 18},
+    {Kind::Box, valve_box::id(0), "Valve 1", 30, 48, 80, 20},
+    {Kind::Field, status_field::kVoltage, "", 100, 3, 65, 18},
+    {Kind::Field, status_field::kTime, "", 180, 3, 65, 18},
+    {Kind::Field, status_field::kCurrent, "", 260, 3, 65, 18},
+    {Kind::Field, status_field::kPoints, "", 340, 3, 48, 18},
+    {Kind::Field, status_field::kReadout, "", 400, 3, 200, 18},
+    {Kind::Button, cmd::kRun, "&Run", 0, 22, 61, 25},
+    {Kind::Button, cmd::kPause, "&Pause", 60, 22, 61, 25},
+    {Kind::Button, cmd::kStop, "&Stop", 120, 22, 61, 25},
+    {Kind::Button, cmd::kParameters, "&Meas", 180, 22, 61, 25},
+    {Kind::Button, cmd::kValves, "Va&lves", 240, 22, 61, 25},
+    {Kind::Button, cmd::kDescription, "&Descr", 300, 22, 61, 25},
+    {Kind::Button, cmd::kOpen, "Open", 360, 22, 61, 25},
+    {Kind::Button, cmd::kSave, "Save", 420, 22, 61, 25},
+    {Kind::Button, cmd::kPrint, "Print", 480, 22, 61, 25},
+    {Kind::Button, cmd::kReport, "Report", 540, 22, 61, 25},
+    {Kind::Box, valve_box::id(1), "Valve 2", 130, 48, 80, 20},
+    {Kind::Box, valve_box::id(2), "Valve 3", 230, 48, 80, 20},
+    {Kind::Box, valve_box::id(3), "Valve 4", 330, 48, 80, 20},
 };
 
 // Check boxes whose mark only the program sets (SetValves and the manual
@@ -138,8 +153,8 @@ QCheckBox* WindowControls::valveBox(int id) const {
 }
 
 void WindowControls::setValveBoxes(std::uint8_t pattern) {
-    for (int k = 0; k < 4; ++k)
-        if (QCheckBox* b = valveBox(801 + k)) b->setChecked(pattern & (1u << k));
+    for (int k = 0; k < valve_box::kCount; ++k)
+        if (QCheckBox* b = valveBox(valve_box::id(k))) b->setChecked(pattern & (1u << k));
 }
 
 bool WindowControls::valveBoxChecked(int id) const {

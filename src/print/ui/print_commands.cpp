@@ -6,10 +6,12 @@
 #include <ctime>
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "drawing/graph_printout.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
 #include "platform/window_services.h"
-#include "print/ui/graph_printout.h"
 #include "print/ui/page_setup_dialog.h"
 #include "print/ui/print_preview.h"
 #include "print/ui/printer_job.h"
@@ -18,9 +20,6 @@
 namespace velmor {
 
 namespace {
-
-constexpr int kPageSetupCommand = 105, kPrintCommand = 106, kPreviewCommand = 112;
-constexpr int kStatusField = 901;
 
 class WaitCursor {
   public:
@@ -48,8 +47,8 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
     {
         WaitCursor wait;
         // A run may be showing its state there; it comes back afterwards.
-        const std::string previousStatus = w.status.text(kStatusField);
-        w.status.set(kStatusField, "  Printing");
+        const std::string previousStatus = w.status.text(status_field::kStatus);
+        w.status.set(status_field::kStatus, "  Printing");
         w.repaintGraph();
 
         printer.setDocName(QStringLiteral("Velmor"));
@@ -65,7 +64,7 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
             }
         }  // ends the page and the document
         printed = printed && printer.printerState() != QPrinter::Error;
-        w.status.set(kStatusField, previousStatus);
+        w.status.set(status_field::kStatus, previousStatus);
     }
     if (printed) reportSentJobFailure(w.prompts, w.owner, kept.printSystem->get(), printer, sentAt);
     if (!printed) {
@@ -98,9 +97,9 @@ std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, Windo
     Session* s = &session;
     WindowServices* w = &window;
     GraphPrintSettings* kept = settings.get();
-    window.commands.set(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
-    window.commands.set(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
-    window.commands.set(kPreviewCommand, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
+    window.commands.set(cmd::kPageSetup, [s, w] { pageSetupCommand(*s, *w); });
+    window.commands.set(cmd::kPrint, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
+    window.commands.set(cmd::kPrintPreview, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
     return settings;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quant/ui/quantitation_command.h"
 
+#include "core/command_ids.h"
 #include "platform/window_services.h"
 #include "quant/ui/quantitation_window.h"
 #include "report/peak_analysis.h"
@@ -65,10 +66,10 @@ std::unique_ptr<QuantitationCommand> installQuantitationCommand(Session& session
                                                                 WindowServices& window) {
     auto command = std::make_unique<QuantitationCommand>(session, window);
     QuantitationCommand* q = command.get();
-    window.commands.set(QuantitationCommand::kCommand, [q] { q->open(); });
+    window.commands.set(cmd::kQuantitation, [q] { q->open(); });
     // Every other command may have changed the run, its axes or settings.
     window.hooks.afterCommand.push_back([q](int id) {
-        if (id != QuantitationCommand::kCommand) q->follow();
+        if (id != cmd::kQuantitation) q->follow();
     });
     // A file loaded again under the same name may hold other samples.
     session.addFileUsedListener([q](const std::string&) { q->follow(true); });

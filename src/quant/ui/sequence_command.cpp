@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/command_ids.h"
 #include "core/message_answer.h"
 #include "core/read_file.h"
 #include "core/safe_file.h"
@@ -29,8 +30,6 @@ namespace velmor {
 namespace {
 
 constexpr const char* kCaption = "Sequence";
-// File > New and Open, Work > Run.
-constexpr int kCommandNew = 101, kCommandOpen = 102, kCommandRun = 201;
 // The longest checkpoint read (a line per saved run).
 constexpr std::size_t kMaxCheckpointBytes = 1024 * 1024;
 
@@ -338,7 +337,7 @@ void SequenceCommand::stopAfterRow() {
 void SequenceCommand::abort() {
     if (!running()) return;
     // As the Stop command does: after a reading in flight, its sample kept.
-    w_.commands.command(203);
+    w_.commands.command(cmd::kStop);
     if (runner_->running() && s_.runState() == RunState::Idle) runner_->noteRunEnded();
     refresh();
 }
@@ -385,14 +384,14 @@ std::unique_ptr<SequenceCommand> installSequenceCommand(Session& session, Window
                                                         QuantitationCommand& quantitation) {
     auto command = std::make_unique<SequenceCommand>(session, window, quantitation);
     SequenceCommand* c = command.get();
-    window.commands.set(SequenceCommand::kCommand, [c] { c->open(); });
+    window.commands.set(cmd::kSequence, [c] { c->open(); });
     // Stop, Pause and the rest may have ended the sequence's run; a new
     // document or run after it brings back the Quantitation window's own table.
     window.hooks.afterCommand.push_back([c, &quantitation](int id) {
-        if (id == SequenceCommand::kCommand) return;
+        if (id == cmd::kSequence) return;
         if (c->running()) {
             c->post();
-        } else if (id == kCommandNew || id == kCommandOpen || id == kCommandRun) {
+        } else if (id == cmd::kNew || id == cmd::kOpen || id == cmd::kRun) {
             QuantitationWindow* q = quantitation.window();
             if (q && q->showingSequence()) {
                 q->leaveSequence();

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/number_text.h"
+#include "drawing/report_page.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/dialog_runner.h"
@@ -17,7 +18,6 @@
 #include "print/ui/print_preview.h"
 #include "print/ui/printer_job.h"
 #include "report/ui/help_viewer.h"
-#include "report/ui/report_page.h"
 #include "report_dialogs.h"
 #include "session/session.h"
 

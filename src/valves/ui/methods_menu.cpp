@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "core/command_ids.h"
 #include "platform/command_table.h"
 #include "platform/window_menu.h"
 #include "session/session.h"
@@ -23,7 +24,8 @@ int MethodsMenu::highestSlot() const {
 
 void MethodsMenu::build() {
     const int h = highestSlot();
-    for (int i = 1; i <= h; ++i) menu_.insertItem(519 - i, QStringLiteral(" "), 520 - i);
+    for (int i = 1; i <= h; ++i)
+        menu_.insertItem(methodCommandOfSlot(i), QStringLiteral(" "), methodCommandOfSlot(i - 1));
 }
 
 void MethodsMenu::select() {
@@ -38,7 +40,7 @@ void MethodsMenu::select() {
 }
 
 void MethodsMenu::installCommands(CommandTable& commands) {
-    for (int id = 510; id <= 519; ++id) {
+    for (int id = cmd::kFirstMethod; id <= cmd::kLastMethod; ++id) {
         commands.set(id, [this, id] {
             if (session_.selectMethodSlot(id)) select();
         });
@@ -48,7 +50,7 @@ void MethodsMenu::installCommands(CommandTable& commands) {
 std::vector<int> MethodsMenu::ids() const {
     std::vector<int> ids;
     for (int id : menu_.popupIds(kMethodsPopup))
-        if (id >= 510 && id <= 519) ids.push_back(id);
+        if (id >= cmd::kFirstMethod && id <= cmd::kLastMethod) ids.push_back(id);
     return ids;
 }
 

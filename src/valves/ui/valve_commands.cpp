@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "valves/ui/valve_commands.h"
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "platform/dialog_runner.h"
 #include "platform/window_services.h"
 #include "session/session.h"
@@ -12,9 +14,6 @@
 namespace velmor {
 
 namespace {
-
-constexpr int kValvesCommand = 205;
-constexpr int kFirstValveBox = 801;
 
 // Command 205. The run keeps stepping through the program in force while
 // the dialog is open; the new one takes over only after OK, followed by Stop.
@@ -54,14 +53,13 @@ void deleteMethodCommand(Session& s, WindowServices& w) {
 void installValveCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.commands.set(kValvesCommand, [s, w] { valveDialogCommand(*s, *w); });
-    window.commands.set(kInsertMethodCommand, [s, w] { insertMethodCommand(*s, *w); });
-    window.commands.set(kDeleteMethodCommand, [s, w] { deleteMethodCommand(*s, *w); });
-    // Check box 800 + valve: inverts that valve's bit of the byte last sent
+    window.commands.set(cmd::kValves, [s, w] { valveDialogCommand(*s, *w); });
+    window.commands.set(cmd::kInsertMethod, [s, w] { insertMethodCommand(*s, *w); });
+    window.commands.set(cmd::kDeleteMethod, [s, w] { deleteMethodCommand(*s, *w); });
+    // A valve's check box inverts that valve's bit of the byte last sent
     // and writes the whole byte, whatever the option and the run state say.
-    for (int valve = 1; valve <= 4; ++valve)
-        window.commands.set(kFirstValveBox + valve - 1,
-                            [s, valve] { s->switchValveByHand(valve); });
+    for (int valve = 1; valve <= valve_box::kCount; ++valve)
+        window.commands.set(valve_box::id(valve - 1), [s, valve] { s->switchValveByHand(valve); });
 }
 
 }  // namespace velmor
