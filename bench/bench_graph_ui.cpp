@@ -25,9 +25,9 @@
 #include "core/global_settings.h"
 #include "core/method_params.h"
 #include "core/units.h"
+#include "drawing/graph_view.h"
 #include "files/point_collection.h"
 #include "graph/curve_plotter.h"
-#include "graph/ui/graph_view.h"
 #include "platform/window_surface.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include "bench_qt_app.h"
 #include "core/global_settings.h"
 #include "core/units.h"
+#include "drawing/graph_printout.h"
 #include "files/point_collection.h"
 #include "platform/canvas.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
-#include "print/ui/graph_printout.h"
 #include "print/ui/print_system.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "../tests/app/window_fakes.h"
+#include "../tests/session/arranged_session.h"
 #include "platform/template_dialog.h"
 #include "print/ui/print_system.h"
 #include "print/ui/printer_job.h"
@@ -29,10 +30,11 @@ struct FullStore {
         for (int k = 0; k < 16300; ++k) {
             const double t = 0.2 * k;
             const double d = std::fmod(t, 20.0) - 10.0;
-            w->session().points().append(
-                {roundReal6(t), roundReal6(0.5e-6 * std::exp(-d * d) + 0.01e-6)});
+            arrange(w->session())
+                .points()
+                .append({roundReal6(t), roundReal6(0.5e-6 * std::exp(-d * d) + 0.01e-6)});
         }
-        w->session().timeAxis() = *parseRange("0", "3300 s", timeUnits());
+        arrange(w->session()).timeAxis() = *parseRange("0", "3300 s", timeUnits());
     }
     std::unique_ptr<testing::WindowRig> rig;
     std::unique_ptr<MeasurementWindow> w;
@@ -53,7 +55,8 @@ FullStore& store() {
 
 void BM_Remake(benchmark::State& state) {
     FullStore& s = store();
-    ReportDialog report(s.w->session(), *s.w, s.rig->programs.back()->printSystem().get());
+    ReportDialog report(s.w->session(), s.rig->services(),
+                        s.rig->programs.back()->printSystem().get());
     report.dialog().runSetup();
     for (auto _ : state) report.dialog().clickItem(report_dialog::kRemake);
     state.counters["reportChars"] =
@@ -66,7 +69,7 @@ void BM_PrintPage300dpi(benchmark::State& state) {
     auto printer =
         std::make_shared<ImagePrintSystem>("Image printer,image,FILE:", QSize(2480, 3508), 300);
     s.rig->programs.back()->printSystem().set(printer);
-    ReportDialog report(s.w->session(), *s.w, *printer);
+    ReportDialog report(s.w->session(), s.rig->services(), *printer);
     report.dialog().runSetup();
     for (auto _ : state) {
         report.dialog().clickItem(report_dialog::kPrint);

@@ -9,4 +9,8 @@ namespace velmor {
 
 const DialogTemplate& descriptionDialogResource();
 
+// The ten edits, in the order of the description's fields (date, time, name,
+// operator, six note lines): kDescriptionFirstEdit + field.
+inline constexpr int kDescriptionFirstEdit = 101;
+
 }  // namespace velmor

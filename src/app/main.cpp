@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
@@ -27,6 +28,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "core/command_ids.h"
 #include "desktop_start.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/recent_files.h"
@@ -146,7 +148,7 @@ int main(int argc, char* argv[]) {
     const QString platform = QGuiApplication::platformName();
     const bool hasScreen =
         platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-    if (const auto& err = window.configError()) {
+    if (const auto& err = program.session().configError()) {
         // velmor.ini exists but cannot be read: say where and why, and end.
         const std::string text =
             "Cannot read the configuration file " + err->path + ": " + err->reason;
@@ -166,7 +168,7 @@ int main(int argc, char* argv[]) {
         if (quitAfterPaint) QTimer::singleShot(0, &window, [&] { window.close(); });
         if (!screenshot.isEmpty()) {
             const double runSeconds = parser.value(screenshotRunOption).toDouble();
-            if (runSeconds > 0) window.command(201);
+            if (runSeconds > 0) window.command(velmor::cmd::kRun);
             QTimer::singleShot(500 + int(runSeconds * 1000), &window, [&] {
                 if (QScreen* screen = QGuiApplication::primaryScreen()) {
                     const QRect g = window.frameGeometry();
@@ -185,8 +187,7 @@ int main(int argc, char* argv[]) {
                 // A picture, not a run to keep: stop first, since the reading
                 // still in flight adds its sample (and marks the data changed)
                 // when it is settled.
-                program.session().stop();
-                program.session().dataModified() = false;
+                program.session().discardRun();
                 window.close();
             });
         }
@@ -210,8 +211,9 @@ int main(int argc, char* argv[]) {
     // line is opened after the offer.
     const auto startUp = [&] {
         if (journal && hasScreen)
-            velmor::offerOrphanedRuns(program.session(), window, journalDirectory);
-        if (!startFile.isEmpty()) velmor::openDataFile(program.session(), window, startFile);
+            velmor::offerOrphanedRuns(program.session(), program.services(), journalDirectory);
+        if (!startFile.isEmpty())
+            program.session().openFile(QFile::encodeName(startFile).toStdString());
     };
     if (journal && hasScreen) {
         window.onFirstPaint = [&window, startUp, painted = window.onFirstPaint] {

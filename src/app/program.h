@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Program: the composition of velmor, the one place that says which parts
-// exist. It makes the Session, the window that shows it, the dialogs and
-// message boxes the commands use, and installs every subsystem's commands.
+// exist. It makes the Session, the window that shows it, the services the
+// command modules get (the command table, the dialogs and message boxes,
+// the data files' file dialogs, the Methods menu, and the window's menu,
+// status fields and surface), installs every subsystem's commands and sets
+// the window up.
 #pragma once
 
 #include <memory>
@@ -13,11 +16,16 @@
 #include "measure/clock.h"
 #include "measure/instrument.h"
 #include "measure/ui/measurement_window.h"
+#include "platform/command_table.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_table.h"
+#include "platform/window_services.h"
 #include "print/ui/print_commands.h"
 #include "print/ui/printer_job.h"
 #include "quant/ui/quantitation_command.h"
 #include "quant/ui/sequence_command.h"
 #include "session/session.h"
+#include "valves/ui/methods_menu.h"
 
 namespace velmor {
 
@@ -43,6 +51,8 @@ class Program {
 
     Session& session() { return session_; }
     MeasurementWindow& window() { return *window_; }
+    // What the modules got: the command table, the menu, the dialogs, ...
+    WindowServices& services() { return *services_; }
     // Hands the window to a caller that destroys it before the program.
     std::unique_ptr<MeasurementWindow> releaseWindow() { return std::move(window_); }
 
@@ -54,11 +64,19 @@ class Program {
     SequenceCommand& sequence() { return *sequence_; }
 
   private:
+    void installWindowCommands();
+    void setUpWindow();
+
     Session session_;
     SettlingPrompts prompts_;
     SettlingDialogRunner dialogs_;
     PrintSystemChoice printSystem_;
+    CommandTable commands_;
     std::unique_ptr<MeasurementWindow> window_;
+    std::unique_ptr<MessageTable> messages_;
+    std::unique_ptr<FileDialogs> fileDialogs_;
+    std::unique_ptr<MethodsMenu> methodsMenu_;
+    std::unique_ptr<WindowServices> services_;
     std::unique_ptr<GraphCommands> graph_;
     std::unique_ptr<GraphMouse> mouse_;
     std::unique_ptr<GraphPrintSettings> graphPrint_;

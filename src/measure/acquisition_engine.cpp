@@ -29,13 +29,13 @@ int roundedClamped(double value, int low, int high) {
 
 std::optional<bool> toggleRunOption(GlobalSettings& settings, int command) {
     switch (command) {
-        case kCommandVoltageOnIfPause:
+        case cmd::kVoltageOnIfPause:
             settings.setVoltageOnIfPause(!settings.voltageOnIfPause());
             return settings.voltageOnIfPause();
-        case kCommandStopIfMaxTime:
+        case cmd::kStopIfMaxTime:
             settings.setStopIfMaxTime(!settings.stopIfMaxTime());
             return settings.stopIfMaxTime();
-        case kCommandUsingValves:
+        case cmd::kUsingValves:
             settings.setUsingValves(!settings.usingValves());
             return settings.usingValves();
         default:

@@ -18,7 +18,9 @@
 #include <optional>
 #include <string>
 
+#include "core/command_ids.h"
 #include "core/configuration.h"
+#include "core/control_ids.h"
 #include "core/units.h"
 #include "files/point_collection.h"
 #include "measure/clock.h"
@@ -29,25 +31,11 @@
 
 namespace velmor {
 
-// Status fields of the window.
-namespace status_field {
-inline constexpr int kStatus = 901;
-inline constexpr int kVoltage = 902;
-inline constexpr int kTime = 903;
-inline constexpr int kCurrent = 904;
-inline constexpr int kPoints = 905;
-inline constexpr int kReadout = 906;
-}  // namespace status_field
-
 inline constexpr const char* kStatusMeasuring = "Measuring";
 inline constexpr const char* kStatusPause = "   Pause";
 
-// Commands of the Options menu.
-inline constexpr int kCommandVoltageOnIfPause = 401;
-inline constexpr int kCommandStopIfMaxTime = 402;
-inline constexpr int kCommandUsingValves = 403;
-
-// Inverts the option flag of command 401..403; returns its new value (the
+// Inverts the option flag of an Options command (cmd::kVoltageOnIfPause,
+// cmd::kStopIfMaxTime, cmd::kUsingValves); returns its new value (the
 // check mark the menu item gets), or nothing for any other command.
 std::optional<bool> toggleRunOption(GlobalSettings& settings, int command);
 

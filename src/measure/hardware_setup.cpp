@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measure/hardware_setup.h"
 
+#include "core/message_codes.h"
 #include "core/real6.h"
 
 namespace velmor {
@@ -23,12 +24,12 @@ bool moduleReady(Instrument& instrument, int address) {
 bool claimInstrument(Instrument& instrument, RunHost& host) {
     for (int address : {module::kTimer, module::kCurrentMeter, module::kDac}) {
         if (!moduleReady(instrument, address)) {
-            host.showMessageCode(kMessageSystemNotReady);
+            host.showMessageCode(message_code::kSystemNotReady);
             return false;
         }
     }
     if (!instrument.getDriverText(driver_text::kOwner, 0.0).empty()) {
-        host.showMessageCode(kMessageSystemInUse);
+        host.showMessageCode(message_code::kSystemInUse);
         return false;
     }
     instrument.setDriverText(driver_text::kOwner, kOwnerText);

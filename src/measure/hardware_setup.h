@@ -17,10 +17,6 @@ namespace velmor {
 // The owner text with which the program holds the instrument.
 inline constexpr const char* kOwnerText = "Velmor";
 
-// Message codes of the claim.
-inline constexpr int kMessageSystemNotReady = 1;
-inline constexpr int kMessageSystemInUse = 2;
-
 // True when QueryModule(address, 5.0) answers exactly 11.0.
 bool moduleReady(Instrument& instrument, int address);
 

@@ -3,6 +3,7 @@
 
 #include <QColorDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -13,6 +14,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+
+#include "core/pseudo_file_system.h"
 
 namespace velmor {
 
@@ -90,22 +93,7 @@ class PlacedMessageBox final : public QMessageBox {
 }  // namespace
 
 QString pseudoFileSystemOf(const QString& path) {
-    if (path.isEmpty()) return {};
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QStringList forms{absolute};
-    // A link elsewhere that leads into one counts too: the nearest part of
-    // the path that exists (a file to be saved does not yet) is resolved.
-    QString existing = absolute;
-    while (!QFileInfo::exists(existing) && existing != QStringLiteral("/"))
-        existing = QFileInfo(existing).path();
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (!canonical.isEmpty()) forms.push_back(canonical);
-    for (const QString& form : forms)
-        for (const char* root : {"/proc", "/sys", "/dev"}) {
-            const QString r = QString::fromLatin1(root);
-            if (form == r || form.startsWith(r + u'/')) return r;
-        }
-    return {};
+    return QString::fromStdString(pseudoFileSystemOf(QFile::encodeName(path).toStdString()));
 }
 
 void setUpMessageBox(QMessageBox& box, const MessageRequest& r) {

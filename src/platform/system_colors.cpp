@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/system_colors.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
-
-#include "platform/window_surface.h"
 
 namespace velmor {
 
 QColor systemColor(SysColor which) {
     switch (which) {
         case SysColor::ButtonFace:
-            return QApplication::palette().color(QPalette::Button);
+            return QGuiApplication::palette().color(QPalette::Button);
         case SysColor::Window:
-            return WindowSurface::backgroundColor();
+            return QColor(255, 255, 255);
         case SysColor::WindowText:
             return QColor(Qt::black);
     }

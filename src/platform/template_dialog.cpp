@@ -53,6 +53,17 @@ QFont dialogFont() {
     return f;
 }
 
+QFrame* makeBlackFrame(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setFrameStyle(QFrame::Box | QFrame::Plain);
+    f->setLineWidth(1);
+    QPalette p = f->palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    f->setPalette(p);
+    f->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return f;
+}
+
 TemplateDialog::TemplateDialog(const DialogTemplate& tmpl, QWidget* parent)
     : QDialog(parent), tmpl_(tmpl) {
     setObjectName(QString::fromStdString(tmpl_.name));
@@ -184,13 +195,7 @@ void TemplateDialog::build() {
                 break;
             }
             case ControlKind::BlackFrame: {
-                auto* f = new QFrame(this);
-                f->setFrameStyle(QFrame::Box | QFrame::Plain);
-                f->setLineWidth(1);
-                QPalette p = f->palette();
-                p.setColor(QPalette::WindowText, Qt::black);
-                f->setPalette(p);
-                f->setAttribute(Qt::WA_TransparentForMouseEvents);
+                QFrame* f = makeBlackFrame(this);
                 behind.push_back(f);
                 widget = f;
                 break;

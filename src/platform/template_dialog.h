@@ -29,6 +29,7 @@
 #include "platform/dialog_template.h"
 #include "platform/scaled_image.h"
 
+class QFrame;
 class QTimer;
 
 namespace velmor {
@@ -36,6 +37,10 @@ namespace velmor {
 // The font of the dialogs' controls: DejaVu Sans small enough that the texts
 // of the templates fit their controls.
 QFont dialogFont();
+
+// A plain black frame of one pixel that lets the mouse through to what is
+// under it (a dialog's black frame, the frames of the main window).
+QFrame* makeBlackFrame(QWidget* parent);
 
 class TemplateDialog : public QDialog {
     Q_OBJECT

@@ -1,29 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// WindowServices: what a command module may ask of the main window — its
-// command table, menu and check marks, status fields, caption, surface,
-// dialogs and message boxes, and the graph area's extension points. The
-// MeasurementWindow implements it; the modules get the Session for the
-// document and the run, and this for the window, never the window itself.
+// WindowServices: what a command module may use of the main window — the
+// command table, the menu and its Methods items, the status fields and the
+// caption, the surface, the dialogs and message boxes, the data files'
+// file dialogs and the graph area's extension points — each a small object
+// of its own. The composition (app/) makes them around the MeasurementWindow;
+// the modules get the Session for the document and the run, and this for
+// the window, never the window itself.
 #pragma once
 
-#include <QString>
 #include <functional>
-#include <string>
 #include <vector>
 
-#include "core/rect.h"
+#include "platform/command_table.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_table.h"
+#include "platform/status_fields.h"
+#include "platform/window_menu.h"
 #include "platform/window_surface.h"
 
-class QAction;
-class QImage;
-class QMenu;
 class QWidget;
 
 namespace velmor {
 
-class Prompts;
 class DialogRunner;
 class MethodParams;
+class MethodsMenu;  // valves/ui/methods_menu.h
 
 // The graph area of the window: filled by the graph module (every one may
 // stay empty; none replaces a step of the window's own).
@@ -66,52 +67,35 @@ struct WindowHooks {
     }
 };
 
+// What a command module may use of the program's window: small objects the
+// composition makes and hands to every module (never the window itself).
 class WindowServices {
   public:
-    virtual ~WindowServices() = default;
+    // The window as the owner of every dialog and message box.
+    QWidget* owner;
+    Prompts& prompts;
+    DialogRunner& dialogs;
+    // The program's numbered message boxes (ShowMessageCode).
+    MessageTable& messages;
+    // Open and Save as of the data files, with the filters chosen last.
+    FileDialogs& fileDialogs;
+    // What each command number does; command(id) as a menu item sends it.
+    CommandTable& commands;
+    // The menu bar: items by id, their texts and check marks.
+    WindowMenu& menu;
+    // The Methods menu's items of the used slots (SelectMethod).
+    MethodsMenu& methods;
+    // The status fields 901..906 and the caption.
+    StatusFields& status;
+    // The client area as an image, and showing a changed part of it.
+    WindowSurface& surface;
+    // The graph area's extension points.
+    WindowHooks& hooks;
 
-    // The owner of the dialogs and message boxes.
-    virtual QWidget* widget() = 0;
-    virtual Prompts& prompts() = 0;
-    virtual DialogRunner& dialogs() = 0;
-
-    // The command table: a menu item, accelerator, button or check box
-    // arrives at command(id), held back while a reading is in flight.
-    virtual void setCommandHandler(int id, std::function<void()> handler) = 0;
-    virtual void command(int id) = 0;
-
-    // The menu.
-    virtual void setMenuChecked(int id, bool checked) = 0;
-    virtual void setMenuText(int id, const std::string& ansi) = 0;
-    // Inserts an item in front of the item `beforeId` (in the same popup).
-    virtual void insertMenuItem(int id, const QString& text, int beforeId) = 0;
-    virtual void removeMenuItem(int id) = 0;
-    // The popup of the menu bar at `index` (0 = File) and the item `id`.
-    virtual QMenu* popup(int index) const = 0;
-    virtual QAction* menuAction(int id) const = 0;
-
-    // Status fields 901..906 (single-byte text) and the caption.
-    virtual void setStatusField(int id, const std::string& text) = 0;
-    virtual std::string statusFieldText(int id) const = 0;
-    virtual QString caption() const = 0;
-    virtual void setCaption(const QString& caption) = 0;
-
-    // The window surface (the client area as an image) and showing a part
-    // of it: `immediately` shows it before returning, otherwise soon.
-    virtual QImage& surfaceImage() = 0;
-    virtual void showSurface(const Rect& changed, bool immediately) = 0;
-    virtual WindowHooks& hooks() = 0;
-
-    // Steps of the window every module may use: the full redraw, the
-    // Methods menu after the current slot changed (texts, check mark, the
-    // slot's method applied, repaint), message box `code` of the program's
-    // table, and the remembered filter choices of the Open and Save-as
-    // dialogs (1 at set-up).
-    virtual void repaintGraph() = 0;
-    virtual void selectMethod() = 0;
-    virtual int showMessageCode(int code) = 0;
-    virtual int& openFilterIndex() = 0;
-    virtual int& saveFilterIndex() = 0;
+    // The immediate full redraw that most commands end with (RepaintGraph).
+    void repaintGraph() const {
+        if (hooks.repaintGraph) hooks.repaintGraph();
+    }
 };
 
 }  // namespace velmor

@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "platform/system_colors.h"
+
 namespace velmor {
 
 WindowSurface::WindowSurface(QWidget* parent) : QWidget(parent), picture_(backgroundColor()) {
@@ -36,7 +38,7 @@ void WindowSurface::setDeviceRatio(double ratio) {
     update();
 }
 
-QColor WindowSurface::backgroundColor() { return QColor(255, 255, 255); }
+QColor WindowSurface::backgroundColor() { return systemColor(SysColor::Window); }
 
 void WindowSurface::flush(const Rect& r) { update(QRect(r.left, r.top, r.width(), r.height())); }
 void WindowSurface::flush() { update(); }
@@ -81,6 +83,13 @@ void WindowSurface::mouseMoveEvent(QMouseEvent* e) { mouse(SurfaceMouse::Kind::M
 void WindowSurface::mouseReleaseEvent(QMouseEvent* e) { mouse(SurfaceMouse::Kind::Release, e); }
 void WindowSurface::mouseDoubleClickEvent(QMouseEvent* e) {
     mouse(SurfaceMouse::Kind::DoubleClick, e);
+}
+
+void WindowSurface::showChanged(const Rect& changed, bool immediately) {
+    if (immediately && isVisible())
+        repaint(QRect(changed.left, changed.top, changed.width(), changed.height()));
+    else
+        flush(changed);
 }
 
 }  // namespace velmor

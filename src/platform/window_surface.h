@@ -50,6 +50,9 @@ class WindowSurface : public QWidget {
     void flush(const Rect& changed);
     void flush();
     void flushNow();
+    // Shows a changed part: before returning when `immediately` and the
+    // surface is on screen, otherwise as soon as the event loop runs.
+    void showChanged(const Rect& changed, bool immediately);
     // The colour of a client area nothing has drawn on.
     static QColor backgroundColor();
 

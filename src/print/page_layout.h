@@ -2,7 +2,7 @@
 // The graph printout's page in numbers: the lines of the frame with its
 // rules, zero lines and ticks, where the header lines and the title stand,
 // and the path of the curve, all in printer pixels. The drawing itself
-// (print/ui/graph_printout) only hands these to a Canvas.
+// (drawing/graph_printout) only hands these to a Canvas.
 #pragma once
 
 #include <vector>

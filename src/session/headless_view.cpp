@@ -2,6 +2,7 @@
 #include "session/headless_view.h"
 
 #include "core/brief_spin.h"
+#include "core/message_answer.h"
 #include "files/point_collection.h"
 
 namespace velmor {
@@ -33,7 +34,7 @@ HeadlessView::~HeadlessView() {
 
 int HeadlessView::showMessageCode(int code) {
     messages.push_back(code);
-    return 1;
+    return kAnswerOk;
 }
 
 void HeadlessView::showJournalState(const std::optional<FileError>&, const std::string& message) {

@@ -33,7 +33,7 @@ SequenceRunner::SequenceRunner(Session& session, SequenceProgress progress, std:
 
 SequenceRunner::~SequenceRunner() {
     session_.setRunFollower(nullptr);
-    session_.engine().setSequenceRun(false);
+    session_.setSequenceRun(false);
 }
 
 bool SequenceRunner::start() {
@@ -41,14 +41,14 @@ bool SequenceRunner::start() {
         finish();
         return true;
     }
-    session_.engine().setSequenceRun(true);
+    session_.setSequenceRun(true);
     startFile(0);
     return running_;
 }
 
 void SequenceRunner::finish() {
     finished_ = true;
-    session_.engine().setSequenceRun(false);
+    session_.setSequenceRun(false);
     if (!keeping_.path.empty()) {
         std::error_code ec;
         std::filesystem::remove(keeping_.path, ec);
@@ -68,7 +68,7 @@ void SequenceRunner::startFile(int file) {
     cyclesEnded_ = 0;
     // The run's time axis holds the whole run, up to the tick that ends its last cycle.
     const SequencePlan& plan = progress_.plan();
-    session_.method().setTimeMaxText(shortestNumber(plan.fileSeconds(file)) + " s");
+    session_.setRunTimeMax(shortestNumber(plan.fileSeconds(file)) + " s");
     running_ = true;
     session_.run();
     if (session_.runState() != RunState::Measuring) {
@@ -134,7 +134,7 @@ void SequenceRunner::tickFinished() {
     // rather than on it.
     if (analysisPosted_) return;
     analysisPosted_ = true;
-    session_.view().postToSession([this, alive = std::weak_ptr<bool>(alive_), file = file_] {
+    session_.post([this, alive = std::weak_ptr<bool>(alive_), file = file_] {
         if (alive.expired()) return;
         analysisPosted_ = false;
         if (running_ && file == file_) {
@@ -173,7 +173,6 @@ void SequenceRunner::endFile() {
         problems_.push_back(path + ": " + err->message());
         return;
     }
-    session_.noteFileUsed(path);
     saved_.push_back(path);
     keeping_.checkpoint.saved.emplace_back(keeping_.checkpoint.current, name);
     // A file that is full in the middle of a row goes on into the next one.
@@ -184,7 +183,7 @@ void SequenceRunner::endFile() {
         keeping_.checkpoint.journal.clear();
         keepCheckpoint();
         stoppedAfterRow_ = true;
-        session_.engine().setSequenceRun(false);
+        session_.setSequenceRun(false);
         return;
     }
     if (file_ + 1 < progress_.plan().fileCount()) {
@@ -205,7 +204,7 @@ void SequenceRunner::endFile() {
 void SequenceRunner::noteRunEnded() {
     if (!running_) return;
     running_ = false;
-    session_.engine().setSequenceRun(false);
+    session_.setSequenceRun(false);
     problems_.push_back("the run of " + progress_.plan().fileName(file_) +
                         " ended before the sequence was done");
     notify();

@@ -5,8 +5,16 @@
 #include <chrono>
 #include <filesystem>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "core/message_answer.h"
+#include "core/message_codes.h"
+#include "core/pseudo_file_system.h"
+#include "core/read_file.h"
+#include "core/text_encoding.h"
+#include "files/andi_file.h"
 #include "files/text_export.h"
+#include "measure/parameter_values.h"
 #include "valves/methods.h"
 
 namespace velmor {
@@ -21,7 +29,6 @@ std::int64_t diskClockMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr int kMessageSaveChanges = 3;
 // How long before its due time a tick is prepared (at most half the period).
 constexpr int kPrepareLeadMs = 20;
 
@@ -97,6 +104,10 @@ void Session::deriveStartState() {
     engine_.computeDampingWeights();
 }
 
+void Session::noteFileUsed(const std::string& path) {
+    for (const auto& listener : fileUsedListeners_) listener(path);
+}
+
 void Session::applyMethodParams() {
     timeAxis_ = timeAxisOrDefault(config_.method);
     currentAxis_ = currentAxisOrDefault(config_.method);
@@ -106,16 +117,302 @@ void Session::applyMethodParams() {
     view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
 }
 
+// --- the working method
+
+void Session::storeAndShow() {
+    config_.storeCurrentMethod();
+    view_->repaintGraph();
+}
+
+namespace {
+
+void takeAxisTexts(MethodParams& method, const MethodParams& edited) {
+    method.setTimeMinText(edited.timeMinText());
+    method.setTimeMaxText(edited.timeMaxText());
+    method.setCurrentMinText(edited.currentMinText());
+    method.setCurrentMaxText(edited.currentMaxText());
+}
+
+}  // namespace
+
+void Session::setAxes(const MethodParams& edited, const AxisRange& time, const AxisRange& current) {
+    takeAxisTexts(config_.method, edited);
+    timeAxis_ = time;
+    currentAxis_ = current;
+    storeAndShow();
+}
+
+void Session::zoomAxes(const MethodParams& edited, const AxisRange& time,
+                       const AxisRange& current) {
+    takeAxisTexts(config_.method, edited);
+    timeAxis_ = time;
+    currentAxis_ = current;
+    view_->repaintGraph();
+}
+
+void Session::putVoltage(const std::string& text, double volts) {
+    config_.method.setVoltageText(text);
+    outputVoltage_ = volts;
+    view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
+    applyOutputVoltage();
+}
+
+void Session::setVoltage(const std::string& text, double volts) {
+    putVoltage(text, volts);
+    storeAndShow();
+}
+
+void Session::setShift(std::optional<double> shift) {
+    if (!shift) {
+        view_->repaintGraph();
+        return;
+    }
+    config_.method.setCurrentShift(*shift);
+    storeAndShow();
+}
+
+void Session::setShiftByDrag(double shift) {
+    config_.method.setCurrentShift(shift);
+    view_->repaintGraph();
+}
+
+void Session::putDamping(std::int16_t damping) {
+    config_.method.setDamping(damping);
+    engine_.computeDampingWeights();
+}
+
+void Session::setDamping(std::int16_t damping) {
+    putDamping(damping);
+    storeAndShow();
+}
+
+void Session::putPeriod(double period) {
+    // The period in force is at least 0.055 s (also one from a damaged file).
+    config_.method.setPeriod(raisePeriod(period));
+    applyPeriod();
+}
+
+void Session::setPeriod(double period) {
+    putPeriod(period);
+    storeAndShow();
+}
+
+void Session::setDescription(const std::optional<MeasurementDescription>& description) {
+    if (description) description->storeInto(config_.method);
+    storeAndShow();
+}
+
+void Session::setValveProgram(const std::optional<std::pair<ValveProgram, ValveSetup>>& edited) {
+    if (edited) {
+        valveProgram_ = edited->first;
+        config_.method.setValveSetup(edited->second);
+        stop();
+    }
+    storeAndShow();
+}
+
+void Session::setParameters(const ParameterEdit& edit) {
+    MethodParams& m = config_.method;
+    if (edit.time) {
+        m.setTimeMinText(edit.time->minText);
+        m.setTimeMaxText(edit.time->maxText);
+        timeAxis_ = edit.time->axis;
+    } else {
+        view_->showMessageCode(message_code::kInvalidTime);
+    }
+    if (edit.current) {
+        m.setCurrentMinText(edit.current->minText);
+        m.setCurrentMaxText(edit.current->maxText);
+        currentAxis_ = edit.current->axis;
+    }
+    if (edit.voltage)
+        putVoltage(edit.voltage->text, edit.voltage->volts);
+    else
+        view_->showMessageCode(message_code::kInvalidVoltage);
+    if (edit.shift)
+        m.setCurrentShift(*edit.shift);
+    else
+        view_->showMessageCode(message_code::kInvalidCurrent);
+    if (edit.damping)
+        putDamping(*edit.damping);
+    else
+        view_->showMessageCode(message_code::kInvalidDamping);
+    if (edit.period)
+        putPeriod(*edit.period);
+    else
+        view_->showMessageCode(message_code::kInvalidPeriod);
+    setOption(cmd::kVoltageOnIfPause, edit.voltageOnIfPause);
+    setOption(cmd::kStopIfMaxTime, edit.stopIfMaxTime);
+    setOption(cmd::kUsingValves, edit.usingValves);
+    storeAndShow();
+}
+
+// --- the settings
+
+void Session::setOption(int command, bool on) {
+    GlobalSettings& settings = config_.settings;
+    switch (command) {
+        case cmd::kVoltageOnIfPause:
+            settings.setVoltageOnIfPause(on);
+            break;
+        case cmd::kStopIfMaxTime:
+            settings.setStopIfMaxTime(on);
+            break;
+        case cmd::kUsingValves:
+            settings.setUsingValves(on);
+            break;
+        default:
+            break;
+    }
+}
+
+std::optional<bool> Session::toggleOption(int command) {
+    const auto on = toggleRunOption(config_.settings, command);
+    view_->repaintGraph();
+    return on;
+}
+
+void Session::setVoltageSetup(std::optional<double> maximum, std::optional<double> gain) {
+    if (maximum) config_.settings.setMaxOutputVoltage(*maximum);
+    if (gain) config_.settings.setAmplifierGain(*gain);
+    view_->repaintGraph();
+}
+
+void Session::setGraphSetup(const GlobalSettings& edited) {
+    config_.settings = edited;
+    view_->graphSetupChanged();
+}
+
+void Session::setSettings(const GlobalSettings& edited) { config_.settings = edited; }
+
+void Session::setDataDirectory(const std::string& ansi) { config_.settings.setDataDirectory(ansi); }
+
+// --- the named methods
+
+bool Session::selectMethodSlot(int command) { return selectMethodCommand(config_, command); }
+
+std::optional<int> Session::insertMethod(const std::string& name) {
+    return velmor::insertMethod(config_, name);
+}
+
+std::optional<int> Session::deleteMethod(const std::string& numberText) {
+    return velmor::deleteMethod(config_, std::string_view(numberText));
+}
+
+void Session::loadCurrentMethod() {
+    velmor::loadCurrentMethod(config_);
+    applyMethodParams();
+    view_->repaintGraph();
+}
+
+// --- the document as a whole
+
+namespace {
+
+std::string captionFor(const std::string& path) {
+    return "Velmor - [" + std::filesystem::path(path).filename().string() + "]";
+}
+
+std::string fileMessage(const std::string& what, const FileError& err,
+                        const std::string& consequence = {}) {
+    std::string text = what + "\n" + err.path + "\n\n" + err.reason;
+    if (!consequence.empty()) text += "\n\n" + consequence;
+    return text;
+}
+
+}  // namespace
+
+bool Session::newDocument() {
+    if (!view_->mayCloseDocument() || !askSaveChanges()) return false;
+    resetMeasurement();
+    view_->repaintGraph();
+    return true;
+}
+
+bool Session::openFile(const std::string& path) {
+    if (!newDocument()) return false;
+    rememberDataDirectoryOf(path);
+    return loadFile(path);
+}
+
+void Session::rememberDataDirectoryOf(const std::string& path) {
+    // The data directory holds at most 67 single-byte characters: a
+    // directory that does not fit (or has no single-byte form) leaves the
+    // previous one.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec) return;
+    std::string directory = absolute.lexically_normal().parent_path().string();
+    if (directory.empty() || !pseudoFileSystemOf(directory).empty()) return;
+    const auto ansi = utf8ToCp1252(directory);
+    if (!ansi || ansi->size() > GlobalSettings::kDataDirectorySize - 1) return;
+    config_.settings.setDataDirectory(*ansi);
+}
+
+bool Session::loadFailed(const std::string& what, const FileError& err) {
+    // Nothing of the file is kept: the store stays empty, the parameters
+    // unchanged, the window untitled.
+    view_->showStatusField(status_field::kStatus, "");
+    view_->showFileMessage(fileMessage(what, err));
+    storeAndShow();
+    return false;
+}
+
+bool Session::loadAndiFile(const std::string& path) {
+    // An ANDI chromatography file becomes an untitled run that is not saved
+    // yet: Save asks for the name of its measuring-data file.
+    const std::string what = "Cannot open the ANDI chromatography file";
+    auto read = readOrdinaryFile(path, kMaxAndiFileSize);
+    if (auto* err = std::get_if<FileError>(&read)) return loadFailed(what, *err);
+    const FileContents& contents = std::get<FileContents>(read);
+    if (contents.more)
+        return loadFailed(what, FileError{path, "the file is larger than " +
+                                                    std::to_string(kMaxAndiFileSize >> 20) +
+                                                    " MiB, too large for one run"});
+    auto decoded = decodeAndiFile(contents.bytes, config_.method);
+    if (auto* reason = std::get_if<std::string>(&decoded))
+        return loadFailed(what, FileError{path, *reason});
+    ImportedRun& run = std::get<ImportedRun>(decoded);
+    DataFileContents loaded;
+    loaded.points = std::move(run.points);
+    loaded.method.params = run.params;
+    takeDataFile(std::move(loaded), "Velmor", true);
+    view_->showStatusField(status_field::kStatus, "");
+    view_->repaintGraph();
+    return true;
+}
+
+bool Session::loadFile(const std::string& path) {
+    dataFile_.path = path;
+    view_->showStatusField(status_field::kStatus, "  Loading");
+    // The reader follows the content, not the name.
+    if (auto start = readOrdinaryFile(path, 4);
+        std::holds_alternative<FileContents>(start) &&
+        hasNetcdfSignature(std::get<FileContents>(start).bytes))
+        return loadAndiFile(path);
+    auto read = readDataFile(path);
+    if (auto* err = std::get_if<FileError>(&read))
+        return loadFailed("Cannot open the measuring-data file", *err);
+    takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path), false);
+    view_->showStatusField(status_field::kStatus, "");
+    view_->repaintGraph();
+    noteFileUsed(path);
+    return true;
+}
+
 std::optional<SaveError> Session::saveDataFile(const std::string& localPath, DataFileName file) {
     if (auto err = writeDataFile(localPath, points_, config_.method)) return err;
+    const std::string used = file.path;
     dataFile_ = std::move(file);
     dataModified_ = false;
     untitled_ = false;
     runSaved();
+    view_->repaintGraph();
+    noteFileUsed(used);
     return std::nullopt;
 }
 
-void Session::takeDataFile(DataFileContents contents, const std::string& caption) {
+void Session::takeDataFile(DataFileContents contents, const std::string& caption, bool imported) {
     stop();
     // Open asked about unsaved data first: what the journal held is given up.
     journal_.discarded();
@@ -127,15 +424,24 @@ void Session::takeDataFile(DataFileContents contents, const std::string& caption
     dataModified_ = false;
     untitled_ = false;
     config_.storeCurrentMethod();
+    if (imported) {
+        // Not saved yet and no file of its own.
+        dataFile_ = DataFileName{};
+        untitled_ = true;
+        dataModified_ = true;
+    }
+    view_->showCaption(imported ? "Velmor" : caption);
 }
 
 std::optional<SaveError> Session::exportText(const std::string& localPath) {
-    return velmor::exportText(localPath, points_, config_.method, timeAxis_, currentAxis_);
+    auto err = velmor::exportText(localPath, points_, config_.method, timeAxis_, currentAxis_);
+    if (!err || err->kind != SaveError::Kind::kLowSpace) view_->repaintGraph();
+    return err;
 }
 
 bool Session::askSaveChanges() {
     if (!dataModified_) return true;
-    switch (view_->showMessageCode(kMessageSaveChanges)) {
+    switch (view_->showMessageCode(message_code::kSaveChanges)) {
         case kAnswerYes:
             view_->saveForQuestion();
             // Only data that really reached a file may be given up: a save

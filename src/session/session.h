@@ -16,11 +16,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/configuration.h"
 #include "core/units.h"
 #include "files/data_file.h"
+#include "files/measurement_description.h"
 #include "files/point_collection.h"
 #include "files/save_error.h"
 #include "measure/acquisition_engine.h"
@@ -73,12 +75,12 @@ class Session : private RunHost {
 
     // The view (null: nothing is shown, every question answered 0).
     void setView(SessionView* view);
-    SessionView& view() { return *view_; }
+    // Runs `job` on the session's thread soon (from any thread).
+    void post(std::function<void()> job) { view_->postToSession(std::move(job)); }
 
     // --- the seams; every instrument call goes through the gate
     Instrument& instrument() { return gate_; }
     Clock& clock() { return clock_; }
-    WallClock& wallClock() { return wallClock_; }
     const std::string& startupDirectory() const { return startupDirectory_; }
 
     // --- start-up: velmor.ini of the start-up directory (the defaults and
@@ -88,44 +90,123 @@ class Session : private RunHost {
     // A configuration read elsewhere (velmor-tool), with the state that follows.
     void useConfiguration(Configuration config);
 
-    // --- the document
-    Configuration& configuration() { return config_; }
-    MethodParams& method() { return config_.method; }
-    GlobalSettings& settings() { return config_.settings; }
-    AxisRange& timeAxis() { return timeAxis_; }
-    AxisRange& currentAxis() { return currentAxis_; }
+    // --- the document, as it is; every change is one of the operations below
+    const Configuration& configuration() const { return config_; }
+    const MethodParams& method() const { return config_.method; }
+    const GlobalSettings& settings() const { return config_.settings; }
+    const AxisRange& timeAxis() const { return timeAxis_; }
+    const AxisRange& currentAxis() const { return currentAxis_; }
     // The parsed output voltage of the working method (volts).
-    double& outputVoltage() { return outputVoltage_; }
-    PointCollection& points() { return points_; }
-    ValveProgram& valveProgram() { return valveProgram_; }
-    bool& dataModified() { return dataModified_; }
-    bool& untitled() { return untitled_; }
+    double outputVoltage() const { return outputVoltage_; }
+    const PointCollection& points() const { return points_; }
+    const ValveProgram& valveProgram() const { return valveProgram_; }
+    bool dataModified() const { return dataModified_; }
+    bool untitled() const { return untitled_; }
     // The valve byte last sent (the manual valves invert its bits).
-    std::uint8_t& valvePattern() { return valvePattern_; }
-    DataFileName& dataFile() { return dataFile_; }
-    // A measuring-data file was loaded or saved (the recent files listen).
-    void noteFileUsed(const std::string& path) {
-        for (const auto& listener : fileUsedListeners_) listener(path);
-    }
+    std::uint8_t valvePattern() const { return valvePattern_; }
+    const DataFileName& dataFile() const { return dataFile_; }
     void addFileUsedListener(std::function<void(const std::string& path)> listener) {
         fileUsedListeners_.push_back(std::move(listener));
     }
 
+    // --- the working method. Each operation puts the method into its slot
+    // and repaints the graph unless it says otherwise.
+    // The axis texts of `edited` and the two axes (an axis dialog, whether
+    // it ended with OK or Cancel).
+    void setAxes(const MethodParams& edited, const AxisRange& time, const AxisRange& current);
+    // The same for a zoom of the graph and its end: the slot keeps the axes
+    // typed in a dialog.
+    void zoomAxes(const MethodParams& edited, const AxisRange& time, const AxisRange& current);
+    // The output voltage (its text and volts): the voltage field, and the
+    // DAC unless Idle.
+    void setVoltage(const std::string& text, double volts);
+    // The current shift of the Shift command; nothing (the value typed was
+    // refused and its message shown): the repaint alone.
+    void setShift(std::optional<double> shift);
+    // The shift a Shift drag on the graph sets: the slot keeps the shift of
+    // before (the drag is a look at the curve, not a method change).
+    void setShiftByDrag(double shift);
+    // The damping and the filter weights that follow.
+    void setDamping(std::int16_t damping);
+    // The period (one below 0.055 s raised to it); the sampling timer
+    // follows when Measuring.
+    void setPeriod(double period);
+    // The description fields (nothing: Cancel, the method unchanged).
+    void setDescription(const std::optional<MeasurementDescription>& description);
+    // The valve program of the valve dialog and its set-up, then Stop
+    // (nothing: Cancel or no program, only the slot and the repaint).
+    void setValveProgram(const std::optional<std::pair<ValveProgram, ValveSetup>>& edited);
+    // The "Measurement parameters" dialog: each field is taken over on its
+    // own; one left empty was refused and its message is shown in turn.
+    struct ParameterEdit {
+        struct Range {
+            std::string minText, maxText;
+            AxisRange axis;
+        };
+        std::optional<Range> time;     // refused: message 7
+        std::optional<Range> current;  // refused: kept without a message
+        struct Voltage {
+            std::string text;
+            double volts = 0.0;
+        };
+        std::optional<Voltage> voltage;       // refused: message 9
+        std::optional<double> shift;          // refused: message 5
+        std::optional<std::int16_t> damping;  // refused: message 10
+        std::optional<double> period;         // refused: message 8
+        bool voltageOnIfPause = false, stopIfMaxTime = false, usingValves = false;
+    };
+    void setParameters(const ParameterEdit& edit);
+
+    // --- the settings (no method slot)
+    // Option 401..403 on or off; toggleOption inverts it and returns the
+    // new value (nothing for another command).
+    void setOption(int command, bool on);
+    std::optional<bool> toggleOption(int command);
+    // The DAC's maximum and the amplifier gain (nothing: refused or
+    // Cancel, kept); they reach the modules at the next run or pause.
+    void setVoltageSetup(std::optional<double> maximum, std::optional<double> gain);
+    // The graph set-up's colours and fonts: the curve pen is made again.
+    void setGraphSetup(const GlobalSettings& edited);
+    // The page set-up or the report's peak settings: no repaint.
+    void setSettings(const GlobalSettings& edited);
+    // The directory the file dialogs start in (single-byte text).
+    void setDataDirectory(const std::string& ansi);
+
+    // --- the named methods of velmor.ini (Methods menu)
+    // A Methods item (510..519) makes its slot the current one; false: not one.
+    bool selectMethodSlot(int command);
+    // A new method after the current one; the command id of its menu item.
+    std::optional<int> insertMethod(const std::string& name);
+    // The method of the number typed goes; the command id of its menu item.
+    std::optional<int> deleteMethod(const std::string& numberText);
+    // The current slot's method becomes the working one (ApplyMethodParams), shown.
+    void loadCurrentMethod();
+    // The working method into its slot, whatever changed it (a double-click
+    // on the voltage field stores after the command it runs); no repaint.
+    void storeMethod() { config_.storeCurrentMethod(); }
+
+    // --- the document as a whole
+    // New: the questions (a view's unsaved work, the unsaved data), then
+    // ResetMeasurement; false when the user kept the document.
+    bool newDocument();
+    // Open of a measuring-data file (or an ANDI chromatography file, read by
+    // its content) at `path` (the command line, a drop, the recent files):
+    // the questions, ResetMeasurement, the file's directory remembered for
+    // the file dialogs, then loadFile.
+    bool openFile(const std::string& path);
+    // The steps of Open after its file dialog (New already done): the file
+    // read, its samples and method taken over, the caption shown once, the
+    // file noted as used; a file that cannot be read is said and leaves the
+    // empty untitled document.
+    bool loadFile(const std::string& path);
     // SaveDataFile: the samples and the working method into the file at
-    // `localPath`; once written, `file` is the data file and the data count
-    // as saved. A failure changes nothing.
+    // `localPath`; once written, `file` is the data file, the data count as
+    // saved and the file is noted as used. A failure changes nothing.
     std::optional<SaveError> saveDataFile(const std::string& localPath, DataFileName file);
-    // The steps of LoadDataFile once the file was read: Stop, its samples and
-    // method, the data file's caption, ApplyMethodParams, saved and titled,
-    // the method into its slot.
-    void takeDataFile(DataFileContents contents, const std::string& caption);
-    // ExportText of the samples into the file at `localPath`.
+    // ExportText of the samples into the file at `localPath`; the graph is
+    // repainted unless the disk was full.
     std::optional<SaveError> exportText(const std::string& localPath);
 
-    // ApplyMethodParams: the axes (the default axis for one that does not
-    // parse), the output voltage and the valve program (each kept when its
-    // text does not parse), the damping weights and the voltage field.
-    void applyMethodParams();
     // The unsaved-data question; false = the caller must not discard the data.
     bool askSaveChanges() override;
     // ResetMeasurement: Stop, the time axis from 0, no samples, no file.
@@ -137,7 +218,12 @@ class Session : private RunHost {
     bool closeDocument();
 
     // --- the run (commands 201..203, the options, the valves)
-    AcquisitionEngine& engine() { return engine_; }
+    const AcquisitionEngine& engine() const { return engine_; }
+    // A sequence's runs: the valve cycle limit and "Stop if max time" do
+    // not end them.
+    void setSequenceRun(bool on) { engine_.setSequenceRun(on); }
+    // The time maximum of the next runs (a sequence sets it per file), not stored.
+    void setRunTimeMax(const std::string& text) { config_.method.setTimeMaxText(text); }
     RunState runState() const { return engine_.state(); }
     // Each of these first lets a tick whose reading is in flight finish.
     void run();
@@ -145,12 +231,20 @@ class Session : private RunHost {
     void stop();
     void setValves(std::uint8_t pattern) { settle(), engine_.setValves(pattern); }
     void switchValveByHand(int valve) { settle(), engine_.switchValveByHand(valve); }
-    // A changed output voltage reaches the DAC unless Idle.
-    void applyOutputVoltage() { settle(), engine_.applyOutputVoltage(); }
-    // A changed period restarts the schedule when Measuring, unless it gives
-    // the interval in force (looking at the period does not delay a sample).
-    void applyPeriod();
-    void computeDampingWeights() { engine_.computeDampingWeights(); }
+    // The close of a desktop session that may not ask: the close sequence
+    // runs as if the data were saved, and they count as unsaved again after.
+    template <typename Close>
+    void closeWithoutQuestion(Close&& close) {
+        const bool modified = std::exchange(dataModified_, false);
+        close();
+        dataModified_ = modified;
+    }
+    // A picture of the window, not a run to keep: Stop, and the data count
+    // as saved (a reading in flight adds its sample when it is settled).
+    void discardRun() {
+        stop();
+        dataModified_ = false;
+    }
     // The follower of the runs (null: none); it must outlive its runs.
     void setRunFollower(RunFollower* follower) { follower_ = follower; }
 
@@ -184,6 +278,9 @@ class Session : private RunHost {
     void deliver(std::function<void()> command);
 
   private:
+    // Tests arrange the document they start from (tests/session/arranged_session.h).
+    friend struct ArrangedSession;
+
     // RunHost, for the engine.
     int showMessageCode(int code) override;
     void setStatusField(int id, const std::string& text) override;
@@ -198,6 +295,29 @@ class Session : private RunHost {
     void valveCycleStarting(std::int64_t cycle) override;
     void reportDeviceFault(const std::string& text) override;
     void reportDeviceNotice(const std::string& text) override;
+
+    // A changed output voltage reaches the DAC unless Idle.
+    void applyOutputVoltage() { settle(), engine_.applyOutputVoltage(); }
+    // A changed period restarts the schedule when Measuring, unless it gives
+    // the interval in force (looking at the period does not delay a sample).
+    void applyPeriod();
+    // ApplyMethodParams: the axes (the default axis for one that does not
+    // parse), the output voltage and the valve program (each kept when its
+    // text does not parse), the damping weights and the voltage field.
+    void applyMethodParams();
+    // The working method into its slot, then the repaint.
+    void storeAndShow();
+    void putVoltage(const std::string& text, double volts);
+    void putDamping(std::int16_t damping);
+    void putPeriod(double period);
+    void rememberDataDirectoryOf(const std::string& path);
+    // A measuring-data file was loaded or saved (the recent files listen).
+    void noteFileUsed(const std::string& path);
+    // The steps of LoadDataFile once the file was read: Stop, its samples
+    // and method, ApplyMethodParams, saved or not, the method into its slot.
+    void takeDataFile(DataFileContents contents, const std::string& caption, bool imported);
+    bool loadFailed(const std::string& what, const FileError& err);
+    bool loadAndiFile(const std::string& path);
 
     void deriveStartState();
     // The journal follows the run from `before` to the state now.

@@ -24,10 +24,12 @@ class SessionView {
     virtual std::string statusFieldText(int id) const = 0;
     // Check boxes 801..804 follow bits 0..3 of the valve byte just sent.
     virtual void showValveBoxes(std::uint8_t pattern) = 0;
-    // The caption ("Velmor", "Velmor - [RUN1.VLM]"), single-byte text.
+    // The caption ("Velmor", "Velmor - [RUN1.VLM]"), UTF-8.
     virtual void showCaption(const std::string& caption) = 0;
     // The immediate full redraw of the graph.
     virtual void repaintGraph() = 0;
+    // The graph set-up changed: the curve pen is made again, then the redraw.
+    virtual void graphSetupChanged() { repaintGraph(); }
     // The live graph of a run: a fresh run's empty frame and run surface,
     // one new sample, the end of the run (Stop).
     virtual void beginRunDrawing() {}
@@ -43,6 +45,11 @@ class SessionView {
     // `message` empty): once at each change. `message` is for the user.
     virtual void showJournalState(const std::optional<FileError>& /*failure*/,
                                   const std::string& /*message*/) {}
+    // A file could not be read or written: the text (UTF-8) in a message box.
+    virtual void showFileMessage(const std::string& /*text*/) {}
+    // Before the document goes (New, Open): each view with unsaved work of
+    // its own asks about it; false keeps everything as it is.
+    virtual bool mayCloseDocument() { return true; }
     // "Yes" to the unsaved-data question: the Save command (which may ask
     // for a name). The session then looks whether the data reached a file.
     virtual void saveForQuestion() {}

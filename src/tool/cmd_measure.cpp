@@ -20,6 +20,7 @@
 #include <string>
 
 #include "core/configuration.h"
+#include "core/message_codes.h"
 #include "core/number_text.h"
 #include "core/read_file.h"
 #include "core/units.h"
@@ -49,9 +50,9 @@ struct MeasureOptions : HeadlessDriverOptions {
 // The texts of the message boxes a claim can show.
 const char* messageText(int code) {
     switch (code) {
-        case kMessageSystemNotReady:
+        case message_code::kSystemNotReady:
             return "System not ready";
-        case kMessageSystemInUse:
+        case message_code::kSystemInUse:
             return "System is used by other program";
         default:
             return "";

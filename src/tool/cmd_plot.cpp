@@ -7,7 +7,7 @@
 #include <QString>
 #include <iostream>
 
-#include "print/ui/graph_export.h"
+#include "drawing/graph_export.h"
 #include "tool/tool_command.h"
 #include "tool/tool_drawing.h"
 

@@ -31,9 +31,9 @@
 
 #include "core/safe_file.h"
 #include "core/units.h"
+#include "drawing/calibration/calibration_plot.h"
+#include "drawing/calibration/results_pdf.h"
 #include "files/data_file.h"
-#include "quant/ui/calibration_plot.h"
-#include "quant/ui/results_pdf.h"
 #include "tool/tool_drawing.h"
 #endif
 

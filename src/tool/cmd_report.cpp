@@ -21,8 +21,8 @@
 #ifdef VELMOR_TOOL_DRAWING
 #include <QFileInfo>
 
+#include "drawing/report_page.h"
 #include "platform/canvas.h"
-#include "report/ui/report_page.h"
 #include "tool/tool_drawing.h"
 #endif
 

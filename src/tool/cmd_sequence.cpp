@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/configuration.h"
+#include "core/message_codes.h"
 #include "core/read_file.h"
 #include "core/safe_file.h"
 #include "files/point_collection.h"
@@ -205,8 +206,9 @@ int runSequence(const SequenceOptions& options) {
             runner.noteRunEnded();
         } else {
             for (int code : view.messages) {
-                if (code == kMessageSystemNotReady) std::cerr << "System not ready\n";
-                if (code == kMessageSystemInUse) std::cerr << "System is used by other program\n";
+                if (code == message_code::kSystemNotReady) std::cerr << "System not ready\n";
+                if (code == message_code::kSystemInUse)
+                    std::cerr << "System is used by other program\n";
             }
         }
         problems = runner.problems();

@@ -10,8 +10,8 @@ int methodCount(const ConfigRecord& image) { return image.highestSlot() + 1; }
 int methodNumberOfSlot(const ConfigRecord& image, int slot) { return image.highestSlot() - slot; }
 
 std::optional<int> methodSlotOfCommand(const ConfigRecord& image, int command) {
-    if (command < kFirstMethodCommand || command > kLastMethodCommand) return std::nullopt;
-    const int slot = kLastMethodCommand - command;
+    if (command < cmd::kFirstMethod || command > cmd::kLastMethod) return std::nullopt;
+    const int slot = cmd::kLastMethod - command;
     if (slot > image.highestSlot()) return std::nullopt;
     return slot;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The named methods of velmor.ini: up to ten parameter sets, the newest in
-// slot 0, shown in the Methods menu as "number - name" with the ids 519 - slot.
+// slot 0, shown in the Methods menu as "number - name" with the ids
+// cmd::kLastMethod - slot.
 // These functions change the configuration only; the window then updates its
 // menu and applies the working parameters (ApplyMethodParams).
 #pragma once
@@ -10,22 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "core/command_ids.h"
 #include "core/configuration.h"
 
 namespace velmor {
 
-inline constexpr int kInsertMethodCommand = 501;
-inline constexpr int kDeleteMethodCommand = 502;
-inline constexpr int kFirstMethodCommand = 510;  // slot 9
-inline constexpr int kLastMethodCommand = 519;   // slot 0
 inline constexpr std::size_t kMethodNameLength = 20;
 
 // h + 1: slots 0 to h are in use.
 int methodCount(const ConfigRecord& image);
 // The number the user sees: h - slot (the oldest method is 0).
 int methodNumberOfSlot(const ConfigRecord& image, int slot);
-// The menu id of a slot's item: 519 - slot.
-constexpr int methodCommandOfSlot(int slot) { return kLastMethodCommand - slot; }
+// The menu id of a slot's item.
+constexpr int methodCommandOfSlot(int slot) { return cmd::kLastMethod - slot; }
 // The slot a menu id selects, when the id belongs to a used slot.
 std::optional<int> methodSlotOfCommand(const ConfigRecord& image, int command);
 
@@ -55,8 +53,9 @@ inline bool canInsertMethod(const ConfigRecord& image) {
 }
 inline bool canDeleteMethod(const ConfigRecord& image) { return image.highestSlot() > 0; }
 
-// Select (510 to 519): makes the slot of `command` current and loads it.
-// False, with nothing changed, when the id is not a used slot's item.
+// Select (cmd::kFirstMethod to cmd::kLastMethod): makes the slot of
+// `command` current and loads it. False, with nothing changed, when the id is
+// not a used slot's item.
 bool selectMethodCommand(Configuration& config, int command);
 
 // Insert: with fewer than ten methods, shifts every slot and name one up,

@@ -72,7 +72,7 @@ TEST(MenuKeys, NoTwoItemsOfAMenuShareTheirAccessKey) {
     Program program(ProgramSeams{rig.instrument, rig.clock, rig.wallClock, rig.prompts, rig.dialogs,
                                  rig.path(), QString::fromStdString(listPath)});
     MeasurementWindow& w = program.window();
-    QMenu* file = w.popup(0);
+    QMenu* file = w.menu().popup(0);
     ASSERT_TRUE(file);
     emit file->aboutToShow();  // fills File > Recent files
     bool recent = false;

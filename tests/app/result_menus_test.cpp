@@ -14,12 +14,14 @@
 #include <fstream>
 
 #include "../print/pdf_text.h"
+#include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "core/message_answer.h"
+#include "drawing/graph_export.h"
+#include "drawing/graph_printout.h"
 #include "files/csv_export.h"
 #include "files/data_file.h"
 #include "platform/template_dialog.h"
-#include "print/ui/graph_export.h"
-#include "print/ui/graph_printout.h"
 #include "print/ui/print_system.h"
 #include "print_dialogs.h"
 #include "quant/ui/quantitation_command.h"
@@ -58,14 +60,14 @@ class ResultMenus : public ::testing::Test {
   protected:
     void SetUp() override {
         w = rig.makeWindow();
-        w->session().points() = peakTrain({0.3, 0.5});
-        w->session().method().setDescriptionLine(2, "Menu run");
+        arrange(w->session()).points() = peakTrain({0.3, 0.5});
+        arrange(w->session()).method().setDescriptionLine(2, "Menu run");
     }
     QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
     Program& program() { return *rig.programs.back(); }
     // Chooses the item from its popup, as a user does.
     void choose(int id) {
-        QAction* item = w->menuAction(id);
+        QAction* item = w->menu().action(id);
         ASSERT_TRUE(item) << id;
         item->trigger();
     }
@@ -92,7 +94,7 @@ TEST_F(ResultMenus, ExportCsvWritesTheSamplesOfTheRunInMemory) {
 }
 
 TEST_F(ResultMenus, ExportGraphWritesTheWindowsGraphAtTheChosenSize) {
-    const QSize picture = graphPictureSize(w->surfaceImage().size());
+    const QSize picture = graphPictureSize(w->surface().image().size());
     const QImage drawn = renderGraphImage(graphDataOf(w->session()), picture);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("one"), 2));
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("two"), 3));
@@ -220,7 +222,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
 
     // A run starts from no samples: the window says so at once.
     rig.instrument.clock = &rig.clock;
-    w->session().settings().setUsingValves(false);  // no pause at the cycle limit
+    arrange(w->session()).settings().setUsingValves(false);  // no pause at the cycle limit
     choose(201);
     ASSERT_EQ(w->session().runState(), RunState::Measuring);
     const QString none = q->statusText();
@@ -230,7 +232,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
         for (int k = from; k < to; ++k) {
             rig.instrument.reading = k >= 4 && k < 8 ? 6e-7 : 2e-8;
             rig.clock.advance(200);  // the reading loop takes the other 800 ms
-            w->tick();
+            w->session().tick();
         }
     };
     // While its peak rises the row is measuring: no value that climbs.
@@ -260,7 +262,7 @@ TEST_F(ResultMenus, QuantitationFollowsTheSamplesOfARun) {
 // could go: at Exit (Ctrl+Q), New, Open and the end of the desktop session.
 // A table that cannot be read yet is saved as typed.
 TEST_F(ResultMenus, UnsavedTableEditsAreAskedForBeforeTheyGo) {
-    w->session().dataModified() = false;  // the table's question alone
+    arrange(w->session()).dataModified() = false;  // the table's question alone
     writeText(file("run.samples.csv"),
               "file,name,role,concentration,injections\n,Std 1,standard,1,1\n");
     choose(207);
@@ -271,7 +273,7 @@ TEST_F(ResultMenus, UnsavedTableEditsAreAskedForBeforeTheyGo) {
 
     // Exit, Cancel: the program runs on and the edit stays.
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
-    choose(MeasurementWindow::kExitCommand);
+    choose(cmd::kExit);
     EXPECT_FALSE(w->closed());
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(rig.prompts.messages[0].text, "Sample table not saved. Save the table?");

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "core/message_answer.h"
 #include "quant/result_tables.h"
 #include "quant/ui/quantitation_command.h"
@@ -51,7 +53,7 @@ class SequenceWindow : public ::testing::Test {
     void startFromMenu(const char* table, const char* text) {
         std::ofstream(file(table).toStdString(), std::ios::binary) << text;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file(table)));
-        QAction* item = w->menuAction(SequenceCommand::kCommand);
+        QAction* item = w->menu().action(cmd::kSequence);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->text(), QStringLiteral("S&equence\u2026"));
         item->trigger();
@@ -79,7 +81,7 @@ class SequenceWindow : public ::testing::Test {
         w->session().settle();
         rig.instrument.reading = height * 1e-6;
         rig.clock.advance(200);  // the reading loop takes the other 800 ms
-        w->tick();
+        w->session().tick();
         if (events) settle();
     }
     // The jobs posted after a tick, and the updates they post in turn.
@@ -237,7 +239,7 @@ TEST_F(SequenceWindow, StopAfterTheRowSavesItsRunAndCanGoOn) {
 
     // The next run of its own brings back the window's own table.
     EXPECT_TRUE(quant().showingSequence());
-    w->menuAction(201)->trigger();
+    w->menu().action(201)->trigger();
     EXPECT_FALSE(quant().showingSequence());
     EXPECT_TRUE(quant().sampleTable().isVisible());
 }
@@ -278,11 +280,11 @@ TEST_F(SequenceWindow, ATableOrSetUpThatCannotRunMeasuresNothing) {
          "Using solenoid valves"},
     };
     for (const Case& c : cases) {
-        w->session().settings().setUsingValves(c.valves);
+        arrange(w->session()).settings().setUsingValves(c.valves);
         std::ofstream(file("bad.csv").toStdString(), std::ios::binary) << c.table;
         rig.prompts.openAnswers.push_back(ScriptedPrompts::accept(file("bad.csv")));
         rig.prompts.messages.clear();
-        w->menuAction(SequenceCommand::kCommand)->trigger();
+        w->menu().action(cmd::kSequence)->trigger();
         EXPECT_FALSE(sequence().running()) << c.table;
         EXPECT_EQ(w->session().runState(), RunState::Idle);
         EXPECT_TRUE(w->session().points().empty());

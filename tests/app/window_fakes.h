@@ -118,6 +118,9 @@ struct WindowRig {
             instrument, clock, wallClock, prompts, dialogs, path(), {}, journalDirectory}));
         return programs.back()->releaseWindow();
     }
+    // What the modules of the program made last got: its command table, the
+    // menu, the dialogs, the file dialogs, the Methods menu, ...
+    WindowServices& services() const { return programs.back()->services(); }
 };
 
 }  // namespace velmor::testing

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
 #include "window_fakes.h"
@@ -62,7 +64,7 @@ TEST(WindowControls, IdsTextsGeometryAndCreationOrder) {
         {"box", 802, "Valve 2", 130, 48, 80, 20},    {"box", 803, "Valve 3", 230, 48, 80, 20},
         {"box", 804, "Valve 4", 330, 48, 80, 20},
     };
-    const auto& controls = w->childControls();
+    const auto& controls = w->controls().childControls();
     ASSERT_EQ(controls.size(), std::size(rows));
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const Row& r = rows[i];
@@ -77,18 +79,18 @@ TEST(WindowControls, IdsTextsGeometryAndCreationOrder) {
             EXPECT_EQ(f->frameShape(), QFrame::Box);
             EXPECT_EQ(f->palette().color(QPalette::WindowText), QColor(Qt::black));
         } else if (kind == "field") {
-            EXPECT_EQ(c, w->statusField(r.id));
+            EXPECT_EQ(c, w->controls().statusField(r.id));
             EXPECT_EQ(w->statusFieldText(r.id), r.text);
         } else if (kind == "button") {
             auto* b = qobject_cast<QPushButton*>(c);
             ASSERT_TRUE(b);
-            EXPECT_EQ(b, w->button(r.id));
+            EXPECT_EQ(b, w->controls().button(r.id));
             EXPECT_EQ(b->text(), QString(r.text));
             EXPECT_FALSE(b->isDefault());
         } else {
             auto* b = qobject_cast<QCheckBox*>(c);
             ASSERT_TRUE(b);
-            EXPECT_EQ(b, w->valveBox(r.id));
+            EXPECT_EQ(b, w->controls().valveBox(r.id));
             EXPECT_EQ(b->text(), QString(r.text));
         }
     }
@@ -97,7 +99,7 @@ TEST(WindowControls, IdsTextsGeometryAndCreationOrder) {
     // The surface has the client size before the window is ever shown.
     EXPECT_EQ(w->surface().image().size(), QSize(MeasurementWindow::kInitialClientWidth,
                                                  MeasurementWindow::kInitialClientHeight));
-    EXPECT_EQ(&w->surfaceImage(), &w->surface().image());
+    EXPECT_EQ(&rig.services().surface.image(), &w->surface().image());
 }
 
 TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {
@@ -105,13 +107,14 @@ TEST(WindowControls, ButtonsAndBoxesSendTheirCommand) {
     auto w = rig.makeWindow();
     std::vector<int> got;
     for (int id : {201, 202, 203, 204, 205, 206, 102, 103, 106, 107, 801, 802, 803, 804})
-        w->setCommandHandler(id, [&got, id] { got.push_back(id); });
-    for (int id : {201, 202, 203, 204, 205, 206, 102, 103, 106, 107}) w->button(id)->click();
-    for (int id : {801, 802, 803, 804}) w->valveBox(id)->click();
+        rig.services().commands.set(id, [&got, id] { got.push_back(id); });
+    for (int id : {201, 202, 203, 204, 205, 206, 102, 103, 106, 107})
+        w->controls().button(id)->click();
+    for (int id : {801, 802, 803, 804}) w->controls().valveBox(id)->click();
     EXPECT_EQ(got, (std::vector<int>{201, 202, 203, 204, 205, 206, 102, 103, 106, 107, 801, 802,
                                      803, 804}));
     // A click alone does not mark a valve box; the valve handler decides.
-    EXPECT_FALSE(w->valveBoxChecked(802));
+    EXPECT_FALSE(w->controls().valveBoxChecked(802));
     w->command(4711);  // an unknown command does nothing
 }
 
@@ -122,7 +125,7 @@ TEST(WindowCommands, EveryCommandOfTheTableHasItsHandler) {
                             202, 203, 204, 205, 206, 207, 301, 302, 303, 304, 305, 306, 401, 402,
                             403, 501, 502, 601, 602, 603, 701, 702, 703, 801, 802, 803, 804};
     for (int id = 510; id <= 519; ++id) ids.push_back(id);
-    for (int id : ids) EXPECT_TRUE(w->hasCommandHandler(id)) << id;
+    for (int id : ids) EXPECT_TRUE(rig.services().commands.has(id)) << id;
 }
 
 TEST(WindowSurfaceHooks, SizeAndMouseReachTheirHooks) {
@@ -215,32 +218,32 @@ TEST(WindowMenu, EveryPopupTextAndId) {
         {"&Help", {{701, "&Help index       F1"}, {702, "&Module info"}, {703, "&About..."}}},
     };
     for (std::size_t p = 0; p < menu.size(); ++p) {
-        QMenu* m = w->popup(int(p));
+        QMenu* m = w->menu().popup(int(p));
         ASSERT_TRUE(m);
         EXPECT_EQ(m->title(), QString(menu[p].title));
         std::vector<int> ids;
         for (auto [id, text] : menu[p].items) {
             ids.push_back(id);
             if (id) {
-                EXPECT_EQ(w->menuText(id), QString(text)) << id;
+                EXPECT_EQ(w->menu().text(id), QString(text)) << id;
                 // The key names are part of the text; no shortcut is added twice.
-                EXPECT_TRUE(w->menuAction(id)->shortcut().isEmpty()) << id;
+                EXPECT_TRUE(w->menu().action(id)->shortcut().isEmpty()) << id;
             }
         }
-        EXPECT_EQ(w->popupIds(int(p)), ids) << menu[p].title;
+        EXPECT_EQ(w->menu().popupIds(int(p)), ids) << menu[p].title;
     }
-    EXPECT_EQ(w->popup(7), nullptr);
+    EXPECT_EQ(w->menu().popup(7), nullptr);
     // Default options: "Stop if max time" and "Using solenoid valves" checked.
-    EXPECT_FALSE(w->isMenuChecked(401));
-    EXPECT_TRUE(w->isMenuChecked(402));
-    EXPECT_TRUE(w->isMenuChecked(403));
-    EXPECT_TRUE(w->isMenuChecked(519));
+    EXPECT_FALSE(w->menu().isChecked(401));
+    EXPECT_TRUE(w->menu().isChecked(402));
+    EXPECT_TRUE(w->menu().isChecked(403));
+    EXPECT_TRUE(w->menu().isChecked(519));
     // Triggering an item keeps the check mark the program set.
     int runs = 0;
-    w->setCommandHandler(402, [&] { ++runs; });
-    w->menuAction(402)->trigger();
+    rig.services().commands.set(402, [&] { ++runs; });
+    w->menu().action(402)->trigger();
     EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(w->isMenuChecked(402));
+    EXPECT_TRUE(w->menu().isChecked(402));
 }
 
 TEST(WindowMenu, AcceleratorsSendTheirCommandAsPlainKeysOnly) {
@@ -252,7 +255,8 @@ TEST(WindowMenu, AcceleratorsSendTheirCommandAsPlainKeysOnly) {
         {Qt::Key_Y, 302},  {Qt::Key_V, 303},  {Qt::Key_C, 304},      {Qt::Key_F1, 701},
         {Qt::Key_F2, 102}, {Qt::Key_F3, 103}, {Qt::Key_F5, 106}};
     std::vector<int> got;
-    for (auto [key, id] : keys) w->setCommandHandler(id, [&got, id = id] { got.push_back(id); });
+    for (auto [key, id] : keys)
+        rig.services().commands.set(id, [&got, id = id] { got.push_back(id); });
     auto press = [&](QWidget* target, int key, Qt::KeyboardModifiers mods) {
         QKeyEvent e(QEvent::KeyPress, key, mods);
         QApplication::sendEvent(target, &e);
@@ -263,7 +267,7 @@ TEST(WindowMenu, AcceleratorsSendTheirCommandAsPlainKeysOnly) {
         EXPECT_EQ(got, std::vector<int>{id}) << "key " << key;
         // The same with a button focused: the window's table sees it first.
         got.clear();
-        press(w->button(204), key, Qt::NoModifier);
+        press(w->controls().button(204), key, Qt::NoModifier);
         EXPECT_EQ(got, std::vector<int>{id}) << "key " << key << " on a button";
         got.clear();
         press(w.get(), key, Qt::ShiftModifier);
@@ -287,23 +291,23 @@ TEST(WindowMenu, AltAndALetterOpensItsPopupAndPressesNoButton) {
         auto w = rig.makeWindow();
         std::vector<int> got;
         for (int id : {201, 202, 203, 204, 205, 206, 102, 103, 106, 107})
-            w->setCommandHandler(id, [&got, id] { got.push_back(id); });
+            rig.services().commands.set(id, [&got, id] { got.push_back(id); });
         w->show();
         QApplication::setActiveWindow(w.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
         QTest::keyClick(w.get(), key, Qt::AltModifier);
         if (popup >= 0) {
-            ASSERT_TRUE(w->popup(popup)->isVisible()) << name;
+            ASSERT_TRUE(w->menu().popup(popup)->isVisible()) << name;
             // Esc closes the popup and leaves the menu bar in keyboard mode;
             // the next Esc leaves that mode and is no Stop.
-            QTest::keyClick(w->popup(popup), Qt::Key_Escape);
-            EXPECT_FALSE(w->popup(popup)->isVisible()) << name;
+            QTest::keyClick(w->menu().popup(popup), Qt::Key_Escape);
+            EXPECT_FALSE(w->menu().popup(popup)->isVisible()) << name;
             QTest::keyClick(w->menuBar(), Qt::Key_Escape);
             EXPECT_FALSE(w->menuBar()->hasFocus()) << name;
         }
         EXPECT_TRUE(got.empty()) << name;
         for (int id : {201, 202, 203, 204, 205, 206})
-            EXPECT_FALSE(w->button(id)->hasFocus()) << name << " " << id;
+            EXPECT_FALSE(w->controls().button(id)->hasFocus()) << name << " " << id;
         // Out of the menu the plain keys are accelerators again.
         QTest::keyClick(w.get(), Qt::Key_P);
         EXPECT_EQ(got, std::vector<int>{202}) << name;
@@ -379,12 +383,12 @@ TEST(WindowAskSave, CleanYesNoCancelAndACancelledSave) {
         WindowRig rig;
         auto w = rig.makeWindow();
         int saves = 0;
-        w->setCommandHandler(103, [&] {
+        rig.services().commands.set(103, [&] {
             ++saves;
-            if (c.saveSucceeds) w->session().dataModified() = false;
+            if (c.saveSucceeds) arrange(w->session()).dataModified() = false;
         });
-        w->session().dataModified() = c.modified;
-        w->session().points().append(DataPoint{1.0, 2e-7});
+        arrange(w->session()).dataModified() = c.modified;
+        arrange(w->session()).points().append(DataPoint{1.0, 2e-7});
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         EXPECT_EQ(w->session().askSaveChanges(), c.expected) << c.name;
         EXPECT_EQ(saves, c.saves) << c.name;
@@ -401,21 +405,21 @@ TEST(WindowValves, SetValvesOnlyWithTheOptionOn) {
     auto w = rig.makeWindow();
     // Start-up sent the default stop pattern (valve 1 energised).
     EXPECT_EQ(rig.instrument.bytesTo(module::kValves), std::vector<int>{1});
-    EXPECT_TRUE(w->valveBoxChecked(801));
+    EXPECT_TRUE(w->controls().valveBoxChecked(801));
     rig.instrument.calls.clear();
 
     w->session().setValves(0b1010'0110);  // bits 4..7 have no box
     EXPECT_EQ(rig.instrument.bytesTo(module::kValves), std::vector<int>{0xA6});
     EXPECT_EQ(w->session().valvePattern(), 0xA6);
     const bool want[] = {false, true, true, false};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(w->valveBoxChecked(801 + k), want[k]) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(w->controls().valveBoxChecked(801 + k), want[k]) << k;
 
     rig.instrument.calls.clear();
-    w->session().settings().setUsingValves(false);
+    arrange(w->session()).settings().setUsingValves(false);
     w->session().setValves(0b0001);
     EXPECT_TRUE(rig.instrument.bytesTo(module::kValves).empty());
     EXPECT_EQ(w->session().valvePattern(), 0xA6);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(w->valveBoxChecked(801 + k), want[k]) << k;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(w->controls().valveBoxChecked(801 + k), want[k]) << k;
 }
 
 TEST(WindowStartup, WithoutValvesNothingGoesToTheValveController) {
@@ -426,15 +430,15 @@ TEST(WindowStartup, WithoutValvesNothingGoesToTheValveController) {
     writeConfig(rig.path(), cfg.image);
     auto w = rig.makeWindow();
     EXPECT_TRUE(rig.instrument.bytesTo(module::kValves).empty());
-    for (int id = 801; id <= 804; ++id) EXPECT_FALSE(w->valveBoxChecked(id));
-    EXPECT_FALSE(w->isMenuChecked(403));
+    for (int id = 801; id <= 804; ++id) EXPECT_FALSE(w->controls().valveBoxChecked(id));
+    EXPECT_FALSE(w->menu().isChecked(403));
 }
 
 TEST(WindowStartup, DefaultsWithoutVelmorIniAndNoFileLeftBehind) {
     WindowRig rig;
     {
         auto w = rig.makeWindow();
-        EXPECT_FALSE(w->configError());
+        EXPECT_FALSE(w->session().configError());
         EXPECT_EQ(w->session().method().timeMaxText(), "100 s");
         EXPECT_EQ(w->session().method().currentMinText(), "-1");
         EXPECT_EQ(w->session().method().voltageText(), "1000 V");
@@ -446,8 +450,8 @@ TEST(WindowStartup, DefaultsWithoutVelmorIniAndNoFileLeftBehind) {
         EXPECT_EQ(w->session().runState(), RunState::Idle);
         EXPECT_FALSE(w->session().dataModified());
         EXPECT_TRUE(w->session().untitled());
-        EXPECT_EQ(w->methodMenuIds(), std::vector<int>{519});
-        EXPECT_EQ(w->menuText(519), QStringLiteral("0 - Standard"));
+        EXPECT_EQ(rig.services().methods.ids(), std::vector<int>{519});
+        EXPECT_EQ(w->menu().text(519), QStringLiteral("0 - Standard"));
         EXPECT_EQ(w->session().startupDirectory(), rig.path());
         w->close();
         EXPECT_TRUE(w->closed());
@@ -468,13 +472,13 @@ TEST(WindowStartup, MethodsItemsFollowHighestSlot) {
     cfg.image.setMethodSlot(1, a);
     writeConfig(rig.path(), cfg.image);
     auto w = rig.makeWindow();
-    EXPECT_EQ(w->methodMenuIds(), (std::vector<int>{517, 518, 519}));
-    EXPECT_EQ(w->menuText(517), QStringLiteral("0 - Standard"));
-    EXPECT_EQ(w->menuText(518), QStringLiteral("1 - A"));
-    EXPECT_EQ(w->menuText(519), QStringLiteral("2 - B"));
-    EXPECT_FALSE(w->isMenuChecked(517));
-    EXPECT_TRUE(w->isMenuChecked(518));
-    EXPECT_FALSE(w->isMenuChecked(519));
+    EXPECT_EQ(rig.services().methods.ids(), (std::vector<int>{517, 518, 519}));
+    EXPECT_EQ(w->menu().text(517), QStringLiteral("0 - Standard"));
+    EXPECT_EQ(w->menu().text(518), QStringLiteral("1 - A"));
+    EXPECT_EQ(w->menu().text(519), QStringLiteral("2 - B"));
+    EXPECT_FALSE(w->menu().isChecked(517));
+    EXPECT_TRUE(w->menu().isChecked(518));
+    EXPECT_FALSE(w->menu().isChecked(519));
     EXPECT_EQ(w->statusFieldText(902), "250 mV");
     EXPECT_NEAR(w->session().outputVoltage(), 0.25, 1e-9);
 }
@@ -486,9 +490,9 @@ TEST(WindowStartup, UnreadableVelmorIniIsReportedAndNothingIsSent) {
         out << "too short";
     }
     auto w = rig.makeWindow();
-    ASSERT_TRUE(w->configError());
-    EXPECT_NE(w->configError()->path.find(rig.path()), std::string::npos);
-    EXPECT_FALSE(w->configError()->reason.empty());
+    ASSERT_TRUE(w->session().configError());
+    EXPECT_NE(w->session().configError()->path.find(rig.path()), std::string::npos);
+    EXPECT_FALSE(w->session().configError()->reason.empty());
     EXPECT_TRUE(rig.instrument.calls.empty());
 }
 
@@ -518,11 +522,11 @@ TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
         w->show();
         int stops = 0;
         countStops(*w, stops);
-        w->session().dataModified() = c.modified;
-        w->session().points().append(DataPoint{0.5, 1e-7});
+        arrange(w->session()).dataModified() = c.modified;
+        arrange(w->session()).points().append(DataPoint{0.5, 1e-7});
         const RunState stateBefore = w->session().runState();
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
-        w->command(MeasurementWindow::kExitCommand);
+        w->command(cmd::kExit);
         EXPECT_EQ(rig.prompts.messages.size(), c.modified ? 1u : 0u) << c.name;
         EXPECT_EQ(w->closed(), c.closes) << c.name;
         EXPECT_EQ(w->isVisible(), !c.closes) << c.name;
@@ -543,16 +547,16 @@ TEST(WindowClose, TheSequenceRunsOnceWhateverCloses) {
     countStops(*w, stops);
     w->hooks().onClose.push_back([&] { ++closes; });
     w->startSamplingTimer(100);
-    w->menuAction(MeasurementWindow::kExitCommand)->trigger();  // menu 109
-    w->close();                                                 // the close box
-    w->command(MeasurementWindow::kExitCommand);
+    w->menu().action(cmd::kExit)->trigger();  // menu 109
+    w->close();                               // the close box
+    w->command(cmd::kExit);
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(w->closeSequenceRuns(), 1);
-    EXPECT_FALSE(w->samplingTimerActive());
+    EXPECT_FALSE(w->session().samplingTimerActive());
     // Keys reach no command once the window is closed.
     int runs = 0;
-    w->setCommandHandler(201, [&] { ++runs; });
+    rig.services().commands.set(201, [&] { ++runs; });
     QKeyEvent e(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier);
     QApplication::sendEvent(w.get(), &e);
     EXPECT_EQ(runs, 0);
@@ -574,7 +578,7 @@ TEST(WindowClose, TheDesktopSessionEnding) {
         w->show();
         int stops = 0;
         countStops(*w, stops);
-        w->session().dataModified() = true;
+        arrange(w->session()).dataModified() = true;
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         EXPECT_EQ(w->endSession(c.interaction), c.goOn) << c.name;
         EXPECT_EQ(w->closed(), c.goOn) << c.name;
@@ -593,13 +597,13 @@ TEST(WindowReset, ResetMeasurementStopsAndEmpties) {
     auto w = rig.makeWindow();
     int stops = 0;
     countStops(*w, stops);
-    w->session().method().setTimeMinText("20 s");
-    w->session().points().append(DataPoint{1.0, 1e-7});
-    for (int id : {903, 904, 905}) w->setStatusField(id, "x");
-    w->setStatusField(902, "5 V");
-    w->session().dataModified() = true;
-    w->session().untitled() = false;
-    w->setWindowTitle(std::string("Velmor - run.vlm"));
+    arrange(w->session()).method().setTimeMinText("20 s");
+    arrange(w->session()).points().append(DataPoint{1.0, 1e-7});
+    for (int id : {903, 904, 905}) w->controls().status().set(id, "x");
+    w->controls().status().set(902, "5 V");
+    arrange(w->session()).dataModified() = true;
+    arrange(w->session()).untitled() = false;
+    w->showCaption("Velmor - run.vlm");
     w->session().resetMeasurement();
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(w->session().method().timeMinText(), "0");
@@ -618,7 +622,7 @@ TEST(WindowStatus, AReadingBeyondTheRangeIsMarkedAndTheRunGoesOn) {
     WindowRig rig;
     rig.instrument.clock = &rig.clock;  // each reading takes 1 ms
     auto w = rig.makeWindow();
-    QLabel* mark = w->deviceNotice();
+    QLabel* mark = w->controls().deviceNotice();
     ASSERT_NE(mark, nullptr);
     const std::string text =
         "current meter on serial:/dev/ttyUSB0: a reading beyond the range (+9.9E37), stored as "
@@ -639,14 +643,14 @@ TEST(WindowStatus, AReadingBeyondTheRangeIsMarkedAndTheRunGoesOn) {
     EXPECT_FALSE(mark->isHidden());
     EXPECT_EQ(mark->text(), "Beyond the range");
     EXPECT_EQ(mark->toolTip().toStdString(), text);
-    EXPECT_EQ(mark->geometry().top(), w->statusField(901)->geometry().top());
-    EXPECT_FALSE(mark->geometry().intersects(w->journalWarning()->geometry()));
+    EXPECT_EQ(mark->geometry().top(), w->controls().statusField(901)->geometry().top());
+    EXPECT_FALSE(mark->geometry().intersects(w->controls().journalWarning()->geometry()));
     EXPECT_TRUE(rig.prompts.messages.empty());
     EXPECT_EQ(w->session().runState(), RunState::Measuring);
     EXPECT_EQ(w->session().points().size(), 3u);
     w->command(203);
     EXPECT_FALSE(mark->isHidden());  // still to be seen after Stop
-    w->session().dataModified() = false;
+    arrange(w->session()).dataModified() = false;
     w->command(201);
     EXPECT_TRUE(mark->isHidden());
     w->command(203);
@@ -660,16 +664,16 @@ TEST(WindowConfig, OnlyConfigWriteWritesVelmorIni) {
     const auto before = readBytes(ini);
     {
         auto w = rig.makeWindow();
-        w->session().method().setTimeMaxText("300 s");
-        w->session().settings().setStopIfMaxTime(false);
+        arrange(w->session()).method().setTimeMaxText("300 s");
+        arrange(w->session()).settings().setStopIfMaxTime(false);
         w->close();
     }
     EXPECT_EQ(readBytes(ini), before);  // exit without "Config write" changes nothing
 
     auto w = rig.makeWindow();
-    w->session().method().setTimeMaxText("300 s");
-    w->setStatusField(901, "   Pause");
-    w->command(MeasurementWindow::kConfigWriteCommand);
+    arrange(w->session()).method().setTimeMaxText("300 s");
+    w->controls().status().set(901, "   Pause");
+    w->command(cmd::kConfigWrite);
     EXPECT_TRUE(rig.prompts.messages.empty());
     EXPECT_EQ(w->statusFieldText(901), "   Pause");  // restored after "  Writting"
     auto load = loadConfiguration(rig.path());
@@ -685,12 +689,12 @@ TEST(WindowConfig, AFailedConfigWriteSaysWhereAndKeepsRunning) {
     const std::string ini = rig.path() + "/velmor.ini";
     const auto before = readBytes(ini);
     auto w = rig.makeWindow();
-    w->session().method().setTimeMaxText("300 s");
+    arrange(w->session()).method().setTimeMaxText("300 s");
     SaveFaultPlan plan;
     plan.failAtWrite = 1;
     plan.diskFull = true;
     setSaveFaultPlan(plan);
-    w->command(MeasurementWindow::kConfigWriteCommand);
+    w->command(cmd::kConfigWrite);
     clearSaveFaultPlan();
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_TRUE(rig.prompts.messages[0].text.contains(QString::fromStdString(rig.path())));
@@ -698,7 +702,7 @@ TEST(WindowConfig, AFailedConfigWriteSaysWhereAndKeepsRunning) {
     EXPECT_EQ(readBytes(ini), before);
     EXPECT_FALSE(w->closed());
     // A second try, now with room, writes it.
-    w->command(MeasurementWindow::kConfigWriteCommand);
+    w->command(cmd::kConfigWrite);
     EXPECT_NE(readBytes(ini), before);
 }
 

@@ -7,7 +7,9 @@
 #include <QAction>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "andi_test_file.h"
+#include "core/command_ids.h"
 #include "files/andi_file.h"
 #include "files/measurement_description.h"
 #include "files/ui/andi_export_command.h"
@@ -88,8 +90,10 @@ TEST_F(AndiCommands, AFileThatCannotBeOpenedKeepsNothingAndSaysWhy) {
 TEST_F(AndiCommands, ExportAndiWritesTheRunAndItsPeaks) {
     Session& s = w->session();
     for (int k = 1; k <= 80; ++k)
-        s.points().append({double(k), roundReal6(k == 40 ? 8e-7 : k == 39 || k == 41 ? 4e-7 : 0)});
-    QAction* item = w->menuAction(kExportAndiCommand);
+        arrange(s).points().append({double(k), roundReal6(k == 40              ? 8e-7
+                                                          : k == 39 || k == 41 ? 4e-7
+                                                                               : 0)});
+    QAction* item = w->menu().action(cmd::kExportAndi);
     ASSERT_TRUE(item);
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(file("run")));
     item->trigger();
@@ -103,7 +107,7 @@ TEST_F(AndiCommands, ExportAndiWritesTheRunAndItsPeaks) {
     EXPECT_NE(bytes.find("peak_retention_time"), std::string::npos);
 
     // Nothing to export: said, and no dialog.
-    s.points().clear();
+    arrange(s).points().clear();
     item->trigger();
     EXPECT_EQ(rig.prompts.saveRequests.size(), 1u);
     EXPECT_EQ(lastMessage(), "There are no samples to export.");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "platform/template_dialog.h"
 
 using namespace velmor;
@@ -22,8 +23,8 @@ TEST(DescriptionDialog, ShowsTheFieldsAndStoresWhatOkConfirms) {
     WindowRig rig;
     auto w = rig.makeWindow();
     for (int i = 0; i < 10; ++i)
-        w->session().method().setDescriptionLine(i, "line " + std::to_string(i));
-    w->session().method().setDescriptionLine(3, "Lindqvist \xE9");  // Windows-1252 e acute
+        arrange(w->session()).method().setDescriptionLine(i, "line " + std::to_string(i));
+    arrange(w->session()).method().setDescriptionLine(3, "Lindqvist \xE9");  // Windows-1252 e acute
     std::vector<QString> shown;
     std::string caption;
     const std::string seventy(70, 'n');
@@ -51,8 +52,8 @@ TEST(DescriptionDialog, ShowsTheFieldsAndStoresWhatOkConfirms) {
 TEST(DescriptionDialog, CancelKeepsTheFieldsButStoresTheMethod) {
     WindowRig rig;
     auto w = rig.makeWindow();
-    w->session().method().setDescriptionLine(2, "before");
-    w->session().method().setPeriod(0.25);  // a working change not yet in the slot
+    arrange(w->session()).method().setDescriptionLine(2, "before");
+    arrange(w->session()).method().setPeriod(0.25);  // a working change not yet in the slot
     ASSERT_NE(currentSlot(*w), w->session().method());
     const MethodParams before = w->session().method();
     rig.dialogs.then([](TemplateDialog& d) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/safe_file.h"
 #include "files/data_file.h"
 #include "files/free_space.h"
@@ -35,8 +36,10 @@ class FileCommands : public ::testing::Test {
     std::string file(const std::string& name) const { return rig.path() + "/" + name; }
     void addSamples(int n) {
         for (int i = 0; i < n; ++i)
-            w->session().points().append({roundReal6(0.5 * i), roundReal6(1e-8 * i - 2e-8)});
-        w->session().dataModified() = true;
+            arrange(w->session())
+                .points()
+                .append({roundReal6(0.5 * i), roundReal6(1e-8 * i - 2e-8)});
+        arrange(w->session()).dataModified() = true;
     }
     // Save as with filter 1 into the rig's directory; true when it succeeded.
     bool saveAs(const std::string& name, int filter = 1) {
@@ -64,7 +67,7 @@ class FileCommands : public ::testing::Test {
 
 TEST_F(FileCommands, SaveAsWritesTheRunAndTitlesTheWindow) {
     addSamples(3);
-    w->setStatusField(901, "before");
+    w->controls().status().set(901, "before");
     ASSERT_TRUE(saveAs("run"));
     const std::string bytes = readAll(file("run.vlm"));
     EXPECT_EQ(bytes.size(), 1693u);
@@ -80,7 +83,7 @@ TEST_F(FileCommands, SaveAsWritesTheRunAndTitlesTheWindow) {
     EXPECT_EQ(request.filterIndex, 1);
 
     // Save now writes to the data file without asking; unchanged data give the same bytes.
-    w->session().dataModified() = true;
+    arrange(w->session()).dataModified() = true;
     w->command(kSave);
     EXPECT_EQ(rig.prompts.saveRequests.size(), 1u);
     EXPECT_FALSE(w->session().dataModified());
@@ -98,8 +101,8 @@ TEST_F(FileCommands, EmptyStoreSavesHeaderAndParameters) {
 
 TEST_F(FileCommands, OpenReplacesStoreAndParametersAndTheMethodSlot) {
     addSamples(kPointLimit);
-    w->session().method().setDescriptionLine(2, "stored sample");
-    w->session().method().setPeriod(0.25);
+    arrange(w->session()).method().setDescriptionLine(2, "stored sample");
+    arrange(w->session()).method().setPeriod(0.25);
     ASSERT_TRUE(saveAs("full.vlm"));
     const PointCollection saved = w->session().points();
     const MethodParams params = w->session().method();
@@ -107,9 +110,9 @@ TEST_F(FileCommands, OpenReplacesStoreAndParametersAndTheMethodSlot) {
     w->command(kNew);
     EXPECT_TRUE(w->session().points().empty());
     EXPECT_EQ(caption(), "Velmor");
-    w->session().method() = MethodParams::defaults();
-    w->session().configuration().storeCurrentMethod();
-    w->setStatusField(901, "stale");
+    arrange(w->session()).method() = MethodParams::defaults();
+    arrange(w->session()).configuration().storeCurrentMethod();
+    w->controls().status().set(901, "stale");
 
     open(file("full.vlm"));
     EXPECT_EQ(w->session().points(), saved);
@@ -150,12 +153,12 @@ TEST_F(FileCommands, DamagedFileKeepsNothingAndSaysWhy) {
         {"ends early", good.substr(0, good.size() - 10), "the file ends early"},
     };
     // The working parameters differ from those in the file, so a partial load would show.
-    w->session().method().setDescriptionLine(3, "working operator");
+    arrange(w->session()).method().setDescriptionLine(3, "working operator");
     for (const auto& c : cases) {
         const std::string path = file(std::string("bad-") + std::to_string(&c - cases) + ".vlm");
         writeAll(path, c.bytes);
-        w->session().points().append({1, 1});
-        w->session().dataModified() = false;
+        arrange(w->session()).points().append({1, 1});
+        arrange(w->session()).dataModified() = false;
         open(path);
         EXPECT_TRUE(w->session().points().empty()) << c.name;
         EXPECT_TRUE(w->session().untitled()) << c.name;
@@ -181,7 +184,7 @@ TEST_F(FileCommands, FailedSaveChangesNothingButReportsTheFile) {
     ASSERT_TRUE(saveAs("run.vlm"));
     const std::string old = readAll(file("run.vlm"));
     addSamples(2);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
 
     struct Case {
         const char* name;
@@ -224,7 +227,7 @@ TEST_F(FileCommands, FailedSaveChangesNothingButReportsTheFile) {
 
 TEST_F(FileCommands, TooLittleFreeSpaceShowsTheFullDiskMessage) {
     addSamples(3);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
     setFreeSpaceOverride(1644);
     EXPECT_FALSE(saveAs("run.vlm"));
     EXPECT_EQ(lastMessage(), "Cannot write. Full disk.");
@@ -243,15 +246,15 @@ TEST_F(FileCommands, TooLittleFreeSpaceShowsTheFullDiskMessage) {
 }
 
 TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
-    w->session().method().setTimeMaxText("2 min");
-    w->session().method().setCurrentMinText("-50");
-    w->session().method().setCurrentMaxText("500 nA");
+    arrange(w->session()).method().setTimeMaxText("2 min");
+    arrange(w->session()).method().setCurrentMinText("-50");
+    arrange(w->session()).method().setCurrentMaxText("500 nA");
     addSamples(3);
     ASSERT_TRUE(saveAs("run.vlm"));
     // The export of an opened file uses the file's axes, as velmor-tool export does.
     open(file("run.vlm"));
     addSamples(1);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file("sub/../export")), 2));
     std::filesystem::create_directory(file("sub"));
     w->command(kSaveAs);
@@ -263,7 +266,7 @@ TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18 + 4);
     EXPECT_EQ(caption(), "Velmor - [run.vlm]");
     EXPECT_TRUE(w->session().dataModified());
-    EXPECT_EQ(w->saveFilterIndex(), 2);
+    EXPECT_EQ(rig.services().fileDialogs.saveFilterIndex(), 2);
     EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     EXPECT_EQ(w->statusFieldText(901), "status");
 
@@ -280,7 +283,7 @@ TEST_F(FileCommands, TextExportLeavesTheDataFileAlone) {
 
 TEST_F(FileCommands, TextExportFailureIsReportedAndLeavesNoFile) {
     addSamples(3);
-    w->setStatusField(901, "status");
+    w->controls().status().set(901, "status");
     setSaveFaultPlan({.failAtWrite = 1, .diskFull = true});
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file("out.txt")), 2));
     w->command(kSaveAs);
@@ -301,7 +304,7 @@ TEST_F(FileCommands, SuffixFollowsTheChosenFilter) {
         {"d.dat", 2, "d.dat"}, {"e.txt", 2, "e.txt"},
     };
     for (const auto& c : cases) {
-        w->session().dataModified() = true;
+        arrange(w->session()).dataModified() = true;
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(q(file(c.typed)), c.filter));
         w->command(kSaveAs);
         EXPECT_TRUE(std::filesystem::exists(file(c.written))) << c.typed;
@@ -344,7 +347,7 @@ TEST_F(FileCommands, CancelRemembersFilterAndDirectoryOnly) {
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(rig.path()), 2));
     w->command(kSaveAs);
     EXPECT_EQ(rig.prompts.saveRequests.back().directory, q(sub));
-    EXPECT_EQ(w->saveFilterIndex(), 2);
+    EXPECT_EQ(rig.services().fileDialogs.saveFilterIndex(), 2);
     EXPECT_EQ(w->session().settings().dataDirectory(), rig.path());
     EXPECT_TRUE(w->session().untitled());
 
@@ -360,7 +363,7 @@ TEST_F(FileCommands, CancelRemembersFilterAndDirectoryOnly) {
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(fits), 1));
     w->command(kSaveAs);
     EXPECT_EQ(w->session().settings().dataDirectory(), fits);
-    EXPECT_EQ(w->saveFilterIndex(), 1);
+    EXPECT_EQ(rig.services().fileDialogs.saveFilterIndex(), 1);
 }
 
 // The file dialogs start in the data directory, else in the start-up
@@ -379,7 +382,7 @@ TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
         {"/devices", "/devices"},  // only the pseudo file systems themselves
     };
     for (const auto& c : cases) {
-        w->session().settings().setDataDirectory(c.stored);
+        arrange(w->session()).settings().setDataDirectory(c.stored);
         rig.prompts.openAnswers.push_back(ScriptedPrompts::cancel(q(c.stored), 1));
         w->command(kOpen);
         rig.prompts.saveAnswers.push_back(ScriptedPrompts::cancel(q(c.stored), 1));
@@ -388,7 +391,7 @@ TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
         EXPECT_EQ(rig.prompts.saveRequests.back().directory, q(c.start)) << c.stored;
     }
     // A dialog that ended in one leaves the data directory as it was.
-    w->session().settings().setDataDirectory(data);
+    arrange(w->session()).settings().setDataDirectory(data);
     for (const char* dir : {"/proc", "/sys/class", "/dev/shm"}) {
         rig.prompts.openAnswers.push_back(ScriptedPrompts::cancel(dir, 1));
         w->command(kOpen);
@@ -403,8 +406,8 @@ TEST_F(FileCommands, FileDialogsNeverStartInAPseudoFileSystem) {
 // anything is written; nothing else changes.
 TEST_F(FileCommands, ASaveIntoAPseudoFileSystemIsRefusedWithItsReason) {
     addSamples(3);
-    w->setStatusField(901, "status");
-    w->session().settings().setDataDirectory(rig.path());
+    w->controls().status().set(901, "status");
+    arrange(w->session()).settings().setDataDirectory(rig.path());
     const struct {
         const char* path;
         int filter;

@@ -15,6 +15,8 @@
 
 #include "../app/window_fakes.h"
 #include "../core/writerless_fifo.h"
+#include "../session/arranged_session.h"
+#include "core/command_ids.h"
 #include "files/data_file.h"
 #include "files/ui/file_commands.h"
 #include "files/ui/file_drop.h"
@@ -94,7 +96,7 @@ TEST_F(OutsideFiles, ANamedFileOpensAsTheOpenDialogWould) {
 
         w = rig.makeWindow();
         rig.prompts.messages.clear();
-        const bool loaded = openDataFile(w->session(), *w, q(path));
+        const bool loaded = w->session().openFile(path);
         EXPECT_EQ(loaded, path == good);
         EXPECT_TRUE(rig.prompts.openRequests.empty()) << "no dialog";
         Seen expected{viaDialog->session().points().size(),
@@ -114,13 +116,13 @@ TEST_F(OutsideFiles, ANamedFileOpensAsTheOpenDialogWould) {
 
 TEST_F(OutsideFiles, UnsavedDataAreAskedAboutFirst) {
     const std::string path = makeFile("next.vlm", 3, "next");
-    w->session().points().append({1, 1});
-    w->session().dataModified() = true;
+    arrange(w->session()).points().append({1, 1});
+    arrange(w->session()).dataModified() = true;
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
-    EXPECT_FALSE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_FALSE(w->session().openFile(path));
     EXPECT_EQ(w->session().points().size(), 1u) << "Cancel keeps the data";
     rig.prompts.messageAnswers.push_back(kAnswerNo);
-    EXPECT_TRUE(openDataFile(w->session(), *w, q(path)));
+    EXPECT_TRUE(w->session().openFile(path));
     EXPECT_EQ(w->session().points().size(), 3u);
     EXPECT_EQ(rig.prompts.messages.size(), 2u);
 }
@@ -149,8 +151,8 @@ TEST_F(OutsideFiles, ADroppedDataFileIsOpenedOthersAreRefused) {
     EXPECT_EQ(w->session().points().size(), 4u);
     EXPECT_EQ(w->windowTitle(), "Velmor - [Dropped.VLM]");
     // Over unsaved data the question comes first; Cancel keeps them.
-    w->session().points().append({9, 9});
-    w->session().dataModified() = true;
+    arrange(w->session()).points().append({9, 9});
+    arrange(w->session()).dataModified() = true;
     rig.prompts.messageAnswers.push_back(kAnswerCancel);
     EXPECT_TRUE(drop({QUrl::fromLocalFile(q(path))}));
     EXPECT_EQ(w->session().points().size(), 5u);
@@ -159,11 +161,11 @@ TEST_F(OutsideFiles, ADroppedDataFileIsOpenedOthersAreRefused) {
 
 TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     const QString listPath = q(rig.path()) + "/config/velmor/recent-files";
-    installRecentFiles(w->session(), *w, listPath);
+    installRecentFiles(w->session(), rig.services(), listPath);
     // File: ... Config write, separator, Recent files, separator, Exit.
-    const QList<QAction*> items = w->popup(0)->actions();
+    const QList<QAction*> items = w->menu().popup(0)->actions();
     ASSERT_GE(items.size(), 4);
-    EXPECT_EQ(items.back()->data().toInt(), MeasurementWindow::kExitCommand);
+    EXPECT_EQ(items.back()->data().toInt(), cmd::kExit);
     EXPECT_TRUE(items[items.size() - 2]->isSeparator());
     QMenu* recent = items[items.size() - 3]->menu();
     ASSERT_NE(recent, nullptr);
@@ -171,11 +173,11 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_FALSE(recent->isEnabled()) << "nothing yet";
 
     for (int i = 1; i <= 9; ++i) {
-        w->session().points().append({1, 1});
+        arrange(w->session()).points().append({1, 1});
         save("run" + std::to_string(i) + ".vlm");
     }
     makeFile("a&b.vlm", 2, "opened");
-    ASSERT_TRUE(openDataFile(w->session(), *w, q(file("a&b.vlm"))));
+    ASSERT_TRUE(w->session().openFile(file("a&b.vlm")));
     const std::string listed = readAll(listPath.toStdString());
     std::string expected = file("a&b.vlm") + "\n";
     for (int i = 9; i >= 3; --i) expected += file("run" + std::to_string(i) + ".vlm") + "\n";
@@ -187,7 +189,7 @@ TEST_F(OutsideFiles, RecentFilesKeepTheLastEightAndOpenThem) {
     EXPECT_EQ(recent->actions()[1]->text(), "&2 " + q(file("run9.vlm")));
     // Another window's save shows when File opens next.
     writeAll(listPath.toStdString(), file("run4.vlm") + "\n");
-    emit w->popup(0)->aboutToShow();
+    emit w->menu().popup(0)->aboutToShow();
     ASSERT_EQ(recent->actions().size(), 1);
     recent->actions()[0]->trigger();
     EXPECT_EQ(w->windowTitle(), "Velmor - [run4.vlm]");
@@ -207,11 +209,14 @@ TEST_F(OutsideFiles, ADamagedRecentFilesListIsIgnoredWithOneLine) {
         SCOPED_TRACE(name);
         auto window = rig.makeWindow();
         ::testing::internal::CaptureStderr();
-        installRecentFiles(window->session(), *window, q(dir + "/" + name));
-        QMenu* recent = window->popup(0)->actions()[window->popup(0)->actions().size() - 3]->menu();
+        installRecentFiles(window->session(), rig.services(), q(dir + "/" + name));
+        QMenu* recent = window->menu()
+                            .popup(0)
+                            ->actions()[window->menu().popup(0)->actions().size() - 3]
+                            ->menu();
         ASSERT_NE(recent, nullptr);
-        emit window->popup(0)->aboutToShow();
-        emit window->popup(0)->aboutToShow();
+        emit window->menu().popup(0)->aboutToShow();
+        emit window->menu().popup(0)->aboutToShow();
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(recent->isEnabled());
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -230,8 +235,8 @@ TEST_F(OutsideFiles, ARecentFileThatHasGoneLeavesTheList) {
     writeAll(file("damaged.vlm"), "no data file");
     writeAll(listPath.toStdString(),
              file("gone.vlm") + "\n" + file("damaged.vlm") + "\n" + file("kept.vlm") + "\n");
-    installRecentFiles(w->session(), *w, listPath);
-    QMenu* recent = w->popup(0)->actions()[w->popup(0)->actions().size() - 3]->menu();
+    installRecentFiles(w->session(), rig.services(), listPath);
+    QMenu* recent = w->menu().popup(0)->actions()[w->menu().popup(0)->actions().size() - 3]->menu();
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->actions().size(), 3);
 
@@ -251,16 +256,16 @@ TEST_F(OutsideFiles, ARecentFileThatHasGoneLeavesTheList) {
 }
 
 TEST_F(OutsideFiles, StandardKeysSendTheFileCommands) {
-    const std::pair<QKeyCombination, int> keys[] = {
-        {Qt::CTRL | Qt::Key_O, 102},
-        {Qt::CTRL | Qt::Key_S, 103},
-        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, 104},
-        {Qt::CTRL | Qt::Key_P, 106},
-        {Qt::CTRL | Qt::Key_Q, MeasurementWindow::kExitCommand}};
+    const std::pair<QKeyCombination, int> keys[] = {{Qt::CTRL | Qt::Key_O, 102},
+                                                    {Qt::CTRL | Qt::Key_S, 103},
+                                                    {Qt::CTRL | Qt::SHIFT | Qt::Key_S, 104},
+                                                    {Qt::CTRL | Qt::Key_P, 106},
+                                                    {Qt::CTRL | Qt::Key_Q, cmd::kExit}};
     std::vector<int> got;
-    for (auto [key, id] : keys) w->setCommandHandler(id, [&got, id = id] { got.push_back(id); });
-    w->setCommandHandler(203, [&got] { got.push_back(203); });
-    w->setCommandHandler(202, [&got] { got.push_back(202); });
+    for (auto [key, id] : keys)
+        rig.services().commands.set(id, [&got, id = id] { got.push_back(id); });
+    rig.services().commands.set(203, [&got] { got.push_back(203); });
+    rig.services().commands.set(202, [&got] { got.push_back(202); });
     w->show();
     QApplication::setActiveWindow(w.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/message_answer.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
@@ -72,8 +73,8 @@ class RecoveryInWindow : public ::testing::Test {
         rig.journalDirectory = data();
         rig.instrument.clock = &rig.clock;
         w = rig.makeWindow();
-        w->session().method().setPeriod(0.2);
-        w->session().applyMethodParams();
+        arrange(w->session()).method().setPeriod(0.2);
+        arrange(w->session()).applyMethodParams();
     }
     std::string data() const { return rig.path() + "/data"; }
     std::string ownJournal() const { return RecoveryJournal::pathFor(data(), long(::getpid())); }
@@ -116,13 +117,13 @@ TEST_F(RecoveryInWindow, TheStartupOfferRestoresKeepsOrDeletes) {
         SCOPED_TRACE(c.name);
         fs::create_directories(data());
         const std::string left = leaveJournal(data(), points, method, stamps);
-        session().points().clear();
-        session().dataModified() = false;
+        arrange(session()).points().clear();
+        arrange(session()).dataModified() = false;
         rig.prompts.messages.clear();
         rig.prompts.unanswered = 0;
         rig.prompts.messageAnswers.assign(c.answers.begin(), c.answers.end());
 
-        EXPECT_EQ(offerOrphanedRuns(session(), *w, data()), c.restored);
+        EXPECT_EQ(offerOrphanedRuns(session(), rig.services(), data()), c.restored);
         ASSERT_EQ(rig.prompts.messages.size(), std::max<std::size_t>(1, c.answers.size()));
         EXPECT_EQ(rig.prompts.unanswered, c.answers.empty() ? 1 : 0);
         for (std::size_t i = 0; i < rig.prompts.messages.size(); ++i) {
@@ -179,7 +180,7 @@ TEST_F(RecoveryInWindow, AfterARestoreTheOtherRunsStayForLaterAndAnEmptyOneGoes)
     const std::string second =
         leaveJournal(data(), samples(4), MethodParams::defaults(), {"d", "2", 0});
     rig.prompts.messageAnswers = {kAnswerYes};
-    EXPECT_TRUE(offerOrphanedRuns(session(), *w, data()));
+    EXPECT_TRUE(offerOrphanedRuns(session(), rig.services(), data()));
     // No question about a run without samples; after the first run restored
     // nothing more is asked.
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
@@ -251,12 +252,12 @@ TEST_F(RecoveryInWindow, TheWindowsRunGoesWithSaveAndNoAndStaysOtherwise) {
         EXPECT_EQ(fs::exists(ownJournal()), c.kept);
         // A fresh window for the next case; this one lets the instrument go.
         session().stop();
-        session().dataModified() = false;
+        arrange(session()).dataModified() = false;
         fs::remove(ownJournal());
         w.reset();
         w = rig.makeWindow();
-        w->session().method().setPeriod(0.2);
-        w->session().applyMethodParams();
+        arrange(w->session()).method().setPeriod(0.2);
+        arrange(w->session()).applyMethodParams();
     }
 }
 
@@ -267,7 +268,7 @@ TEST_F(RecoveryInWindow, TheWindowsRunGoesWithSaveAndNoAndStaysOtherwise) {
 TEST_F(RecoveryInWindow, AJournalThatCannotBeWrittenIsSaidOnceAndMarked) {
     fs::create_directories(data());
     measure();
-    QLabel* mark = w->journalWarning();
+    QLabel* mark = w->controls().journalWarning();
     ASSERT_NE(mark, nullptr);
     EXPECT_TRUE(mark->isHidden());
     QCoreApplication::processEvents();
@@ -293,7 +294,7 @@ TEST_F(RecoveryInWindow, AJournalThatCannotBeWrittenIsSaidOnceAndMarked) {
     EXPECT_FALSE(mark->isHidden());
     EXPECT_EQ(mark->text(), "Run not protected");
     EXPECT_TRUE(mark->toolTip().contains("No space left on device"));
-    EXPECT_EQ(mark->geometry().top(), w->statusField(901)->geometry().top());
+    EXPECT_EQ(mark->geometry().top(), w->controls().statusField(901)->geometry().top());
 
     clearSaveFaultPlan();
     rig.clock.advance(40);
@@ -308,7 +309,7 @@ TEST_F(RecoveryInWindow, AJournalThatCannotBeWrittenIsSaidOnceAndMarked) {
     EXPECT_EQ(std::get<RecoveredRun>(read).points, session().points());
     EXPECT_EQ(rig.prompts.unanswered, 2);  // two OK boxes, nothing else asked
     session().stop();
-    session().dataModified() = false;
+    arrange(session()).dataModified() = false;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "core/global_settings.h"
 #include "core/method_params.h"
 #include "core/units.h"
+#include "drawing/graph_host.h"
 #include "files/point_collection.h"
-#include "graph/ui/graph_host.h"
 
 namespace velmor::test {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pixel tests of the graph on an offscreen surface of 790 x 525 pixels,
 // which gives a plot rectangle of 700 x 400 pixels at (70, 100).
-#include "graph/ui/graph_view.h"
+#include "drawing/graph_view.h"
 
 #include <gtest/gtest.h>
 

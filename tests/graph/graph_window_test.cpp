@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "../app/window_fakes.h"
-#include "graph/ui/graph_view.h"
+#include "../session/arranged_session.h"
+#include "drawing/graph_view.h"
 #include "platform/template_dialog.h"
 
 namespace velmor {
@@ -26,7 +27,7 @@ class GraphWindowTest : public ::testing::Test {
     const Rect& plot() const { return view->plotRect(); }
     // Paints the plot over in a colour no drawing uses, to see a repaint.
     void scribble() {
-        auto c = window->windowCanvas();
+        auto c = window->surface().canvas();
         c->fillRect(plot(), QColor(1, 2, 3));
     }
     bool scribbled() { return surface().pixel(plot().left + 3, plot().top + 3) == qRgb(1, 2, 3); }
@@ -69,7 +70,7 @@ TEST_F(GraphWindowTest, ResizingLeavesNothingOfTheOldPicture) {
 }
 
 TEST_F(GraphWindowTest, AxisCommandStoresTheMethodAfterCancelAndRepaints) {
-    window->session().method().setTimeMaxText("50 s");  // a working change not yet stored
+    arrange(window->session()).method().setTimeMaxText("50 s");  // a working change not yet stored
     ASSERT_NE(storedMethod().timeMaxText(), "50 s");
     scribble();
     rig.dialogs.then(ScriptedDialogRunner::press(kIdCancel));
@@ -100,7 +101,7 @@ TEST_F(GraphWindowTest, AxisCommandWithOkChangesTheAxisAndTheGrid) {
 
 TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
     for (int k = 1; k < 50; ++k)
-        window->session().points().append({double(k), 0.5e-6 * std::sin(k / 5.0)});
+        arrange(window->session()).points().append({double(k), 0.5e-6 * std::sin(k / 5.0)});
     scribble();
     const GlobalSettings before = window->session().settings();
     rig.prompts.colorAnswers.push_back({QColor(0, 160, 0), std::nullopt});
@@ -130,11 +131,11 @@ TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
 
 TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
     SessionView& host = *window;
-    window->session().points().clear();
+    arrange(window->session()).points().clear();
     host.beginRunDrawing();
     for (int k = 1; k <= 300; ++k) {
         const double t = 0.3 * k, i = 0.7e-6 * std::sin(k / 17.0);
-        window->session().points().append({t, i});
+        arrange(window->session()).points().append({t, i});
         host.plotPoint(t, i);
     }
     host.endRunDrawing();
@@ -146,8 +147,8 @@ TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
 
 TEST_F(GraphWindowTest, ARunDrawsEachSampleAtOnceAndMatchesTheRepaint) {
     rig.instrument.clock = &rig.clock;
-    window->session().method().setPeriod(1.0);
-    window->session().settings().setUsingValves(false);  // no pause at the cycle limit
+    arrange(window->session()).method().setPeriod(1.0);
+    arrange(window->session()).settings().setUsingValves(false);  // no pause at the cycle limit
     window->command(201);
     ASSERT_EQ(window->session().runState(), RunState::Measuring);
     EXPECT_TRUE(view->holdsRunSurface());
@@ -156,7 +157,7 @@ TEST_F(GraphWindowTest, ARunDrawsEachSampleAtOnceAndMatchesTheRepaint) {
     for (int k = 0; k < 40; ++k) {
         rig.instrument.reading = 0.6e-6 * std::sin(k / 4.0);
         rig.clock.advance(200);  // the reading loop takes the other 800 ms
-        window->tick();
+        window->session().tick();
         changedTicks += surface() != previous;
         previous = surface().copy();
     }
@@ -187,13 +188,13 @@ TEST_F(GraphWindowTest, AResizeDuringARunLeavesTheCurveAsAFullRedrawDrawsIt) {
         {"twice", {{-60, -40}, {100, 30}}},
     };
     rig.instrument.clock = &rig.clock;
-    window->session().method().setPeriod(1.0);
-    window->session().settings().setUsingValves(false);  // no pause at the cycle limit
+    arrange(window->session()).method().setPeriod(1.0);
+    arrange(window->session()).settings().setUsingValves(false);  // no pause at the cycle limit
     int k = 0;
     auto sample = [&] {
         rig.instrument.reading = 0.8e-6 * std::sin(k++ / 3.0);
         rig.clock.advance(200);
-        window->tick();
+        window->session().tick();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +220,7 @@ TEST_F(GraphWindowTest, AResizeDuringARunLeavesTheCurveAsAFullRedrawDrawsIt) {
                 differing += live.pixel(x, y) != surface().pixel(x, y);
         EXPECT_EQ(differing, 0);
         window->command(203);
-        window->session().dataModified() = false;  // the next run asks nothing
+        arrange(window->session()).dataModified() = false;  // the next run asks nothing
     }
 }
 

@@ -10,10 +10,11 @@
 #include <cmath>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/real6.h"
+#include "drawing/graph_view.h"
 #include "graph/cursor_readout.h"
 #include "graph/ui/graph_mouse.h"
-#include "graph/ui/graph_view.h"
 #include "graph/zoom.h"
 #include "platform/template_dialog.h"
 
@@ -35,19 +36,21 @@ class MouseWindowTest : public ::testing::Test {
         const int seconds = plot().width() / 10;
         setAxes("0", std::to_string(seconds) + " s", "-1", "1 uA");
         for (int k = 0; k <= seconds; ++k)
-            window->session().points().append({double(k), roundReal6((k % 10 - 5) * 1e-7)});
+            arrange(window->session())
+                .points()
+                .append({double(k), roundReal6((k % 10 - 5) * 1e-7)});
         window->repaintGraph();
     }
 
     void setAxes(const std::string& tmin, const std::string& tmax, const std::string& imin,
                  const std::string& imax) {
-        MethodParams& m = window->session().method();
+        MethodParams& m = arrange(window->session()).method();
         m.setTimeMinText(tmin);
         m.setTimeMaxText(tmax);
         m.setCurrentMinText(imin);
         m.setCurrentMaxText(imax);
-        window->session().timeAxis() = *parseTimeRange(m);
-        window->session().currentAxis() = *parseCurrentRange(m);
+        arrange(window->session()).timeAxis() = *parseTimeRange(m);
+        arrange(window->session()).currentAxis() = *parseCurrentRange(m);
         window->repaintGraph();
     }
 
@@ -92,7 +95,7 @@ class MouseWindowTest : public ::testing::Test {
                 if (surface().pixel(x, y) != before.pixel(x, y)) ++n;
         return n;
     }
-    void scribble() { window->windowCanvas()->fillRect(plot(), QColor(1, 2, 3)); }
+    void scribble() { window->surface().canvas()->fillRect(plot(), QColor(1, 2, 3)); }
     bool scribbled() { return surface().pixel(plot().left + 3, plot().top + 3) == qRgb(1, 2, 3); }
     MethodParams storedMethod() {
         const auto& image = window->session().configuration().image;
@@ -187,7 +190,7 @@ TEST_F(MouseWindowTest, LeftPressesOutsideTheirConditionsChangeNothing) {
         EXPECT_FALSE(mouse->firstShown()) << c.what;
         EXPECT_EQ(surface(), before) << c.what;
     }
-    window->session().points().clear();
+    arrange(window->session()).points().clear();
     leftClick(column(5), row());
     leftClick(column(5), row(), Qt::ControlModifier);
     EXPECT_FALSE(mouse->firstShown());
@@ -216,7 +219,7 @@ TEST_F(MouseWindowTest, ACursorWhosePointWentAwayIsNotUsedForACharge) {
     // that today); the second click must not read past the end.
     PointCollection fewer;
     for (int k = 0; k < 10; ++k) fewer.append(window->session().points()[k]);
-    window->session().points() = fewer;
+    arrange(window->session()).points() = fewer;
     leftClick(column(5), row(), Qt::ControlModifier);
     EXPECT_FALSE(mouse->secondShown());
     EXPECT_EQ(mouse->firstIndex(), 5u);
@@ -335,9 +338,9 @@ TEST_F(MouseWindowTest, ADoubleClickOnTheLabelsWhileZoomedStoresTheDialogButRetu
 
 TEST_F(MouseWindowTest, ADoubleClickOnTheVoltageFieldRunsTheVoltageCommandAndStoresIt) {
     int runs = 0;
-    window->setCommandHandler(303, [&] {
+    rig.services().commands.set(303, [&] {
         ++runs;
-        window->session().method().setVoltageText("500 mV");
+        arrange(window->session()).method().setVoltageText("500 mV");
     });
     doubleClick(120, 10);
     EXPECT_EQ(runs, 1);
@@ -398,7 +401,7 @@ TEST_F(MouseWindowTest, LettingGoOfShiftFirstLeavesTheGuideAndTheShift) {
 TEST_F(MouseWindowTest, DuringARunOnlyDoubleClicksAndShiftReleasesWork) {
     window->command(201);
     ASSERT_EQ(window->session().runState(), RunState::Measuring);
-    for (int k = 0; k < 20; ++k) window->session().points().append({double(k), 1e-7});
+    for (int k = 0; k < 20; ++k) arrange(window->session()).points().append({double(k), 1e-7});
     const AxisTexts original = texts();
 
     rightDrag(column(2), plot().top + 10, column(8), plot().bottom - 10);

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/real6.h"
 #include "measure/acquisition_engine.h"
 #include "measure/ui/run_commands.h"
@@ -71,8 +72,8 @@ class ParameterCommands : public ::testing::Test {
 };
 
 TEST_F(ParameterCommands, MeasurementParametersShowsTheWorkingValues) {
-    w().session().method().setCurrentShift(1.5e-7);
-    w().session().method().setDamping(25);
+    arrange(w().session()).method().setCurrentShift(1.5e-7);
+    arrange(w().session()).method().setDamping(25);
     answer({}, kIdCancel);
     w().command(204);
     EXPECT_EQ(rig.dialogs.ran, (std::vector<std::string>{"PARAMETERS"}));
@@ -112,9 +113,9 @@ TEST_F(ParameterCommands, MeasurementParametersTakesEveryValidFieldAndWarnsForEa
     EXPECT_TRUE(w().session().settings().voltageOnIfPause());
     EXPECT_FALSE(w().session().settings().stopIfMaxTime());
     EXPECT_FALSE(w().session().settings().usingValves());
-    EXPECT_TRUE(w().isMenuChecked(401));
-    EXPECT_FALSE(w().isMenuChecked(402));
-    EXPECT_FALSE(w().isMenuChecked(403));
+    EXPECT_TRUE(w().menu().isChecked(401));
+    EXPECT_FALSE(w().menu().isChecked(402));
+    EXPECT_FALSE(w().menu().isChecked(403));
     EXPECT_EQ(storedMethod(), m);
     EXPECT_EQ(repaints, 1);
     EXPECT_TRUE(dacWrites().empty());  // Idle: the DAC is not touched
@@ -146,19 +147,19 @@ TEST_F(ParameterCommands, MeasurementParametersCancelChangesNothing) {
 TEST_F(ParameterCommands, ChangesReachARunningAcquisition) {
     w().command(201);
     ASSERT_EQ(w().session().runState(), RunState::Measuring);
-    EXPECT_EQ(w().samplingTimerInterval(), 1000);
+    EXPECT_EQ(w().session().samplingTimerInterval(), 1000);
     rig.instrument.calls.clear();
 
     answer({{105, "2 V"}, {107, "100"}, {108, "0.5"}, {111, "no"}});
     w().command(204);
     EXPECT_EQ(dacWrites(), std::vector<double>{2.0});
-    EXPECT_EQ(w().samplingTimerInterval(), 500);
-    EXPECT_TRUE(w().samplingTimerActive());
+    EXPECT_EQ(w().session().samplingTimerInterval(), 500);
+    EXPECT_TRUE(w().session().samplingTimerActive());
     EXPECT_EQ(w().session().engine().weights().a, 1.0);
 
     answer({{101, "0.25"}});
     w().command(306);
-    EXPECT_EQ(w().samplingTimerInterval(), 250);
+    EXPECT_EQ(w().session().samplingTimerInterval(), 250);
     answer({{101, "1 kV"}});
     w().command(303);
     EXPECT_EQ(dacWrites(), (std::vector<double>{2.0, 1000.0}));
@@ -281,20 +282,20 @@ TEST_F(ParameterCommands, DampingAndPeriodRefuseUntilTheValueFits) {
 }
 
 TEST_F(ParameterCommands, PeriodCancelRaisesADamagedPeriodAndKeepsARunningTimer) {
-    w().session().method().setPeriod(0.01);  // as a damaged file may hold it
+    arrange(w().session()).method().setPeriod(0.01);  // as a damaged file may hold it
     answer({}, kIdCancel);
     w().command(306);
     EXPECT_EQ(shown.at(101), "0.01");
     EXPECT_EQ(w().session().method().period(), roundReal6(0.055));
     EXPECT_EQ(storedMethod().period(), roundReal6(0.055));
 
-    w().session().method().setPeriod(2.0);
+    arrange(w().session()).method().setPeriod(2.0);
     w().command(201);
-    ASSERT_EQ(w().samplingTimerInterval(), 2000);
+    ASSERT_EQ(w().session().samplingTimerInterval(), 2000);
     answer({}, kIdCancel);
     w().command(306);
-    EXPECT_TRUE(w().samplingTimerActive());
-    EXPECT_EQ(w().samplingTimerInterval(), 2000);
+    EXPECT_TRUE(w().session().samplingTimerActive());
+    EXPECT_EQ(w().session().samplingTimerInterval(), 2000);
 }
 
 TEST_F(ParameterCommands, VoltageSetupKeepsWhatWasValidBeforeAFailure) {
@@ -330,11 +331,11 @@ TEST_F(ParameterCommands, VoltageSetupKeepsWhatWasValidBeforeAFailure) {
 // edit, or with the shown text typed again, must keep every stored value
 // exactly, in every dialog.
 TEST_F(ParameterCommands, OkWithoutAnEditKeepsEveryStoredValueExactly) {
-    w().session().method().setPeriod(0.055);
-    w().session().method().setCurrentShift(1.2345e-7);
-    w().session().method().setDamping(30);
-    w().session().settings().setMaxOutputVoltage(10.25);
-    w().session().settings().setAmplifierGain(1.234);
+    arrange(w().session()).method().setPeriod(0.055);
+    arrange(w().session()).method().setCurrentShift(1.2345e-7);
+    arrange(w().session()).method().setDamping(30);
+    arrange(w().session()).settings().setMaxOutputVoltage(10.25);
+    arrange(w().session()).settings().setAmplifierGain(1.234);
     const MethodParams method = w().session().method();
     const double maximum = w().session().settings().maxOutputVoltage();
     const double gain = w().session().settings().amplifierGain();
@@ -380,8 +381,8 @@ TEST_F(ParameterCommands, KeysButtonAndMenuOpenTheirDialogs) {
     key(Qt::Key_M);
     key(Qt::Key_V);
     key(Qt::Key_C);
-    w().button(204)->click();
-    for (int id : {305, 306, 602}) w().menuAction(id)->trigger();
+    w().controls().button(204)->click();
+    for (int id : {305, 306, 602}) w().menu().action(id)->trigger();
     EXPECT_EQ(rig.dialogs.ran,
               (std::vector<std::string>{"PARAMETERS", "VOLTAGE", "SHIFT", "PARAMETERS", "DAMPING",
                                         "PERIOD", "VOLTAGE_SETUP"}));

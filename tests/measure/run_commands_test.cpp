@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../session/arranged_session.h"
 #include "app/program.h"
 #include "fake_instrument.h"
 #include "measure/acquisition_engine.h"
@@ -74,29 +75,29 @@ TEST_F(RunCommands, RunPauseStopDriveTheSamplingTimer) {
 
     w.command(201);
     EXPECT_EQ(w.session().runState(), RunState::Measuring);
-    EXPECT_TRUE(w.samplingTimerActive());
-    EXPECT_EQ(w.samplingTimerInterval(), 1000);
-    EXPECT_EQ(w.samplingTimer().timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(w.session().samplingTimerActive());
+    EXPECT_EQ(w.session().samplingTimerInterval(), 1000);
+    EXPECT_EQ(w.findChild<QTimer*>(QStringLiteral("samplingTimer"))->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(w.statusFieldText(901), "Measuring");
     EXPECT_TRUE(w.session().dataModified());
 
     for (int i = 1; i <= 3; ++i) {
         clock.set(1000 + 1000 * i);
-        w.tick();
+        w.session().tick();
     }
     EXPECT_EQ(w.session().points().size(), 3u);
     EXPECT_EQ(w.statusFieldText(905), "3");
 
     w.command(202);
     EXPECT_EQ(w.session().runState(), RunState::Paused);
-    EXPECT_FALSE(w.samplingTimerActive());
+    EXPECT_FALSE(w.session().samplingTimerActive());
     EXPECT_EQ(w.statusFieldText(901), "   Pause");
 
     w.command(201);
-    EXPECT_TRUE(w.samplingTimerActive());
+    EXPECT_TRUE(w.session().samplingTimerActive());
     w.command(203);
     EXPECT_EQ(w.session().runState(), RunState::Idle);
-    EXPECT_FALSE(w.samplingTimerActive());
+    EXPECT_FALSE(w.session().samplingTimerActive());
     EXPECT_EQ(instrument.owner, "");
     EXPECT_EQ(w.session().points().size(), 3u);
     EXPECT_EQ(prompts.unanswered, 0);
@@ -138,7 +139,7 @@ TEST_F(RunCommands, CommandsDuringAReadingTakeEffectAfterTheTicksFinish) {
     EXPECT_EQ(w.session().points().size(), 1u);
 
     latch = &second;
-    w.session().dataModified() = false;
+    arrange(w.session()).dataModified() = false;
     w.command(201);
     std::thread releaser;
     dialogs.then([&](TemplateDialog& d) {
@@ -160,20 +161,20 @@ TEST_F(RunCommands, CommandsDuringAReadingTakeEffectAfterTheTicksFinish) {
 
 TEST_F(RunCommands, DamagedPeriodIsClampedForTheTimer) {
     MeasurementWindow& w = open();
-    w.session().method().setPeriod(0.001);
+    arrange(w.session()).method().setPeriod(0.001);
     w.command(201);
-    EXPECT_EQ(w.samplingTimerInterval(), 55);
+    EXPECT_EQ(w.session().samplingTimerInterval(), 55);
     w.command(203);
-    w.session().dataModified() = false;  // no save question
-    w.session().method().setPeriod(5000.0);
+    arrange(w.session()).dataModified() = false;  // no save question
+    arrange(w.session()).method().setPeriod(5000.0);
     w.command(201);
-    EXPECT_EQ(w.samplingTimerInterval(), 100000);
+    EXPECT_EQ(w.session().samplingTimerInterval(), 100000);
 }
 
 TEST_F(RunCommands, SampleTimerFiresInsideANestedEventLoop) {
     // A modal dialog runs a nested event loop; the sampling timer must go on.
     MeasurementWindow& w = open();
-    w.session().method().setPeriod(0.055);
+    arrange(w.session()).method().setPeriod(0.055);
     instrument.recordConversions = false;
     w.command(201);
     QEventLoop nested;
@@ -199,13 +200,13 @@ TEST_F(RunCommands, OptionsToggleTheirFlagsAndCheckMarks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         const bool before = (w.session().settings().*c.flag)();
-        EXPECT_EQ(w.isMenuChecked(c.command), before);
+        EXPECT_EQ(w.menu().isChecked(c.command), before);
         w.command(c.command);
         EXPECT_EQ((w.session().settings().*c.flag)(), !before);
-        EXPECT_EQ(w.isMenuChecked(c.command), !before);
+        EXPECT_EQ(w.menu().isChecked(c.command), !before);
         w.command(c.command);
         EXPECT_EQ((w.session().settings().*c.flag)(), before);
-        EXPECT_EQ(w.isMenuChecked(c.command), before);
+        EXPECT_EQ(w.menu().isChecked(c.command), before);
     }
     // With the valves off, Stop sends no pattern.
     w.command(403);

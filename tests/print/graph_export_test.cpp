@@ -2,7 +2,7 @@
 // The graph out of the program without a printer: the printout's page as a
 // PDF, the window's graph as PNG (its very pixels) and SVG, the command's
 // save dialog, and the printed lines' width at printer resolutions.
-#include "print/ui/graph_export.h"
+#include "drawing/graph_export.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "core/safe_file.h"
 #include "files/ui/file_commands.h"
 #include "measure/ui/measurement_window.h"
@@ -28,6 +29,7 @@
 #include "platform/template_dialog.h"
 #include "print/page_geometry.h"
 #include "print/page_setup_data.h"
+#include "print/ui/graph_export_command.h"
 #include "print_dialogs.h"
 
 namespace velmor {
@@ -41,13 +43,13 @@ class GraphExportTest : public ::testing::Test {
         for (int k = 1; k < kSamples + 1; ++k) {
             const double t = k * 0.5;
             const double peak = 0.6e-6 * std::exp(-(t - 30) * (t - 30) / 20.0);
-            w->session().points().append(DataPoint{t, 0.05e-6 + peak});
+            arrange(w->session()).points().append(DataPoint{t, 0.05e-6 + peak});
         }
-        MethodParams& m = w->session().method();
+        MethodParams& m = arrange(w->session()).method();
         m.setDescriptionLine(2, "Export & check");
         m.setDescriptionLine(3, "Operator Nine");
-        w->session().dataFile().path = (rig.dir.filePath("RUN7.VLM")).toStdString();
-        w->session().untitled() = false;
+        arrange(w->session()).dataFile().path = (rig.dir.filePath("RUN7.VLM")).toStdString();
+        arrange(w->session()).untitled() = false;
     }
     QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
 
@@ -96,7 +98,7 @@ TEST_F(GraphExportTest, PdfPageIsTheDrawingOfThePrintout) {
 
 TEST_F(GraphExportTest, PngPixelsAreTheWindowsGraphAtOneToOne) {
     w->repaintGraph();
-    const QImage& surface = w->surfaceImage();
+    const QImage& surface = w->surface().image();
     const QSize picture = graphPictureSize(surface.size());
     ASSERT_EQ(picture, QSize(surface.width(), surface.height() - kGraphPictureTop));
     const QImage window = surface.copy(0, kGraphPictureTop, picture.width(), picture.height())

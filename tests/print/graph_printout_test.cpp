@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The graph printout on a page image and through command 106, and the page
 // set-up dialog (command 105).
-#include "print/ui/graph_printout.h"
+#include "drawing/graph_printout.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/template_dialog.h"
@@ -30,11 +31,12 @@ class GraphPrintoutTest : public ::testing::Test {
         PageSetupData setup = PageSetupData::of(w->session().settings());
         setup.setPrintTextColor({255, 0, 0});
         setup.setPrintLineColor({0, 0, 255});
-        setup.storeInto(w->session().settings());
+        setup.storeInto(arrange(w->session()).settings());
         // A flat line at 0.5 uA over the whole time axis (0..100 s) and on
         // past its end, then far above the current axis.
-        for (int t = 0; t <= 150; ++t) w->session().points().append(DataPoint{double(t), 0.5e-6});
-        w->session().points().append(DataPoint{151.0, 5e-6});
+        for (int t = 0; t <= 150; ++t)
+            arrange(w->session()).points().append(DataPoint{double(t), 0.5e-6});
+        arrange(w->session()).points().append(DataPoint{151.0, 5e-6});
         page = pageRect(PageSetupData::of(w->session().settings()), 100, 100);
     }
     QImage print(bool curveOnly) {
@@ -101,15 +103,15 @@ TEST_F(GraphPrintoutTest, HeaderNamesTheDataFileWithoutItsDirectory) {
     ASSERT_TRUE(w->session().untitled());
     const auto lines = pageHeaderLines(w->session());
     EXPECT_EQ(lines[0], "File:");
-    w->session().dataFile().path = rig.dir.filePath("RUN1.VLM").toStdString();
-    w->session().untitled() = false;
+    arrange(w->session()).dataFile().path = rig.dir.filePath("RUN1.VLM").toStdString();
+    arrange(w->session()).untitled() = false;
     EXPECT_EQ(pageHeaderLines(w->session())[0], "File:     RUN1.VLM");
     EXPECT_EQ(lines[11], "Output voltage: " + w->session().method().voltageText());
     EXPECT_EQ(lines[16].rfind("Y Axis:   ", 0), 0u);
 }
 
 TEST_F(GraphPrintoutTest, PrintCommandCancelledPrintsNothing) {
-    w->setStatusField(901, "Measuring");
+    w->controls().status().set(901, "Measuring");
     rig.prompts.printAnswers.push_back({false, {}});
     w->command(106);
     EXPECT_EQ(rig.prompts.printRequests, 1);
@@ -118,7 +120,7 @@ TEST_F(GraphPrintoutTest, PrintCommandCancelledPrintsNothing) {
 }
 
 TEST_F(GraphPrintoutTest, PrintCommandWritesTheDocumentAndRestoresTheStatus) {
-    w->setStatusField(901, "Measuring");
+    w->controls().status().set(901, "Measuring");
     std::string statusWhilePrinting;
     w->hooks().repaintGraph = [&] { statusWhilePrinting = w->statusFieldText(901); };
     const QString full = rig.dir.filePath("full.pdf"), curve = rig.dir.filePath("curve.pdf");
@@ -187,7 +189,7 @@ TEST_F(GraphPrintoutTest, AJobTheSpoolerRefusesOrFailsIsReportedWithItsReason) {
     for (const Case& c : cases) {
         rig.prompts.messages.clear();
         spooler->sentJobAnswer = c.answer;
-        w->setStatusField(901, "Measuring");
+        w->controls().status().set(901, "Measuring");
         rig.prompts.printAnswers.push_back({true, rig.dir.filePath("sent.pdf")});
         w->command(106);
         EXPECT_EQ(w->statusFieldText(901), "Measuring");
@@ -232,7 +234,7 @@ TEST_F(PageSetupTest, OkTakesValidSizesAndTurnsBadMarginsIntoZero) {
         {"1", "0.99", "3", "2 cm", 1.0, 24.0, 3.0, 0.0},
     };
     for (const Case& c : cases) {
-        PageSetupData::of(GlobalSettings::defaults()).storeInto(w->session().settings());
+        PageSetupData::of(GlobalSettings::defaults()).storeInto(arrange(w->session()).settings());
         rig.dialogs.then([&](TemplateDialog& d) {
             d.setItemText(kPageFrameWidthEdit, c.width);
             d.setItemText(kPageFrameHeightEdit, c.height);
@@ -289,7 +291,7 @@ TEST_F(PageSetupTest, OkWithoutAnEditKeepsTheStoredSizes) {
     custom.setFrameHeight(20.25);
     custom.setLeftMargin(1.25);
     custom.setTopMargin(0.04);
-    custom.storeInto(w->session().settings());
+    custom.storeInto(arrange(w->session()).settings());
     const PageSetupData before = setup();
     for (bool retype : {false, true}) {
         rig.dialogs.then([&](TemplateDialog& d) {
@@ -322,7 +324,7 @@ TEST_F(PageSetupTest, SelectFontOpensOnTheStoredFontAndKeepsItWhenConfirmedAsIs)
     for (const FontRecord& record : {FontRecord::defaults(), sans, missing}) {
         PageSetupData custom = setup();
         custom.setPrintFont(record);
-        custom.storeInto(w->session().settings());
+        custom.storeInto(arrange(w->session()).settings());
         rig.prompts.fontRequests.clear();
         rig.prompts.colorTitles.clear();
         rig.dialogs.then([&](TemplateDialog& d) {

@@ -10,10 +10,11 @@
 #include <QPrinter>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
+#include "drawing/report_page.h"
 #include "measure/ui/measurement_window.h"
 #include "pdf_text.h"
 #include "print/page_setup_data.h"
-#include "report/ui/report_page.h"
 
 namespace velmor {
 namespace {
@@ -23,8 +24,8 @@ class PrintPreviewTest : public ::testing::Test {
     void SetUp() override {
         w = rig.makeWindow();
         for (int t = 1; t < 90; ++t)
-            w->session().points().append(DataPoint{double(t), (t % 20) * 2e-8});
-        w->session().method().setDescriptionLine(2, "Preview run");
+            arrange(w->session()).points().append(DataPoint{double(t), (t % 20) * 2e-8});
+        arrange(w->session()).method().setDescriptionLine(2, "Preview run");
     }
     QString file(const char* name) const { return rig.dir.filePath(QString::fromLatin1(name)); }
     // What `paint` draws, as a PDF file's text.

@@ -282,7 +282,7 @@ TEST_F(PrinterJobTest, TheWindowsJobsUseThePrintSystemGivenToTheWindow) {
     printSystem.set(image);
     EXPECT_EQ(&printSystem.get(), image.get());
     image->endPageAnswers = {kPrintUserAbort};
-    PrinterJob job(printSystem.get(), w->prompts(), w.get());
+    PrinterJob job(printSystem.get(), rig.services().prompts, w.get());
     printOnePage(job);
     ASSERT_EQ(rig.prompts.messages.size(), 1u);
     EXPECT_EQ(rig.prompts.messages[0].owner, w.get());

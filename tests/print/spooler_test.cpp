@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "measure/ui/measurement_window.h"
 #include "platform/canvas.h"
 #include "print/ui/print_system.h"
@@ -166,7 +167,7 @@ TEST_F(Spooler, TheGraphPrintReportsAJobThatFailed) {
     queue("jam:/");
     testing::WindowRig rig;
     auto w = rig.makeWindow();
-    for (int t = 1; t < 50; ++t) w->session().points().append(DataPoint{double(t), 1e-7});
+    for (int t = 1; t < 50; ++t) arrange(w->session()).points().append(DataPoint{double(t), 1e-7});
     rig.prompts.printAnswers.push_back({true, {}});  // the default printer, as it is
     w->command(106);
     ASSERT_EQ(rig.prompts.messages.size(), 1u);

@@ -23,10 +23,10 @@
 #include "../print/pdf_text.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
+#include "drawing/calibration/calibration_plot.h"
 #include "files/data_file.h"
 #include "platform/prompts.h"
 #include "quant/result_tables.h"
-#include "quant/ui/calibration_plot.h"
 
 using namespace velmor;
 

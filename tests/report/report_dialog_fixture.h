@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "report/peak_report.h"
 
 namespace velmor::testing {
@@ -48,7 +49,8 @@ class ReportWindow : public ::testing::Test {
         };
     }
     void storeTwoPeaks() {
-        for (int s = 0; s < 40; ++s) w->session().points().append({double(s), twoPeakCurrent(s)});
+        for (int s = 0; s < 40; ++s)
+            arrange(w->session()).points().append({double(s), twoPeakCurrent(s)});
     }
     // The report the analysis gives now for these settings, as the box reads it back.
     QString expectedReport(double width, double cutOff, std::int16_t method) const {

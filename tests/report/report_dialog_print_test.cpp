@@ -10,8 +10,10 @@
 #include <filesystem>
 
 #include "../print/pdf_text.h"
+#include "../session/arranged_session.h"
 #include "core/real6.h"
 #include "core/safe_file.h"
+#include "drawing/report_page.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/template_dialog.h"
@@ -19,7 +21,6 @@
 #include "print/page_setup_data.h"
 #include "print/ui/print_system.h"
 #include "print/ui/printer_job.h"
-#include "report/ui/report_page.h"
 #include "report_dialog_fixture.h"
 #include "report_dialogs.h"
 
@@ -193,7 +194,7 @@ class ReportPrint : public ReportWindow {
         ReportWindow::SetUp();
         FontRecord font = w->session().settings().printFont();
         font.setFaceName("DejaVu Sans");
-        w->session().settings().setPrintFont(font);
+        arrange(w->session()).settings().setPrintFont(font);
         rig.programs.back()->printSystem().set(printer);
     }
     // The page the printout should give for this caption and box text.
@@ -216,7 +217,7 @@ class ReportPrint : public ReportWindow {
 
 TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
     storeTwoPeaks();
-    w->session().method().setDescriptionLine(2, "Nitrite & nitrate");
+    arrange(w->session()).method().setDescriptionLine(2, "Nitrite & nitrate");
     const QString typed = QStringLiteral("My own words\r\n1\t10.0\t0.500");
     rig.dialogs.then([&](TemplateDialog& d) {
         d.clickItem(kCalculated);
@@ -240,7 +241,7 @@ TEST_F(ReportPrint, PrintsTheHeaderAndWhatTheBoxHoldsNow) {
 TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
     storeTwoPeaks();
     const QString dir = QString::fromStdString(rig.path());
-    ASSERT_TRUE(saveDataFileTo(w->session(), *w, dir + QStringLiteral("/run.vlm")));
+    ASSERT_TRUE(saveDataFileTo(w->session(), rig.services(), dir + QStringLiteral("/run.vlm")));
     ASSERT_TRUE(QFile::copy(dir + QStringLiteral("/run.vlm"), dir + QStringLiteral("/copy.vlm")));
     QFile bad(dir + QStringLiteral("/bad.vlm"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
@@ -279,13 +280,13 @@ TEST_F(ReportPrint, TheFirstLineIsTheCaptionOfTheLastSuccessfulLoadOrSave) {
 
 TEST_F(ReportPrint, ThePageFrameAndFontFollowThePageSetup) {
     storeTwoPeaks();
-    w->session().settings().setLeftMargin(1.0);
-    w->session().settings().setTopMargin(3.0);
-    w->session().settings().setFrameWidth(10.0);
-    w->session().settings().setFrameHeight(5.0);
+    arrange(w->session()).settings().setLeftMargin(1.0);
+    arrange(w->session()).settings().setTopMargin(3.0);
+    arrange(w->session()).settings().setFrameWidth(10.0);
+    arrange(w->session()).settings().setFrameHeight(5.0);
     FontRecord font = w->session().settings().printFont();
     font.setHeight(20);
-    w->session().settings().setPrintFont(font);
+    arrange(w->session()).settings().setPrintFont(font);
     rig.dialogs.then([](TemplateDialog& d) {
         d.clickItem(kPrint);
         d.clickItem(kClose);
@@ -375,7 +376,7 @@ namespace {
 
 TEST_F(ReportPrint, SaveAsPdfWritesThePrintedPageWithItsText) {
     storeTwoPeaks();
-    w->session().method().setDescriptionLine(2, "Nitrite & nitrate");
+    arrange(w->session()).method().setDescriptionLine(2, "Nitrite & nitrate");
     const QString typed = QStringLiteral("My own words\r\n1\t10.0\t0.500");
     const QString path = QString::fromStdString(rig.path()) + QStringLiteral("/report.pdf");
     rig.prompts.saveAnswers.push_back(ScriptedPrompts::accept(path));
@@ -424,8 +425,8 @@ TEST_F(ReportPrint, SaveAsPdfNeverReplacesTheRunAPipeOrAnOlderFileOnFailure) {
     const std::string dir = rig.path();
     const std::string run = dir + "/run.vlm";
     QFile(QString::fromStdString(run)).open(QIODevice::WriteOnly);
-    w->session().dataFile().path = run;
-    w->session().untitled() = false;
+    arrange(w->session()).dataFile().path = run;
+    arrange(w->session()).untitled() = false;
     std::filesystem::create_symlink("run.vlm", dir + "/link.pdf");
     ASSERT_EQ(::mkfifo((dir + "/pipe.pdf").c_str(), 0600), 0);
     {

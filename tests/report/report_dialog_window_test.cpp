@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 
+#include "../session/arranged_session.h"
 #include "core/real6.h"
 #include "platform/template_dialog.h"
 #include "report/ui/help_viewer.h"
@@ -78,8 +79,8 @@ TEST_F(ReportWindow, OnlyPositiveNumbersAreTakenWhileTyping) {
         {kCutOff, {"0000000000000000012x"}, 12.0},
     };
     for (const TypedNumbers& c : cases) {
-        w->session().settings().setPeakWidth(10.0);
-        w->session().settings().setCutOffLevel(10.0);
+        arrange(w->session()).settings().setPeakWidth(10.0);
+        arrange(w->session()).settings().setCutOffLevel(10.0);
         rig.dialogs.then([&](TemplateDialog& d) {
             for (const char* text : c.typed) d.setItemText(c.edit, text);
             d.clickItem(kClose);
@@ -131,7 +132,7 @@ TEST_F(ReportWindow, HeightMethodIsStoredOnlyByClose) {
     };
     for (bool accessible : {false, true}) {
         for (const HeightCase& c : cases) {
-            w->session().settings().setPeakHeightMethod(980);
+            arrange(w->session()).settings().setPeakHeightMethod(980);
             rig.dialogs.then([&](TemplateDialog& d) {
                 for (int id : c.clicks) press(d, id, accessible);
                 EXPECT_EQ(d.isItemChecked(kCalculated), c.clicks.back() == kCalculated)
@@ -161,7 +162,7 @@ TEST_F(ReportWindow, EscapeStoresNothing) {
 }
 
 TEST_F(ReportWindow, AnUnknownHeightMethodMarksNeitherButtonAndStaysAsItWas) {
-    w->session().settings().setPeakHeightMethod(0);  // a damaged velmor.ini
+    arrange(w->session()).settings().setPeakHeightMethod(0);  // a damaged velmor.ini
     rig.dialogs.then([](TemplateDialog& d) {
         EXPECT_FALSE(d.isItemChecked(kMaximum));
         EXPECT_FALSE(d.isItemChecked(kCalculated));
@@ -191,17 +192,17 @@ TEST_F(ReportWindow, RemakeTakesNewSamplesButKeepsTheAxesOfTheOpening) {
     storeTwoPeaks();
     const QString atOpening = expectedReport(10.0, 10.0, 980);
     for (int s = 40; s < 60; ++s)  // the run goes on: a third peak
-        w->session().points().append({double(s), twoPeakCurrent(s - 30)});
+        arrange(w->session()).points().append({double(s), twoPeakCurrent(s - 30)});
     const QString withThird = expectedReport(10.0, 10.0, 980);
-    w->session().points().clear();
+    arrange(w->session()).points().clear();
     storeTwoPeaks();
     rig.dialogs.then([&](TemplateDialog& d) {
         EXPECT_EQ(d.itemText(kReportBox), atOpening);
         for (int s = 40; s < 60; ++s)
-            w->session().points().append({double(s), twoPeakCurrent(s - 30)});
+            arrange(w->session()).points().append({double(s), twoPeakCurrent(s - 30)});
         // Axes changed in the window while the dialog is open are not used.
-        w->session().currentAxis() = *parseRange("-500", "500 nA", currentUnits());
-        w->session().timeAxis() = *parseRange("0", "2 min", timeUnits());
+        arrange(w->session()).currentAxis() = *parseRange("-500", "500 nA", currentUnits());
+        arrange(w->session()).timeAxis() = *parseRange("0", "2 min", timeUnits());
         d.clickItem(kRemake);
         EXPECT_EQ(d.itemText(kReportBox), withThird);
         EXPECT_TRUE(d.itemText(kReportBox).contains(QStringLiteral("[uA]")));
@@ -215,8 +216,8 @@ TEST_F(ReportWindow, RemakeTakesNewSamplesButKeepsTheAxesOfTheOpening) {
 // typing the shown text back does too.
 TEST_F(ReportWindow, UntouchedNumbersKeepTheirStoredValues) {
     for (bool retype : {false, true}) {
-        w->session().settings().setPeakWidth(2.24);
-        w->session().settings().setCutOffLevel(7.4);
+        arrange(w->session()).settings().setPeakWidth(2.24);
+        arrange(w->session()).settings().setCutOffLevel(7.4);
         rig.dialogs.then([&](TemplateDialog& d) {
             EXPECT_EQ(d.itemText(kPeakWidth), "2.2");
             EXPECT_EQ(d.itemText(kCutOff), "7");

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "arranged_session.h"
 #include "fake_instrument.h"
 
 namespace velmor {
@@ -18,11 +19,11 @@ struct Headless {
     testing::FixedWallClock wall;
     Session session{SessionSeams{instrument, clock, wall, std::filesystem::temp_directory_path()}};
     HeadlessView host{session};
-    Configuration& config = session.configuration();
-    PointCollection& points = session.points();
+    Configuration& config = arrange(session).configuration();
+    PointCollection& points = arrange(session).points();
     Headless() {
         instrument.recordConversions = false;
-        session.applyMethodParams();
+        arrange(session).applyMethodParams();
     }
     HeadlessEnd run(std::optional<double> seconds) { return host.measure(seconds); }
 };

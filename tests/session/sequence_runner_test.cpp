@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../core/temp_dir.h"
+#include "arranged_session.h"
 #include "core/read_file.h"
 #include "fake_instrument.h"
 #include "measure/acquisition_engine.h"
@@ -25,7 +26,7 @@ TEST(SequenceRunner, StopAfterTheRowEndsAtTheRowNotAtAFullRun) {
     instrument.recordConversions = false;
     testing::FixedWallClock wall;
     Session session{SessionSeams{instrument, clock, wall, dir.path()}};
-    session.applyMethodParams();
+    arrange(session).applyMethodParams();
     HeadlessView view{session};
 
     auto table = parseSampleTable(

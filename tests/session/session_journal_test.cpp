@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "../files/test_dir.h"
+#include "arranged_session.h"
 #include "core/message_answer.h"
 #include "core/safe_file.h"
 #include "fake_instrument.h"
@@ -76,10 +77,10 @@ struct JournalRig {
         session =
             std::make_unique<Session>(SessionSeams{instrument, clock, wall, dir.path(), data()});
         session->setView(&view);
-        session->method().setPeriod(0.2);
-        session->settings().setUsingValves(false);
-        session->settings().setStopIfMaxTime(false);
-        session->applyMethodParams();
+        arrange(*session).method().setPeriod(0.2);
+        arrange(*session).settings().setUsingValves(false);
+        arrange(*session).settings().setStopIfMaxTime(false);
+        arrange(*session).applyMethodParams();
     }
     std::string journalPath() const { return RecoveryJournal::pathFor(data(), long(::getpid())); }
     bool journalExists() const { return fs::exists(journalPath()); }
@@ -107,8 +108,8 @@ struct JournalRig {
     }
     // The data reached a file, as Save does it.
     void save() {
-        session->dataModified() = false;
-        session->untitled() = false;
+        arrange(*session).dataModified() = false;
+        arrange(*session).untitled() = false;
         session->runSaved();
     }
 };
@@ -135,7 +136,9 @@ TEST(SessionJournal, FollowsTheRunAtEveryTickAndAtPauseAndStop) {
     }
 
     // A method changed during the run goes in with the next append.
-    rig.session->method().setDescriptionLine(MeasurementDescription::kFirstNote, "changed");
+    arrange(*rig.session)
+        .method()
+        .setDescriptionLine(MeasurementDescription::kFirstNote, "changed");
     rig.tick();
     EXPECT_EQ(rig.journal().method, rig.session->method());
     rig.session->pause();
@@ -149,9 +152,9 @@ TEST(SessionJournal, FollowsTheRunAtEveryTickAndAtPauseAndStop) {
     EXPECT_EQ(rig.journal().points, rig.session->points());
 
     // The samples limits end a run by themselves: the journal is flushed too.
-    rig.session->settings().setStopIfMaxTime(true);
-    rig.session->method().setTimeMaxText("3 s");
-    rig.session->applyMethodParams();
+    arrange(*rig.session).settings().setStopIfMaxTime(true);
+    arrange(*rig.session).method().setTimeMaxText("3 s");
+    arrange(*rig.session).applyMethodParams();
     rig.view.answer = kAnswerNo;
     rig.session->run();
     rig.measureFor(4000);
@@ -271,7 +274,7 @@ TEST(SessionJournal, ARunGoesOnAfterASaveWhilePausedAndANewRunStartsAFreshJourna
 
 TEST(SessionJournal, ARestoredRunIsTheJournalledOneAsUnsavedData) {
     JournalRig rig;
-    rig.session->method().setDescriptionLine(MeasurementDescription::kName, "sample 7");
+    arrange(*rig.session).method().setDescriptionLine(MeasurementDescription::kName, "sample 7");
     rig.session->run();
     rig.measureFor(2500);
     rig.session->pause();

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "arranged_session.h"
 #include "core/message_answer.h"
 #include "core/real6.h"
 #include "fake_instrument.h"
@@ -93,7 +94,7 @@ struct Rig {
             return 1e-7;
         };
         session.setView(&view);
-        session.applyMethodParams();
+        arrange(session).applyMethodParams();
     }
     ~Rig() {
         latch.release();
@@ -161,13 +162,13 @@ TEST(SessionMidRead, PauseAndStopTakeEffectAfterTheTicksFinish) {
 
 TEST(SessionMidRead, APeriodChangeRestartsTheScheduleAfterTheFinish) {
     Rig rig;
-    rig.session.settings().setUsingValves(false);
+    arrange(rig.session).settings().setUsingValves(false);
     rig.runIntoAReading();
     const int before = rig.session.samplingTimerInterval();
     EXPECT_EQ(before, 1000);
     rig.session.deliver([&] {
-        rig.session.method().setPeriod(0.5);
-        rig.session.applyPeriod();
+        arrange(rig.session).method().setPeriod(0.5);
+        arrange(rig.session).applyPeriod();
     });
     EXPECT_EQ(rig.session.samplingTimerInterval(), 1000);
     rig.finishTheReading();
@@ -236,7 +237,7 @@ TEST(SessionMidRead, HeldBackCommandsRunInOrderAndWhatTheyStartRunsAtOnce) {
     rig.view.onSave = [&] {
         rig.session.deliver([&] {
             ++saves;
-            rig.session.dataModified() = false;
+            arrange(rig.session).dataModified() = false;
         });
     };
     std::vector<std::string> order;
@@ -259,7 +260,7 @@ TEST(SessionMidRead, HeldBackCommandsRunInOrderAndWhatTheyStartRunsAtOnce) {
 
 TEST(SessionSchedule, ALateTickDoesNotMoveTheLaterOnes) {
     Rig rig;
-    rig.session.settings().setUsingValves(false);
+    arrange(rig.session).settings().setUsingValves(false);
     rig.session.run();
     const std::int64_t origin = rig.session.schedule().originMs();
     const int interval = rig.session.samplingTimerInterval();
@@ -332,10 +333,10 @@ TEST(SessionDataFile, WhatIsSavedComesBackAndAFailedSaveChangesNothing) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("velmor-session-file-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    rig.session.points().append({1.0, 2e-7});
-    rig.session.points().append({2.0, 3e-7});
-    rig.session.method().setDamping(40);
-    rig.session.dataModified() = true;
+    arrange(rig.session).points().append({1.0, 2e-7});
+    arrange(rig.session).points().append({2.0, 3e-7});
+    arrange(rig.session).method().setDamping(40);
+    arrange(rig.session).dataModified() = true;
 
     // Into a directory that is not there: nothing of the session changes.
     const std::string missing = (dir / "no" / "run.vlm").string();
@@ -351,10 +352,11 @@ TEST(SessionDataFile, WhatIsSavedComesBackAndAFailedSaveChangesNothing) {
     EXPECT_EQ(rig.session.dataFile().name(), "run.vlm");
 
     Rig other;
-    other.session.dataModified() = true;
+    arrange(other.session).dataModified() = true;
     auto read = readDataFile(path);
     ASSERT_TRUE(std::holds_alternative<DataFileContents>(read));
-    other.session.takeDataFile(std::get<DataFileContents>(std::move(read)), "Velmor - [run.vlm]");
+    arrange(other.session)
+        .takeDataFile(std::get<DataFileContents>(std::move(read)), "Velmor - [run.vlm]");
     ASSERT_EQ(other.session.points().size(), 2u);
     EXPECT_EQ(other.session.points()[1].time, 2.0);
     EXPECT_EQ(other.session.method().damping(), 40);

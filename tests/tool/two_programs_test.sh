@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # velmor-tool loads no GUI, printing, plotting or CUPS library; its drawing
-# commands are velmor-tool-draw's, found beside it in the build tree and in
+# commands are velmor-tool-draw's, built on the drawing layer alone (none of
+# the window's ui/ code, so no printing and no CUPS), found beside it in the build tree and in
 # lib/<multiarch>/velmor when installed, behind the one command line: both
 # programs offer the same commands with the same help.
 # Usage: two_programs_test.sh BUILD_DIR
@@ -21,6 +22,15 @@ if readelf -d "$bin/velmor-tool" | grep NEEDED | grep -Ei "$gui"; then
 fi
 if ldd "$bin/velmor-tool" | grep -Ei "$gui"; then
   fail "velmor-tool loads a GUI library"
+fi
+# Qt Widgets comes with QCustomPlot (the calibration plot is a widget), Qt
+# PrintSupport only through it.
+if readelf -d "$bin/velmor-tool-draw" | grep NEEDED | grep -Ei 'cups|Qt6PrintSupport'; then
+  fail "velmor-tool-draw links the window's printing"
+fi
+src=$(cd "$(dirname "$0")/../.." && pwd)
+if grep -rnE '#include "[a-z_]+/ui/' "$src/src/tool" "$src/src/drawing"; then
+  fail "velmor-tool or the drawing layer includes ui/ code"
 fi
 
 "$bin/velmor-tool" --help >"$tmp/text.help"

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "measure/acquisition_engine.h"
 #include "platform/template_dialog.h"
 #include "valves/methods.h"
@@ -34,9 +35,9 @@ class MethodsMenu : public ::testing::Test {
     // The Methods items from top to bottom as "text" or "text *" when checked.
     std::vector<std::string> menu() const {
         std::vector<std::string> items;
-        for (int id : w->methodMenuIds()) {
-            std::string t = w->menuText(id).toStdString();
-            if (w->isMenuChecked(id)) t += " *";
+        for (int id : rig.services().methods.ids()) {
+            std::string t = w->menu().text(id).toStdString();
+            if (w->menu().isChecked(id)) t += " *";
             items.push_back(t);
         }
         return items;
@@ -49,11 +50,12 @@ class MethodsMenu : public ::testing::Test {
 
 TEST_F(MethodsMenu, InsertAddsTheNewestMethodAtTheBottomAndMakesItCurrent) {
     EXPECT_EQ(menu(), (Menu{"0 - Standard *"}));
-    EXPECT_EQ(w->methodMenuIds(), std::vector<int>{519});
-    w->session().method().setDamping(20);  // the new method copies the parameters in effect
+    EXPECT_EQ(rig.services().methods.ids(), std::vector<int>{519});
+    // The new method copies the parameters in effect.
+    arrange(w->session()).method().setDamping(20);
     insert("A");
     EXPECT_EQ(rig.dialogs.ran, std::vector<std::string>{"METHOD_INSERT"});
-    EXPECT_EQ(w->methodMenuIds(), (std::vector<int>{518, 519}));
+    EXPECT_EQ(rig.services().methods.ids(), (std::vector<int>{518, 519}));
     EXPECT_EQ(menu(), (Menu{"0 - Standard", "1 - A *"}));
     EXPECT_EQ(w->session().method().damping(), 20);
     EXPECT_EQ(w->session().configuration().image.methodSlot(0), w->session().method());
@@ -64,7 +66,7 @@ TEST_F(MethodsMenu, InsertAddsTheNewestMethodAtTheBottomAndMakesItCurrent) {
     EXPECT_EQ(menu(), (Menu{"0 - Standard", "1 - A *"}));
 
     for (const char* name : {"B", "C", "D", "E", "F", "G", "H", "I"}) insert(name);
-    EXPECT_EQ(w->methodMenuIds(),
+    EXPECT_EQ(rig.services().methods.ids(),
               (std::vector<int>{510, 511, 512, 513, 514, 515, 516, 517, 518, 519}));
     EXPECT_EQ(menu().front(), "0 - Standard");
     EXPECT_EQ(menu().back(), "9 - I *");
@@ -74,7 +76,7 @@ TEST_F(MethodsMenu, InsertAddsTheNewestMethodAtTheBottomAndMakesItCurrent) {
     w->command(501);
     EXPECT_EQ(rig.dialogs.ran.size(), dialogsRun);
     EXPECT_EQ(w->session().configuration().image, image);
-    EXPECT_EQ(w->methodMenuIds().size(), 10u);
+    EXPECT_EQ(rig.services().methods.ids().size(), 10u);
 }
 
 TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
@@ -95,7 +97,7 @@ TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
     // Deleting B (newer than the current A) moves the current index onto Standard.
     rig.dialogs.then(typeAndOk("2"));
     w->command(502);
-    EXPECT_EQ(w->methodMenuIds(), (std::vector<int>{518, 519}));
+    EXPECT_EQ(rig.services().methods.ids(), (std::vector<int>{518, 519}));
     EXPECT_EQ(menu(), (Menu{"0 - Standard *", "1 - A"}));
     EXPECT_EQ(w->session().configuration().image.methodName(
                   w->session().configuration().image.currentSlot()),
@@ -104,7 +106,7 @@ TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
     // Deleting the current oldest method makes the new oldest one current.
     rig.dialogs.then(typeAndOk(" 0"));
     w->command(502);
-    EXPECT_EQ(w->methodMenuIds(), std::vector<int>{519});
+    EXPECT_EQ(rig.services().methods.ids(), std::vector<int>{519});
     EXPECT_EQ(menu(), (Menu{"0 - A *"}));
 
     // With one method left, Delete does nothing and asks nothing.
@@ -117,12 +119,12 @@ TEST_F(MethodsMenu, DeleteByNumberKeepsTheSlotIndexUnlessItFallsOff) {
 TEST_F(MethodsMenu, SelectingFollowsTheMethodAndDropsUnstoredChanges) {
     // Method A: another voltage, damping and valve program, stored in its slot.
     insert("A");
-    w->session().method().setVoltageText("250 mV");
-    w->session().method().setDamping(50);
+    arrange(w->session()).method().setVoltageText("250 mV");
+    arrange(w->session()).method().setDamping(50);
     ValveSetup valves = ValveSetup::defaults();
     valves.setCycleText("8");
-    w->session().method().setValveSetup(valves);
-    w->session().configuration().storeCurrentMethod();
+    arrange(w->session()).method().setValveSetup(valves);
+    arrange(w->session()).configuration().storeCurrentMethod();
     w->command(519);  // reselecting A applies what was stored
     auto* engine = &w->session().engine();
     ASSERT_NE(engine, nullptr);
@@ -139,8 +141,8 @@ TEST_F(MethodsMenu, SelectingFollowsTheMethodAndDropsUnstoredChanges) {
     EXPECT_EQ(w->session().valveProgram().cycleLength, 20.0);
 
     // A working change not stored into the slot is dropped by selecting again.
-    w->session().method().setVoltageText("2 V");
-    w->session().method().setDamping(90);
+    arrange(w->session()).method().setVoltageText("2 V");
+    arrange(w->session()).method().setDamping(90);
     w->command(518);
     EXPECT_EQ(w->session().method().voltageText(), "1000 V");
     EXPECT_EQ(w->session().method().damping(), 0);
@@ -161,11 +163,11 @@ TEST_F(MethodsMenu, SelectingADamagedSlotKeepsVoltageAndProgramAndUsesDefaultAxe
     ValveSetup valves = damaged.valveSetup();
     valves.setCyclesText("40000");
     damaged.setValveSetup(valves);
-    w->session().configuration().image.setMethodSlot(0, damaged);
+    arrange(w->session()).configuration().image.setMethodSlot(0, damaged);
 
-    w->session().method().setTimeMaxText("30 s");
-    w->session().method().setVoltageText("2 V");
-    w->session().configuration().image.setMethodSlot(1, w->session().method());
+    arrange(w->session()).method().setTimeMaxText("30 s");
+    arrange(w->session()).method().setVoltageText("2 V");
+    arrange(w->session()).configuration().image.setMethodSlot(1, arrange(w->session()).method());
     w->command(518);  // Standard, now with 30 s and 2 V
     ASSERT_EQ(w->session().timeAxis().max, 30.0);
     ASSERT_EQ(w->session().outputVoltage(), 2.0);
@@ -190,12 +192,12 @@ TEST(MethodsStartup, MenuFollowsTheStoredMethods) {
         out.write(reinterpret_cast<const char*>(config.image.data()), ConfigRecord::kSize);
     }
     auto w = rig.makeWindow();
-    EXPECT_EQ(w->methodMenuIds(), (std::vector<int>{517, 518, 519}));
-    EXPECT_EQ(w->menuText(517), "0 - Standard");
-    EXPECT_EQ(w->menuText(518), "1 - A");
-    EXPECT_EQ(w->menuText(519), "2 - B");
-    EXPECT_TRUE(w->isMenuChecked(518));
-    EXPECT_FALSE(w->isMenuChecked(519));
+    EXPECT_EQ(rig.services().methods.ids(), (std::vector<int>{517, 518, 519}));
+    EXPECT_EQ(w->menu().text(517), "0 - Standard");
+    EXPECT_EQ(w->menu().text(518), "1 - A");
+    EXPECT_EQ(w->menu().text(519), "2 - B");
+    EXPECT_TRUE(w->menu().isChecked(518));
+    EXPECT_FALSE(w->menu().isChecked(519));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 
 #include "../app/window_fakes.h"
+#include "../session/arranged_session.h"
 #include "platform/template_dialog.h"
 #include "valves/ui/valve_dialog.h"
 
@@ -61,7 +62,7 @@ class ValveCommand : public ::testing::Test {
     void ticks(int n) {
         for (int i = 0; i < n; ++i) {
             rig.clock.advance(200);
-            w->tick();
+            w->session().tick();
         }
     }
 
@@ -93,8 +94,8 @@ TEST_F(ValveCommand, OkTakesTheNewProgramStopsTheRunAndStoresTheMethod) {
     EXPECT_EQ(w->session().method().valveSetup(), changedSetup());
     EXPECT_EQ(w->session().runState(), RunState::Idle);
     EXPECT_EQ(rig.instrument.bytesTo(kValves).back(), 0x04);  // the new stop pattern
-    EXPECT_TRUE(w->valveBoxChecked(803));
-    EXPECT_FALSE(w->valveBoxChecked(801));
+    EXPECT_TRUE(w->controls().valveBoxChecked(803));
+    EXPECT_FALSE(w->controls().valveBoxChecked(801));
     const auto& image = w->session().configuration().image;
     EXPECT_EQ(image.methodSlot(image.currentSlot()), w->session().method());
 }
@@ -121,7 +122,7 @@ TEST_F(ValveCommand, BadSetupShowsProgramDataErrorAndChangesNothing) {
 }
 
 TEST_F(ValveCommand, CancelChangesNothingButStoresTheWorkingMethod) {
-    w->session().method().setDamping(33);  // a working change not yet in the slot
+    arrange(w->session()).method().setDamping(33);  // a working change not yet in the slot
     const ValveProgram before = w->session().valveProgram();
     const auto bytes = rig.instrument.bytesTo(kValves);
     rig.dialogs.then([](TemplateDialog& d) {
@@ -150,7 +151,7 @@ TEST_F(ValveCommand, ManualBoxesInvertOneBitAndWriteTheWholeByte) {
             w->command(s.box);
             EXPECT_EQ(rig.instrument.bytesTo(kValves).back(), s.byte) << s.box;
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(w->valveBoxChecked(801 + k), bool(s.byte & (1 << k))) << s.box;
+                EXPECT_EQ(w->controls().valveBoxChecked(801 + k), bool(s.byte & (1 << k))) << s.box;
         }
     };
     click({{803, 0x05}, {801, 0x04}, {804, 0x0C}, {803, 0x08}});

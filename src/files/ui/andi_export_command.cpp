@@ -4,6 +4,7 @@
 #include <QFile>
 #include <ctime>
 
+#include "core/command_ids.h"
 #include "files/ui/export_dialog.h"
 #include "files/ui/file_commands.h"
 #include "platform/prompts.h"
@@ -50,8 +51,8 @@ std::optional<QString> exportAndiCommand(Prompts& prompts, QWidget* owner,
 void installAndiExportCommand(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kExportAndiCommand, [s, w] {
-        exportAndiCommand(w->prompts(), w->widget(), s->points(), s->method(),
+    window.commands.set(cmd::kExportAndi, [s, w] {
+        exportAndiCommand(w->prompts, w->owner, s->points(), s->method(),
                           PeakSettings::fromGlobal(s->settings()), dataDirectory(*s));
     });
 }

@@ -19,9 +19,7 @@ class Prompts;
 class Session;
 class WindowServices;
 
-inline constexpr int kExportAndiCommand = 113;
-
-// Installs command 113 on the run in memory, with the report settings of
+// Installs cmd::kExportAndi on the run in memory, with the report settings of
 // the session; the save dialog starts in the data directory.
 void installAndiExportCommand(Session& session, WindowServices& window);
 

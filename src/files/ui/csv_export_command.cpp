@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "core/command_ids.h"
 #include "files/csv_export.h"
 #include "files/ui/export_dialog.h"
 #include "files/ui/file_commands.h"
@@ -26,11 +27,10 @@ std::optional<QString> exportCsvCommand(Prompts& prompts, QWidget* owner,
 }
 
 void installCsvExportCommand(Session& session, WindowServices& window) {
-    constexpr int kExportCsvCommand = 111;
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kExportCsvCommand, [s, w] {
-        exportCsvCommand(w->prompts(), w->widget(), s->points(), s->method(), dataDirectory(*s));
+    window.commands.set(cmd::kExportCsv, [s, w] {
+        exportCsvCommand(w->prompts, w->owner, s->points(), s->method(), dataDirectory(*s));
     });
 }
 

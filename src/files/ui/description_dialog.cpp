@@ -11,23 +11,23 @@
 namespace velmor {
 
 void runDescriptionDialog(Session& s, WindowServices& w) {
-    constexpr int kFirstEdit = 101;
     MeasurementDescription buffer = MeasurementDescription::fromParams(s.method());
-    TemplateDialog dialog(descriptionDialogResource(), w.widget());
+    TemplateDialog dialog(descriptionDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         for (int i = 0; i < MeasurementDescription::kFields; ++i)
-            dialog.setItemText(kFirstEdit + i, std::string_view(buffer.field(i)));
+            dialog.setItemText(kDescriptionFirstEdit + i, std::string_view(buffer.field(i)));
     });
     dialog.setCommandHandler(kIdOk, [&] {
         for (int i = 0; i < MeasurementDescription::kFields; ++i)
-            buffer.setField(
-                i, dialog.itemTextAnsi(kFirstEdit + i, MeasurementDescription::kMaxLength));
+            buffer.setField(i, dialog.itemTextAnsi(kDescriptionFirstEdit + i,
+                                                   MeasurementDescription::kMaxLength));
         dialog.endDialog(kIdOk);
     });
     // Cancel leaves the buffer, and so the working parameters, as they were.
-    if (w.dialogs().run(dialog) == kIdOk) buffer.storeInto(s.method());
-    s.configuration().storeCurrentMethod();
-    w.repaintGraph();
+    if (w.dialogs.run(dialog) == kIdOk)
+        s.setDescription(buffer);
+    else
+        s.setDescription(std::nullopt);
 }
 
 }  // namespace velmor

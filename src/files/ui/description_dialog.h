@@ -8,8 +8,6 @@ namespace velmor {
 class Session;
 class WindowServices;
 
-inline constexpr int kDescriptionCommand = 206;
-
 // Edits the description of the working parameters; after OK and after
 // Cancel the working parameters go to the current method's slot.
 void runDescriptionDialog(Session& session, WindowServices& window);

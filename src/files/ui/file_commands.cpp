@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "core/message_codes.h"
 #include "core/read_file.h"
 #include "core/text_encoding.h"
 #include "files/andi_file.h"
@@ -20,16 +23,13 @@ namespace velmor {
 
 namespace {
 
-constexpr int kNew = 101, kOpen = 102, kSave = 103, kSaveAs = 104;
-constexpr int kStatus = 901;
-constexpr int kFullDiskMessage = 4;
 // The status text a file action remembers is at most this long.
 constexpr std::size_t kStatusTextLimit = 20;
 
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 std::string rememberedStatus(WindowServices& w) {
-    return w.statusFieldText(kStatus).substr(0, kStatusTextLimit);
+    return w.status.text(status_field::kStatus).substr(0, kStatusTextLimit);
 }
 
 QString captionFor(const QString& path) {
@@ -41,8 +41,8 @@ void showFileError(WindowServices& w, const QString& what, const FileError& err,
     QString text = what + QStringLiteral("\n") + QFile::decodeName(err.path.c_str()) +
                    QStringLiteral("\n\n") + QString::fromStdString(err.reason);
     if (!consequence.isEmpty()) text += QStringLiteral("\n\n") + consequence;
-    w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
-                           MessageButtons::Ok);
+    w.prompts.messageBox(w.owner, text, QStringLiteral("Velmor"), MessageIcon::Exclamation,
+                         MessageButtons::Ok);
 }
 
 // A file in a pseudo file system is refused before anything is written,
@@ -67,53 +67,38 @@ void rememberDataDirectory(Session& s, const QString& directory) {
     if (directory.isEmpty() || !pseudoFileSystemOf(directory).isEmpty()) return;
     const auto ansi = utf8ToCp1252(directory.toStdString());
     if (!ansi || ansi->size() > GlobalSettings::kDataDirectorySize - 1) return;
-    s.settings().setDataDirectory(*ansi);
+    s.setDataDirectory(*ansi);
 }
 
-void newCommand(Session& s, WindowServices& w) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
-    s.resetMeasurement();
-    w.repaintGraph();
-}
+void newCommand(Session& s) { s.newDocument(); }
 
 void openCommand(Session& s, WindowServices& w) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return;
-    s.resetMeasurement();
-    w.repaintGraph();
+    if (!s.newDocument()) return;
     FileRequest request;
-    request.owner = w.widget();
     request.directory = dataDirectory(s);
     request.filters = QStringList{QString::fromLatin1(kDataFilter)};
-    request.filterIndex = w.openFilterIndex();
     request.defaultSuffix = QStringLiteral("vlm");
-    const FileAnswer answer = w.prompts().openFile(request);
-    w.openFilterIndex() = answer.filterIndex;
+    const FileAnswer answer = w.fileDialogs.open(request);
     rememberDataDirectory(s, answer.accepted ? directoryOf(answer.path) : answer.directory);
-    if (answer.accepted && answer.filterIndex == 1) {
-        s.dataFile().path = answer.path.toStdString();
-        loadDataFileFrom(s, w, answer.path);
-    }
+    if (answer.accepted && answer.filterIndex == 1) s.loadFile(localPath(answer.path));
 }
 
 void saveAsCommand(Session& s, WindowServices& w) {
     FileRequest request;
-    request.owner = w.widget();
     request.directory = dataDirectory(s);
     request.filters =
         QStringList{QString::fromLatin1(kDataFilter), QString::fromLatin1(kTextFilter)};
-    request.filterIndex = w.saveFilterIndex();
     // The suffix follows the chosen filter (withFilterSuffix), so the dialog
     // itself adds none.
-    const FileAnswer answer = w.prompts().saveFile(request);
-    w.saveFilterIndex() = answer.filterIndex;
+    const FileAnswer answer = w.fileDialogs.save(request);
     rememberDataDirectory(s, answer.accepted ? directoryOf(answer.path) : answer.directory);
     if (!answer.accepted) return;
     const QString path = withFilterSuffix(answer.path, answer.filterIndex);
     if (path != answer.path && QFileInfo::exists(path)) {
         // The dialog asked about the name as typed; the name with its suffix
         // is asked about here.
-        const int replace = w.prompts().messageBox(
-            w.widget(),
+        const int replace = w.prompts.messageBox(
+            w.owner,
             QFileInfo(path).fileName() +
                 QStringLiteral(" already exists.\nDo you want to replace it?"),
             QStringLiteral("Save as"), MessageIcon::Exclamation, MessageButtons::YesNo);
@@ -150,127 +135,51 @@ bool saveDataFileTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot save the measuring-data file"), path))
         return false;
     const std::string status = rememberedStatus(w);
-    const QString caption = w.caption();
-    w.setStatusField(kStatus, "   Saving");
-    w.setCaption(captionFor(path));
+    const QString caption = w.status.caption();
+    w.status.set(status_field::kStatus, "   Saving");
+    w.status.setCaption(captionFor(path));
     const auto err = s.saveDataFile(
         localPath(path), DataFileName{path.toStdString(), captionFor(path).toStdString()});
     if (err) {
         // Nothing was saved: the older file, the unsaved flag, the data file,
         // the caption and the status text stay as they were.
-        w.setStatusField(kStatus, status);
-        w.setCaption(caption);
+        w.status.set(status_field::kStatus, status);
+        w.status.setCaption(caption);
         if (err->kind == SaveError::Kind::kLowSpace)
-            w.showMessageCode(kFullDiskMessage);
+            w.messages.show(message_code::kFullDisk);
         else
             showFileError(w, QStringLiteral("Cannot save the measuring-data file"), err->file,
                           QStringLiteral("The data are not saved."));
         return false;
     }
-    w.setStatusField(kStatus, status);
-    w.repaintGraph();
-    s.noteFileUsed(path.toStdString());
+    w.status.set(status_field::kStatus, status);
     return true;
-}
-
-namespace {
-
-// An ANDI chromatography file becomes an untitled run that is not saved
-// yet: Save asks for the name of its measuring-data file.
-bool loadAndiFileFrom(Session& s, WindowServices& w, const QString& path) {
-    const QString what = QStringLiteral("Cannot open the ANDI chromatography file");
-    auto fail = [&](const FileError& err) {
-        w.setStatusField(kStatus, "");
-        showFileError(w, what, err);
-        s.configuration().storeCurrentMethod();
-        w.repaintGraph();
-        return false;
-    };
-    auto read = readOrdinaryFile(localPath(path), kMaxAndiFileSize);
-    if (auto* err = std::get_if<FileError>(&read)) return fail(*err);
-    const FileContents& contents = std::get<FileContents>(read);
-    if (contents.more)
-        return fail(FileError{localPath(path), "the file is larger than " +
-                                                   std::to_string(kMaxAndiFileSize >> 20) +
-                                                   " MiB, too large for one run"});
-    auto decoded = decodeAndiFile(contents.bytes, s.method());
-    if (auto* reason = std::get_if<std::string>(&decoded))
-        return fail(FileError{localPath(path), *reason});
-    ImportedRun& run = std::get<ImportedRun>(decoded);
-    DataFileContents loaded;
-    loaded.points = std::move(run.points);
-    loaded.method.params = run.params;
-    s.takeDataFile(std::move(loaded), "Velmor");
-    s.dataFile() = DataFileName{};
-    s.untitled() = true;
-    s.dataModified() = true;
-    w.setCaption(QStringLiteral("Velmor"));
-    w.setStatusField(kStatus, "");
-    w.repaintGraph();
-    return true;
-}
-
-}  // namespace
-
-bool loadDataFileFrom(Session& s, WindowServices& w, const QString& path) {
-    w.setStatusField(kStatus, "  Loading");
-    // The reader follows the content, not the name.
-    if (auto start = readOrdinaryFile(localPath(path), 4);
-        std::holds_alternative<FileContents>(start) &&
-        hasNetcdfSignature(std::get<FileContents>(start).bytes))
-        return loadAndiFileFrom(s, w, path);
-    auto read = readDataFile(localPath(path));
-    if (auto* err = std::get_if<FileError>(&read)) {
-        // Nothing of the file is kept: the store stays empty, the parameters
-        // unchanged, the window untitled.
-        w.setStatusField(kStatus, "");
-        showFileError(w, QStringLiteral("Cannot open the measuring-data file"), *err);
-        s.configuration().storeCurrentMethod();
-        w.repaintGraph();
-        return false;
-    }
-    s.takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path).toStdString());
-    w.setCaption(captionFor(path));
-    w.setStatusField(kStatus, "");
-    w.repaintGraph();
-    s.noteFileUsed(path.toStdString());
-    return true;
-}
-
-bool openDataFile(Session& s, WindowServices& w, const QString& path) {
-    if (!w.hooks().mayCloseDocument(false) || !s.askSaveChanges()) return false;
-    s.resetMeasurement();
-    w.repaintGraph();
-    rememberDataDirectory(s, directoryOf(path));
-    s.dataFile().path = path.toStdString();
-    return loadDataFileFrom(s, w, path);
 }
 
 bool exportTextTo(Session& s, WindowServices& w, const QString& path) {
     if (refusePseudoFile(w, QStringLiteral("Cannot write the text file"), path)) return false;
     const std::string status = rememberedStatus(w);
-    w.setStatusField(kStatus, "  Writting");
+    w.status.set(status_field::kStatus, "  Writting");
     const auto err = s.exportText(localPath(path));
-    w.setStatusField(kStatus, status);
+    w.status.set(status_field::kStatus, status);
     if (err) {
         if (err->kind == SaveError::Kind::kLowSpace) {
-            w.showMessageCode(kFullDiskMessage);
+            w.messages.show(message_code::kFullDisk);
             return false;
         }
         showFileError(w, QStringLiteral("Cannot write the text file"), err->file);
     }
-    w.repaintGraph();
     return !err;
 }
 
 void installFileCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kNew, [s, w] { newCommand(*s, *w); });
-    window.setCommandHandler(kOpen, [s, w] { openCommand(*s, *w); });
-    window.setCommandHandler(kSave, [s, w] { saveCommand(*s, *w); });
-    window.setCommandHandler(kSaveAs, [s, w] { saveAsCommand(*s, *w); });
-    window.setCommandHandler(kDescriptionCommand, [s, w] { runDescriptionDialog(*s, *w); });
+    window.commands.set(cmd::kNew, [s] { newCommand(*s); });
+    window.commands.set(cmd::kOpen, [s, w] { openCommand(*s, *w); });
+    window.commands.set(cmd::kSave, [s, w] { saveCommand(*s, *w); });
+    window.commands.set(cmd::kSaveAs, [s, w] { saveAsCommand(*s, *w); });
+    window.commands.set(cmd::kDescription, [s, w] { runDescriptionDialog(*s, *w); });
     installFileDrop(session, window);
     installStandardFileKeys(window);
 }

@@ -29,13 +29,8 @@ QString dataDirectory(Session& session);
 // SaveDataFile to `path` (which becomes the data file only when the save
 // succeeded); false when nothing was saved (a message was shown).
 bool saveDataFileTo(Session& session, WindowServices& window, const QString& path);
-// LoadDataFile of `path` after Open has emptied the store.
-bool loadDataFileFrom(Session& session, WindowServices& window, const QString& path);
 // Open of a file chosen outside the Open dialog (the command line, a drop,
-// the recent files): the steps of Open with `path` as the dialog's answer.
-// False when nothing was loaded (the user kept the data, or a message said
-// why the file could not be read).
-bool openDataFile(Session& session, WindowServices& window, const QString& path);
+// the recent files) is the session's openFile.
 // ExportText to `path`; false when nothing was written (a message was shown).
 bool exportTextTo(Session& session, WindowServices& window, const QString& path);
 

@@ -3,12 +3,14 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
+#include "core/command_ids.h"
 #include "files/ui/file_commands.h"
 #include "platform/window_services.h"
 #include "session/session.h"
@@ -22,7 +24,7 @@ namespace {
 class DropFilter final : public QObject {
   public:
     DropFilter(Session& session, WindowServices& window)
-        : QObject(window.widget()), session_(session), window_(window), widget_(window.widget()) {}
+        : QObject(window.owner), session_(session), window_(window), widget_(window.owner) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -50,8 +52,8 @@ class DropFilter final : public QObject {
                 drop->acceptProposedAction();
                 // The drag source waits for the drop to end: the question about
                 // unsaved data and the messages come after it.
-                QTimer::singleShot(0, widget_, [s = &session_, w = &window_, path] {
-                    openDataFile(*s, *w, path);
+                QTimer::singleShot(0, widget_, [s = &session_, path] {
+                    s->openFile(QFile::encodeName(path).toStdString());
                 });
                 return true;
             }
@@ -78,27 +80,26 @@ QString droppedDataFile(const QMimeData& data) {
 }
 
 void installFileDrop(Session& session, WindowServices& window) {
-    window.widget()->setAcceptDrops(true);
-    window.widget()->installEventFilter(new DropFilter(session, window));
+    window.owner->setAcceptDrops(true);
+    window.owner->installEventFilter(new DropFilter(session, window));
 }
 
 void installStandardFileKeys(WindowServices& window) {
-    constexpr int kOpen = 102, kSave = 103, kSaveAs = 104, kPrint = 106, kExit = 109;
     const struct {
         QKeySequence keys;
         int command;
     } keys[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_O), kOpen},
-        {QKeySequence(Qt::CTRL | Qt::Key_S), kSave},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), kSaveAs},
-        {QKeySequence(Qt::CTRL | Qt::Key_P), kPrint},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), kExit},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), cmd::kOpen},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), cmd::kSave},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), cmd::kSaveAs},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), cmd::kPrint},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), cmd::kExit},
     };
     for (const auto& k : keys) {
-        auto* shortcut = new QShortcut(k.keys, window.widget());
+        auto* shortcut = new QShortcut(k.keys, window.owner);
         const int command = k.command;
-        QObject::connect(shortcut, &QShortcut::activated, window.widget(),
-                         [w = &window, command] { w->command(command); });
+        QObject::connect(shortcut, &QShortcut::activated, window.owner,
+                         [w = &window, command] { w->commands.command(command); });
     }
 }
 

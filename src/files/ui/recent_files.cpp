@@ -14,6 +14,7 @@
 #include <iostream>
 #include <memory>
 
+#include "core/command_ids.h"
 #include "core/safe_file.h"
 #include "files/recent_file_list.h"
 #include "files/ui/file_commands.h"
@@ -25,7 +26,6 @@ namespace velmor {
 namespace {
 
 constexpr int kFilePopup = 0;
-constexpr int kExitCommand = 109;
 
 // The list's file and what was last said about it.
 struct ListFile {
@@ -71,9 +71,9 @@ void fillMenu(QMenu& menu, Session& session, WindowServices& window,
         text.replace(u'&', QStringLiteral("&&"));
         QAction* a = menu.addAction(QStringLiteral("&%1 %2").arg(++number).arg(text));
         QPointer<QMenu> alive(&menu);
-        QObject::connect(a, &QAction::triggered, window.widget(),
+        QObject::connect(a, &QAction::triggered, window.owner,
                          [&session, &window, listFile, alive, path, file] {
-                             if (openDataFile(session, window, path) || !gone(path)) return;
+                             if (session.openFile(file) || !gone(path)) return;
                              // "Cannot open" was said: a file that has gone leaves the list.
                              RecentFileList now = readList(*listFile);
                              now.remove(file);
@@ -92,8 +92,8 @@ QString defaultRecentFilesPath() {
 }
 
 void installRecentFiles(Session& session, WindowServices& window, const QString& listPath) {
-    QMenu* file = window.popup(kFilePopup);
-    QAction* exit = window.menuAction(kExitCommand);
+    QMenu* file = window.menu.popup(kFilePopup);
+    QAction* exit = window.menu.action(cmd::kExit);
     if (!file || !exit) return;
     auto* menu = new QMenu(QStringLiteral("Recent &files"), file);
     file->insertMenu(exit, menu);

@@ -36,31 +36,29 @@ bool offerOrphanedRuns(Session& s, WindowServices& w, const std::string& directo
             continue;
         }
         const std::string text = restoreQuestion(*run);
-        MessageRequest request{w.widget(), QString::fromLatin1(text.c_str()),
-                               QStringLiteral("Velmor"), MessageIcon::Question,
-                               MessageButtons::YesNoDelete};
+        MessageRequest request{w.owner, QString::fromLatin1(text.c_str()), QStringLiteral("Velmor"),
+                               MessageIcon::Question, MessageButtons::YesNoDelete};
         // Delete cannot be undone: it is asked once more (default No), and
         // No there brings the offer back.
         int answer = kAnswerDelete;
         while (answer == kAnswerDelete) {
-            answer = w.prompts().messageBox(request);
+            answer = w.prompts.messageBox(request);
             if (answer != kAnswerDelete) break;
             const std::string confirm = deleteQuestion(*run);
-            MessageRequest sure{w.widget(), QString::fromLatin1(confirm.c_str()),
+            MessageRequest sure{w.owner, QString::fromLatin1(confirm.c_str()),
                                 QStringLiteral("Velmor"), MessageIcon::Exclamation,
                                 MessageButtons::YesNo};
             sure.noIsDefault = true;
-            if (w.prompts().messageBox(sure) == kAnswerYes) break;
+            if (w.prompts.messageBox(sure) == kAnswerYes) break;
         }
         switch (answer) {
             case kAnswerYes:
                 if (auto err = s.restoreRun(path)) {
-                    w.prompts().messageBox(
-                        w.widget(), QString::fromStdString("Cannot restore the run: " + *err),
+                    w.prompts.messageBox(
+                        w.owner, QString::fromStdString("Cannot restore the run: " + *err),
                         QStringLiteral("Velmor"), MessageIcon::Exclamation, MessageButtons::Ok);
                     continue;
                 }
-                w.repaintGraph();
                 return true;
             case kAnswerDelete:
                 ::unlink(path.c_str());

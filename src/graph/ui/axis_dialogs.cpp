@@ -32,13 +32,13 @@ bool editAxis(const AxisDialog& kind, DialogRunner& runner, Prompts& prompts, QW
               MethodParams& method, AxisRange& axis) {
     TemplateDialog dialog(kind.resource, owner);
     dialog.setSetupHandler([&] {
-        dialog.setItemText(101, std::string_view((method.*kind.minText)()));
-        dialog.setItemText(102, std::string_view((method.*kind.maxText)()));
+        dialog.setItemText(kAxisMinEdit, std::string_view((method.*kind.minText)()));
+        dialog.setItemText(kAxisMaxEdit, std::string_view((method.*kind.maxText)()));
     });
     bool changed = false;
     dialog.setCommandHandler(kIdOk, [&] {
-        const std::string minText = dialog.itemTextAnsi(101, kAxisTextChars);
-        const std::string maxText = dialog.itemTextAnsi(102, kAxisTextChars);
+        const std::string minText = dialog.itemTextAnsi(kAxisMinEdit, kAxisTextChars);
+        const std::string maxText = dialog.itemTextAnsi(kAxisMaxEdit, kAxisTextChars);
         const auto parsed = parseRange(minText, maxText, kind.units);
         if (!parsed) {
             prompts.messageBox(&dialog, QString::fromLatin1(kind.message),

@@ -8,16 +8,15 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/command_ids.h"
+#include "drawing/graph_view.h"
 #include "graph/activation_click.h"
 #include "graph/ui/axis_dialogs.h"
 #include "graph/ui/graph_setup_dialog.h"
-#include "graph/ui/graph_view.h"
 #include "platform/window_services.h"
 #include "session/session.h"
 
 namespace velmor {
-
-constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupCommand = 601;
 
 // Repaints the graph when the window was activated by a mouse click. Qt
 // does not tell how a window became active, so every mouse press and key
@@ -27,7 +26,7 @@ constexpr int kTimeAxisCommand = 301, kCurrentAxisCommand = 302, kGraphSetupComm
 // activation message did before the click's button-down message.
 class ActivationRepaint : public QObject {
   public:
-    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.widget()) {
+    explicit ActivationRepaint(WindowServices& window) : window_(window), widget_(window.owner) {
         clock_.start();
         qApp->installEventFilter(this);
     }
@@ -73,22 +72,22 @@ const GlobalSettings& SessionGraphHost::graphSettings() const { return session_.
 const AxisRange& SessionGraphHost::graphTimeAxis() const { return session_.timeAxis(); }
 const AxisRange& SessionGraphHost::graphCurrentAxis() const { return session_.currentAxis(); }
 const PointCollection& SessionGraphHost::graphPoints() const { return session_.points(); }
-QImage& SessionGraphHost::graphSurface() { return window_.surfaceImage(); }
+QImage& SessionGraphHost::graphSurface() { return window_.surface.image(); }
 void SessionGraphHost::setGraphStatusField(int id, const std::string& text) {
-    window_.setStatusField(id, text);
+    window_.status.set(id, text);
 }
 void SessionGraphHost::forgetGraphCursors() {
-    if (window_.hooks().resetGraphCursors) window_.hooks().resetGraphCursors();
+    if (window_.hooks.resetGraphCursors) window_.hooks.resetGraphCursors();
 }
 void SessionGraphHost::showGraphSurface(const Rect& changed, bool immediately) {
-    window_.showSurface(changed, immediately);
+    window_.surface.showChanged(changed, immediately);
 }
 
 GraphCommands::GraphCommands(Session& session, WindowServices& window)
     : host_(session, window),
       view_(host_),
       activation_(std::make_unique<ActivationRepaint>(window)) {
-    WindowHooks& hooks = window.hooks();
+    WindowHooks& hooks = window.hooks;
     GraphView& view = view_;
     hooks.resize = [&view](int width, int height) { view.resize(width, height); };
     hooks.repaintGraph = [&view] { view.repaintGraph(); };
@@ -107,37 +106,34 @@ GraphCommands::GraphCommands(Session& session, WindowServices& window)
 
 GraphCommands::~GraphCommands() = default;
 
-bool editTimeAxis(Session& s, WindowServices& w) {
-    return editTimeAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.timeAxis());
+void editTimeAxis(Session& s, WindowServices& w) {
+    MethodParams method = s.method();
+    AxisRange time = s.timeAxis();
+    editTimeAxis(w.dialogs, w.prompts, w.owner, method, time);
+    s.setAxes(method, time, s.currentAxis());
 }
 
-bool editCurrentAxis(Session& s, WindowServices& w) {
-    return editCurrentAxis(w.dialogs(), w.prompts(), w.widget(), s.method(), s.currentAxis());
+void editCurrentAxis(Session& s, WindowServices& w) {
+    MethodParams method = s.method();
+    AxisRange current = s.currentAxis();
+    editCurrentAxis(w.dialogs, w.prompts, w.owner, method, current);
+    s.setAxes(method, s.timeAxis(), current);
 }
 
 std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServices& window) {
     auto graph = std::make_unique<GraphCommands>(session, window);
     Session* s = &session;
     WindowServices* w = &window;
-    GraphView* view = &graph->view();
     // The axis commands store the method whether the dialog ended with OK
     // or Cancel, then repaint.
-    window.setCommandHandler(kTimeAxisCommand, [s, w] {
-        editTimeAxis(*s, *w);
-        s->configuration().storeCurrentMethod();
-        w->repaintGraph();
-    });
-    window.setCommandHandler(kCurrentAxisCommand, [s, w] {
-        editCurrentAxis(*s, *w);
-        s->configuration().storeCurrentMethod();
-        w->repaintGraph();
-    });
+    window.commands.set(cmd::kTimeAxis, [s, w] { editTimeAxis(*s, *w); });
+    window.commands.set(cmd::kCurrentAxis, [s, w] { editCurrentAxis(*s, *w); });
     // Graph setup: the curve pen is made again and the graph repainted
     // whatever the dialog's result.
-    window.setCommandHandler(kGraphSetupCommand, [s, w, view] {
-        runGraphSetup(w->dialogs(), w->prompts(), w->widget(), s->settings());
-        view->recreateCurvePen();
-        w->repaintGraph();
+    window.commands.set(cmd::kGraphSetup, [s, w] {
+        GlobalSettings settings = s->settings();
+        runGraphSetup(w->dialogs, w->prompts, w->owner, settings);
+        s->setGraphSetup(settings);
     });
     return graph;
 }

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "graph/ui/graph_host.h"
-#include "graph/ui/graph_view.h"
+#include "drawing/graph_host.h"
+#include "drawing/graph_view.h"
 
 namespace velmor {
 
@@ -52,8 +52,9 @@ class GraphCommands {
 std::unique_ptr<GraphCommands> installGraphCommands(Session& session, WindowServices& window);
 
 // EditTimeAxis and EditCurrentAxis on the session's working method and
-// axes: the dialog only (the callers store the method and repaint).
-bool editTimeAxis(Session& session, WindowServices& window);
-bool editCurrentAxis(Session& session, WindowServices& window);
+// axes: the dialog, then the axes it leaves (OK or Cancel) into the session,
+// which stores the method and repaints.
+void editTimeAxis(Session& session, WindowServices& window);
+void editCurrentAxis(Session& session, WindowServices& window);
 
 }  // namespace velmor

@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "drawing/graph_view.h"
 #include "graph/ui/graph_commands.h"
-#include "graph/ui/graph_view.h"
 #include "platform/window_services.h"
 #include "session/session.h"
 
@@ -12,7 +14,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kOutputVoltageCommand = 303;
 constexpr int kCrossArm = 10;
 
 // The voltage field 902 and the area around it that a double-click opens
@@ -27,13 +28,13 @@ bool ctrlHeld(const SurfaceMouse& m) { return m.modifiers.testFlag(Qt::ControlMo
 class InvertingCanvas {
   public:
     InvertingCanvas(WindowServices& w, const Rect& plot)
-        : w_(w), plot_(plot), canvas_(std::make_unique<Canvas>(w.surfaceImage())) {
+        : w_(w), plot_(plot), canvas_(std::make_unique<Canvas>(w.surface.image())) {
         canvas_->setRasterOp(RasterOp::Not);
         canvas_->intersectClipRect(plot);
     }
     ~InvertingCanvas() {
         canvas_.reset();
-        if (drawn_) w_.showSurface(plot_, false);
+        if (drawn_) w_.surface.showChanged(plot_, false);
     }
     InvertingCanvas(const InvertingCanvas&) = delete;
     InvertingCanvas& operator=(const InvertingCanvas&) = delete;
@@ -102,25 +103,22 @@ void GraphMouse::endZoomForRun(MethodParams& method) { zoom_.endForRun(method); 
 
 void GraphMouse::leftDoubleClick(int x, int y) {
     const Rect plot = view()->plotRect();
-    if (x < plot.left && y >= plot.top && y <= plot.bottom) {
-        editCurrentAxis(s_, w_);
-        s_.configuration().storeCurrentMethod();
-    }
-    if (x >= plot.left && x <= plot.right && y >= plot.bottom) {
-        editTimeAxis(s_, w_);
-        s_.configuration().storeCurrentMethod();
-    }
+    // An axis dialog stores the method whether it ended with OK or Cancel.
+    if (x < plot.left && y >= plot.top && y <= plot.bottom) editCurrentAxis(s_, w_);
+    if (x >= plot.left && x <= plot.right && y >= plot.bottom) editTimeAxis(s_, w_);
     if (x >= kVoltageLeft && x <= kVoltageRight && y <= kVoltageBottom) {
-        w_.command(kOutputVoltageCommand);
-        s_.configuration().storeCurrentMethod();
+        w_.commands.command(cmd::kOutputVoltage);
+        s_.storeMethod();
         return;
     }
     if (x > plot.right || y < plot.top) return;
     // The end of a zoom; after an axis dialog too, so while zoomed the
     // dialog's values reach the method slot but the graph returns to the
     // axes of before the zoom.
-    zoom_.restore(s_.method(), s_.timeAxis(), s_.currentAxis());
-    w_.repaintGraph();
+    MethodParams method = s_.method();
+    AxisRange time = s_.timeAxis(), current = s_.currentAxis();
+    zoom_.restore(method, time, current);
+    s_.zoomAxes(method, time, current);
 }
 
 void GraphMouse::leftPress(const SurfaceMouse& m) {
@@ -157,7 +155,7 @@ void GraphMouse::placeFirstCursor(int x) {
         c.cross(first_.position);
     }
     showReadout(k);
-    w_.setStatusField(906, std::string());
+    w_.status.set(status_field::kReadout, std::string());
     first_.shown = true;
     second_.shown = false;
     second_.position = CursorPosition{};
@@ -177,26 +175,25 @@ void GraphMouse::placeSecondCursor(int x) {
     showReadout(k);
     second_.shown = true;
     const double q = chargeBetween(points, first_.index, second_.index, s_.method().currentShift());
-    w_.setStatusField(906, chargeText(q));
+    w_.status.set(status_field::kReadout, chargeText(q));
 }
 
 void GraphMouse::showReadout(std::size_t index) {
     const CursorTexts texts = cursorTexts(s_.points()[index], index, s_.timeAxis(),
                                           s_.currentAxis(), s_.method().currentShift());
-    w_.setStatusField(903, texts.time);
-    w_.setStatusField(904, texts.current);
-    w_.setStatusField(905, texts.index);
+    w_.status.set(status_field::kTime, texts.time);
+    w_.status.set(status_field::kCurrent, texts.current);
+    w_.status.set(status_field::kPoints, texts.index);
 }
 
 void GraphMouse::leftRelease(const SurfaceMouse& m) {
     if (!shiftHeld(m)) return;
     const Rect plot = view()->plotRect();
-    if (m.x > plot.left && m.x < plot.right) {
-        MethodParams& method = s_.method();
-        if (auto shift = shiftForRow(plot, s_.currentAxis(), method.currentShift(), m.y))
-            method.setCurrentShift(*shift);
-    }
-    w_.repaintGraph();
+    std::optional<double> shift;
+    if (m.x > plot.left && m.x < plot.right)
+        shift = shiftForRow(plot, s_.currentAxis(), s_.method().currentShift(), m.y);
+    // Not stored: the method slot keeps the shift of before the drag.
+    s_.setShiftByDrag(shift.value_or(s_.method().currentShift()));
 }
 
 void GraphMouse::rightPress(int x, int y) {
@@ -237,9 +234,11 @@ void GraphMouse::rightRelease() {
         // Nothing to zoom into; the press left no visible rectangle.
         return;
     }
-    zoomGraph(zoom_, plot, zoomRect_, s_.method(), s_.timeAxis(), s_.currentAxis());
+    MethodParams method = s_.method();
+    AxisRange time = s_.timeAxis(), current = s_.currentAxis();
+    zoomGraph(zoom_, plot, zoomRect_, method, time, current);
     // The repaint also removes the inverted rectangle.
-    w_.repaintGraph();
+    s_.zoomAxes(method, time, current);
 }
 
 }  // namespace velmor

@@ -18,8 +18,6 @@ namespace velmor {
 
 namespace {
 
-constexpr int kPartitionField = 101;
-constexpr int kLineButton = 107, kMarkButton = 108, kBackgroundButton = 109;
 constexpr int kPreviewTimer = 0;
 constexpr int kPreviewDelayMs = 500;
 // The field is read like a 21-byte buffer: at most 20 characters.
@@ -60,7 +58,8 @@ bool runGraphSetup(DialogRunner& runner, Prompts& prompts, QWidget* owner,
     };
 
     dialog.setSetupHandler([&] {
-        dialog.setItemText(kPartitionField, std::string_view(formatInteger(copy.axisPartition())));
+        dialog.setItemText(graph_setup_dialog::kPartition,
+                           std::string_view(formatInteger(copy.axisPartition())));
         const int checked = markTypeButton(copy.markType());
         for (int id = kMarkNoneButton; id <= kMarkSolidButton; ++id)
             dialog.checkItem(id, id == checked);
@@ -82,20 +81,20 @@ bool runGraphSetup(DialogRunner& runner, Prompts& prompts, QWidget* owner,
         if (chosen && chosen->isValid()) (copy.*set)(toRgb(*chosen));
         preview();
     };
-    dialog.setCommandHandler(kLineButton, [&] {
+    dialog.setCommandHandler(graph_setup_dialog::kLine, [&] {
         chooseColour(&GraphSetupData::lineColor, &GraphSetupData::setLineColor);
     });
-    dialog.setCommandHandler(kMarkButton, [&] {
+    dialog.setCommandHandler(graph_setup_dialog::kMark, [&] {
         chooseColour(&GraphSetupData::markColor, &GraphSetupData::setMarkColor);
     });
-    dialog.setCommandHandler(kBackgroundButton, [&] {
+    dialog.setCommandHandler(graph_setup_dialog::kBackground, [&] {
         chooseColour(&GraphSetupData::backgroundColor, &GraphSetupData::setBackgroundColor);
     });
 
     bool accepted = false;
     dialog.setCommandHandler(kIdOk, [&] {
-        const auto parts =
-            parseAxisPartition(dialog.itemTextAnsi(kPartitionField, kPartitionChars));
+        const auto parts = parseAxisPartition(
+            dialog.itemTextAnsi(graph_setup_dialog::kPartition, kPartitionChars));
         if (!parts) {
             prompts.messageBox(&dialog, QStringLiteral("Invalid value of parts"),
                                QStringLiteral("Graph setup"), MessageIcon::Exclamation,

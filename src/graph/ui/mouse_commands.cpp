@@ -12,7 +12,7 @@ std::unique_ptr<GraphMouse> installMouseCommands(Session& session, WindowService
                                                  GraphView& view) {
     auto owned = std::make_unique<GraphMouse>(session, window, view);
     GraphMouse& mouse = *owned;
-    WindowHooks& hooks = window.hooks();
+    WindowHooks& hooks = window.hooks;
     hooks.mouse = [&mouse](const SurfaceMouse& m) { mouse.handle(m); };
     // Every frame drawing (and the window's set-up) forgets the cursors.
     hooks.resetGraphCursors = [&mouse] { mouse.forgetCursors(); };

@@ -3,150 +3,64 @@
 // has the status fields, buttons and valve boxes, the menu, the window
 // surface and the sampling timer, and shows what the session tells it.
 // Every menu command, accelerator, button and check box arrives at
-// command(id), goes to the session (which holds it back while a reading is
-// in flight) and is dispatched through one table that the composition fills.
+// command(id) and goes to the command table that the composition fills
+// (through the session, which holds it back while a reading is in flight).
+// What the command modules use of it are small objects (WindowServices).
 #pragma once
 
 #include <QMainWindow>
-#include <QString>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "core/configuration.h"
-#include "core/units.h"
-#include "files/point_collection.h"
-#include "measure/clock.h"
-#include "measure/instrument.h"
-#include "measure/run_state.h"
+#include "core/command_ids.h"
+#include "measure/ui/window_controls.h"
+#include "platform/window_menu.h"
 #include "platform/window_services.h"
 #include "platform/window_surface.h"
 #include "session/session.h"
-#include "valves/valve_program.h"
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QMenu;
-class QPushButton;
 class QSessionManager;
 class QTimer;
 
 namespace velmor {
 
+class CommandTable;
 class Prompts;
-class DialogRunner;
 
-// The window's dialogs and message boxes, made by the composition.
+// What the window gets from the composition: the message boxes it shows
+// itself and the command table its menu, buttons and keys send to.
 struct WindowSeams {
     Prompts& prompts;
-    DialogRunner& dialogs;
+    CommandTable& commands;
 };
 
-class MeasurementWindow : public QMainWindow, public SessionView, public WindowServices {
+class MeasurementWindow : public QMainWindow, public SessionView {
     Q_OBJECT
   public:
-    // Menu and status ids.
-    static constexpr int kStatusField = 901;
-    static constexpr int kExitCommand = 109;
-    static constexpr int kConfigWriteCommand = 108;
     static constexpr int kInitialClientWidth = 820;
     static constexpr int kInitialClientHeight = 560;
 
-    // The window shows `session`; the composition sets it up (setupWindow)
-    // after it has loaded the configuration and installed the commands.
+    // The window shows `session`; the composition makes the services of the
+    // modules around it and sets it up once their commands are installed.
     MeasurementWindow(Session& session, const WindowSeams& seams, QWidget* parent = nullptr);
     ~MeasurementWindow() override;
 
     Session& session() { return session_; }
 
-    // velmor.ini could not be read (main reports it and ends the program;
-    // the window then has the defaults and has not talked to the instrument).
-    const std::optional<ConfigLoadError>& configError() const { return session_.configError(); }
+    // A menu item, accelerator, button or check box: command `id` of the
+    // command table.
+    void command(int id);
 
-    // --- the dialogs and message boxes (WindowServices)
-    QWidget* widget() override { return this; }
-    Prompts& prompts() override { return seams_.prompts; }
-    DialogRunner& dialogs() override { return seams_.dialogs; }
-
-    // Filter indexes of the Open and Save-as dialogs (1 at start-up).
-    int& openFilterIndex() override { return openFilterIndex_; }
-    int& saveFilterIndex() override { return saveFilterIndex_; }
-
-    WindowHooks& hooks() override { return hooks_; }
-
-    // The set-up after the commands are installed (SetupWindow).
-    void setupWindow();
-
-    // --- the command table
-    void command(int id) override;
-    void setCommandHandler(int id, std::function<void()> handler) override;
-    bool hasCommandHandler(int id) const;
-
-    // --- controls
-    // Status fields 901..906 (single-byte text).
-    void setStatusField(int id, const std::string& text) override;
-    std::string statusFieldText(int id) const override;
-    QString caption() const override { return windowTitle(); }
-    void setCaption(const QString& caption) override { QMainWindow::setWindowTitle(caption); }
-    QLabel* statusField(int id) const;
-    QPushButton* button(int id) const;
-    QCheckBox* valveBox(int id) const;  // 801..804
-    void setValveBoxes(std::uint8_t pattern);
-    bool valveBoxChecked(int id) const;
-    // The mark beside the status fields while the run's journal fails
-    // (hidden otherwise).
-    QLabel* journalWarning() const { return journalWarning_; }
-    // The mark beside it once a run met a reading beyond the range (until
-    // the next fresh run); its tool tip says which module, port and value.
-    QLabel* deviceNotice() const { return deviceNotice_; }
-    // The child controls in creation order (frames first).
-    const std::vector<QWidget*>& childControls() const { return controls_; }
-
-    // --- the menu
-    QAction* menuAction(int id) const override;
-    void setMenuChecked(int id, bool checked) override;
-    bool isMenuChecked(int id) const;
-    void setMenuText(int id, const std::string& ansi) override;
-    QString menuText(int id) const;
-    // Inserts an item in front of the item `beforeId` (in the same popup).
-    void insertMenuItem(int id, const QString& text, int beforeId) override;
-    void removeMenuItem(int id) override;
-    // The ids of a popup from top to bottom (0 for a separator).
-    std::vector<int> popupIds(int popupIndex) const;
-    std::vector<int> methodMenuIds() const;  // the method items of "Methods"
-    QMenu* popup(int popupIndex) const override;
-
-    // --- the window surface
+    // The window's parts: the menu bar, the child controls (with the status
+    // fields and the caption), the surface and the graph area's hooks.
+    WindowMenu& menu() { return menu_; }
+    WindowControls& controls() { return *controls_; }
     WindowSurface& surface() { return *surface_; }
-    std::unique_ptr<Canvas> windowCanvas() { return surface_->canvas(); }
-    void flushSurface(const Rect& changed, bool immediately);
-    QImage& surfaceImage() override { return surface_->image(); }
-    void showSurface(const Rect& changed, bool immediately) override {
-        flushSurface(changed, immediately);
-    }
+    WindowHooks& hooks() { return hooks_; }
 
-    // --- sampling timer: a precise single-shot timer that the session arms
-    // for each due tick; active and interval are the run's.
-    bool samplingTimerActive() const { return session_.samplingTimerActive(); }
-    int samplingTimerInterval() const { return session_.samplingTimerInterval(); }
-    QTimer& samplingTimer() { return *samplingTimer_; }
-    // One whole tick now, on this thread.
-    void tick() { session_.tick(); }
-
-    // --- operations of the window shared by every subsystem
-    int showMessageCode(int code) override;
-    void showDeviceFault(const std::string& text) override;
-    void showDeviceNotice(const std::string& text) override;
-    void selectMethod() override;
-    void repaintGraph() override;
-    void drawGraphFrame();
-    // The command 108: velmor.ini into the start-up directory.
-    void writeConfigurationCommand();
     // The close sequence; false when the user kept the program running.
     bool closeSequence();
     int closeSequenceRuns() const { return closeRuns_; }
@@ -160,10 +74,20 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     bool endSession(bool interactionAllowed);
 
     // SessionView
-    void showStatusField(int id, const std::string& text) override { setStatusField(id, text); }
-    void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
-    void showCaption(const std::string& caption) override { setWindowTitle(caption); }
-    void saveForQuestion() override { command(103); }
+    void showStatusField(int id, const std::string& text) override {
+        controls_->status().set(id, text);
+    }
+    std::string statusFieldText(int id) const override { return controls_->status().text(id); }
+    void showValveBoxes(std::uint8_t pattern) override { controls_->setValveBoxes(pattern); }
+    void showCaption(const std::string& caption) override;
+    void repaintGraph() override;
+    void graphSetupChanged() override;
+    void showFileMessage(const std::string& text) override;
+    bool mayCloseDocument() override { return hooks_.mayCloseDocument(false); }
+    int showMessageCode(int code) override;
+    void showDeviceFault(const std::string& text) override;
+    void showDeviceNotice(const std::string& text) override;
+    void saveForQuestion() override { command(cmd::kSave); }
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;
     void startSamplingTimer(int delayMs) override;
@@ -172,10 +96,7 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     void beginRunDrawing() override;
     void endRunDrawing() override;
     void plotPoint(double time, double current) override;
-    void setWindowTitle(const std::string& title);
     void endZoomForRun(MethodParams& method) override;
-    using QMainWindow::setWindowTitle;
-    void setWindowTitle(const char* utf8) { QMainWindow::setWindowTitle(QString::fromUtf8(utf8)); }
 
     // Milliseconds from construction to the first paint of the surface (-1 before).
     std::int64_t firstPaintMs() const { return firstPaintMs_; }
@@ -189,32 +110,14 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
 
   private:
     void createMenu();
-    void createControls();
-    void createJournalWarning();
-    QLabel* createStatusMark(const char* name, int x);
-    void installDefaultCommands();
-    void buildMethodsMenu();
-    void dispatch(int id);
 
     Session& session_;
     WindowSeams seams_;
     WindowHooks hooks_;
-    int openFilterIndex_ = 1;
-    int saveFilterIndex_ = 1;
-
-    std::map<int, std::function<void()>> commands_;
-
+    WindowMenu menu_;
     WindowSurface* surface_ = nullptr;
-    std::vector<QWidget*> controls_;
-    std::map<int, QLabel*> fields_;
-    std::map<int, QPushButton*> buttons_;
-    std::map<int, QCheckBox*> valveBoxes_;
-    std::vector<QMenu*> popups_;
-    std::map<int, QAction*> actions_;
-    std::map<int, bool> checks_;
+    std::unique_ptr<WindowControls> controls_;
     QTimer* samplingTimer_ = nullptr;
-    QLabel* journalWarning_ = nullptr;
-    QLabel* deviceNotice_ = nullptr;
 
     int closeRuns_ = 0;
     bool closed_ = false;

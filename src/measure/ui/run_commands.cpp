@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/message_codes.h"
 #include "core/text_encoding.h"
 #include "hardware_dialogs.h"
 #include "measure/acquisition_engine.h"
@@ -20,14 +22,11 @@ namespace velmor {
 
 namespace {
 
-constexpr int kRunCommand = 201, kPauseCommand = 202, kStopCommand = 203;
-constexpr int kCalibrationCommand = 603, kModuleInfoCommand = 702;
-constexpr int kMessageDoNotChange = 100;
 const char* const kCalibrationCaption = "Hardware calibration";
 
 void calibrationMessage(WindowServices& w, const QString& text) {
-    w.prompts().messageBox(w.widget(), text, QString::fromUtf8(kCalibrationCaption),
-                           MessageIcon::Exclamation, MessageButtons::Ok);
+    w.prompts.messageBox(w.owner, text, QString::fromUtf8(kCalibrationCaption),
+                         MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 QString fileErrorText(const char* what, const FileError& error) {
@@ -59,7 +58,7 @@ void limitCalibrationEdit(TemplateDialog& dialog) {
 }  // namespace
 
 void calibrationEditorCommand(Session& s, WindowServices& w) {
-    if (w.showMessageCode(kMessageDoNotChange) != kAnswerOk) {
+    if (w.messages.show(message_code::kDoNotChange) != kAnswerOk) {
         w.repaintGraph();
         return;
     }
@@ -77,7 +76,7 @@ void calibrationEditorCommand(Session& s, WindowServices& w) {
                               "characters were loaded; the rest is not shown.")
                    .arg(kCalibrationTextLimit));
 
-    TemplateDialog dialog(calibrationDialogResource(), w.widget());
+    TemplateDialog dialog(calibrationDialogResource(), w.owner);
     dialog.setSetupHandler([&] {
         // The edit shows line breaks; it gives them back as CR LF.
         QString text = QString::fromStdString(cp1252ToUtf8(loaded.text));
@@ -87,8 +86,8 @@ void calibrationEditorCommand(Session& s, WindowServices& w) {
     });
     dialog.setCommandHandler(kIdOk, [&] {
         if (loaded.truncated &&
-            w.prompts().messageBox(
-                w.widget(),
+            w.prompts.messageBox(
+                w.owner,
                 QStringLiteral("nivral.ini holds more than the editor loaded. Saving "
                                "writes only the text shown; the rest of the file is lost."),
                 QString::fromUtf8(kCalibrationCaption), MessageIcon::Exclamation,
@@ -103,7 +102,7 @@ void calibrationEditorCommand(Session& s, WindowServices& w) {
         }
         dialog.endDialog(kIdOk);
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     w.repaintGraph();
 }
 
@@ -113,7 +112,7 @@ void moduleInfoCommand(Session& s, WindowServices& w) {
     const bool devices = std::any_of(rows.begin(), rows.end(),
                                      [](const ModuleInfo& row) { return !row.device.empty(); });
     TemplateDialog dialog(devices ? modulesWithDevicesDialogResource() : modulesDialogResource(),
-                          w.widget());
+                          w.owner);
     dialog.setSetupHandler([&] {
         for (std::size_t i = 0; i < rows.size(); ++i) {
             dialog.setItemText(kModulesFirstField + 2 * int(i), std::string_view(rows[i].name));
@@ -124,25 +123,24 @@ void moduleInfoCommand(Session& s, WindowServices& w) {
                                    std::string_view(rows[i].device));
         }
     });
-    w.dialogs().run(dialog);
+    w.dialogs.run(dialog);
     w.repaintGraph();
 }
 
 void installRunCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kRunCommand, [s] { s->run(); });
-    window.setCommandHandler(kPauseCommand, [s] { s->pause(); });
-    window.setCommandHandler(kStopCommand, [s] { s->stop(); });
+    window.commands.set(cmd::kRun, [s] { s->run(); });
+    window.commands.set(cmd::kPause, [s] { s->pause(); });
+    window.commands.set(cmd::kStop, [s] { s->stop(); });
 
-    for (int command : {kCommandVoltageOnIfPause, kCommandStopIfMaxTime, kCommandUsingValves}) {
-        window.setCommandHandler(command, [s, w, command] {
-            if (auto on = toggleRunOption(s->settings(), command)) w->setMenuChecked(command, *on);
-            w->repaintGraph();
+    for (int command : {cmd::kVoltageOnIfPause, cmd::kStopIfMaxTime, cmd::kUsingValves}) {
+        window.commands.set(command, [s, w, command] {
+            if (auto on = s->toggleOption(command)) w->menu.setChecked(command, *on);
         });
     }
-    window.setCommandHandler(kCalibrationCommand, [s, w] { calibrationEditorCommand(*s, *w); });
-    window.setCommandHandler(kModuleInfoCommand, [s, w] { moduleInfoCommand(*s, *w); });
+    window.commands.set(cmd::kCalibration, [s, w] { calibrationEditorCommand(*s, *w); });
+    window.commands.set(cmd::kModuleInfo, [s, w] { moduleInfoCommand(*s, *w); });
 }
 
 }  // namespace velmor

@@ -96,7 +96,8 @@ bool editPageSetup(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
 }
 
 void pageSetupCommand(Session& s, WindowServices& w) {
-    editPageSetup(w.dialogs(), w.prompts(), w.widget(), s.settings());
+    GlobalSettings settings = s.settings();
+    if (editPageSetup(w.dialogs, w.prompts, w.owner, settings)) s.setSettings(settings);
 }
 
 }  // namespace velmor

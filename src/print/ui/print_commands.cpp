@@ -6,10 +6,12 @@
 #include <ctime>
 #include <memory>
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
+#include "drawing/graph_printout.h"
 #include "platform/canvas.h"
 #include "platform/prompts.h"
 #include "platform/window_services.h"
-#include "print/ui/graph_printout.h"
 #include "print/ui/page_setup_dialog.h"
 #include "print/ui/print_preview.h"
 #include "print/ui/printer_job.h"
@@ -18,9 +20,6 @@
 namespace velmor {
 
 namespace {
-
-constexpr int kPageSetupCommand = 105, kPrintCommand = 106, kPreviewCommand = 112;
-constexpr int kStatusField = 901;
 
 class WaitCursor {
   public:
@@ -41,15 +40,15 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
         settings->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrinter& printer = *settings->printer;
 
-    if (!w.prompts().choosePrinter(w.widget(), printer)) return;
+    if (!w.prompts.choosePrinter(w.owner, printer)) return;
 
     bool printed = false;
     std::time_t sentAt = 0;
     {
         WaitCursor wait;
         // A run may be showing its state there; it comes back afterwards.
-        const std::string previousStatus = w.statusFieldText(kStatusField);
-        w.setStatusField(kStatusField, "  Printing");
+        const std::string previousStatus = w.status.text(status_field::kStatus);
+        w.status.set(status_field::kStatus, "  Printing");
         w.repaintGraph();
 
         printer.setDocName(QStringLiteral("Velmor"));
@@ -65,10 +64,9 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
             }
         }  // ends the page and the document
         printed = printed && printer.printerState() != QPrinter::Error;
-        w.setStatusField(kStatusField, previousStatus);
+        w.status.set(status_field::kStatus, previousStatus);
     }
-    if (printed)
-        reportSentJobFailure(w.prompts(), w.widget(), kept.printSystem->get(), printer, sentAt);
+    if (printed) reportSentJobFailure(w.prompts, w.owner, kept.printSystem->get(), printer, sentAt);
     if (!printed) {
         // The document could not even be started (no printer, an output file
         // that cannot be written): say so rather than pretend it printed.
@@ -76,8 +74,8 @@ void printGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept) 
         // A printer that failed to begin stays stuck in its state; the next
         // print starts from a fresh one.
         settings->printer.reset();
-        w.prompts().messageBox(w.widget(), text, QStringLiteral("Velmor"), MessageIcon::Stop,
-                               MessageButtons::Ok);
+        w.prompts.messageBox(w.owner, text, QStringLiteral("Velmor"), MessageIcon::Stop,
+                             MessageButtons::Ok);
     }
 }
 
@@ -86,9 +84,8 @@ void previewGraphCommand(Session& s, WindowServices& w, GraphPrintSettings& kept
     QPrinter& printer = *kept.printer;
     printer.setDocName(QStringLiteral("Velmor"));
     const std::time_t sentAt = std::time(nullptr);
-    const PreviewOutcome outcome =
-        previewGraphPage(w.prompts(), printer, graphDataOf(s), w.widget());
-    reportPreviewPrint(w.prompts(), w.widget(), kept.printSystem->get(), printer, outcome, sentAt);
+    const PreviewOutcome outcome = previewGraphPage(w.prompts, printer, graphDataOf(s), w.owner);
+    reportPreviewPrint(w.prompts, w.owner, kept.printSystem->get(), printer, outcome, sentAt);
     // As after a print that could not begin, the next one starts afresh.
     if (outcome == PreviewOutcome::NotStarted) kept.printer.reset();
 }
@@ -100,9 +97,9 @@ std::unique_ptr<GraphPrintSettings> installPrintCommands(Session& session, Windo
     Session* s = &session;
     WindowServices* w = &window;
     GraphPrintSettings* kept = settings.get();
-    window.setCommandHandler(kPageSetupCommand, [s, w] { pageSetupCommand(*s, *w); });
-    window.setCommandHandler(kPrintCommand, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
-    window.setCommandHandler(kPreviewCommand, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
+    window.commands.set(cmd::kPageSetup, [s, w] { pageSetupCommand(*s, *w); });
+    window.commands.set(cmd::kPrint, [s, w, kept] { printGraphCommand(*s, *w, *kept); });
+    window.commands.set(cmd::kPrintPreview, [s, w, kept] { previewGraphCommand(*s, *w, *kept); });
     return settings;
 }
 

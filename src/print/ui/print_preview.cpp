@@ -3,6 +3,7 @@
 
 #include <QPrinter>
 
+#include "drawing/report_page.h"
 #include "platform/canvas.h"
 #include "print/ui/print_system.h"
 #include "print/ui/printer_job.h"
@@ -74,6 +75,19 @@ bool reportPreviewPrint(Prompts& prompts, QWidget* owner, PrintSystem& system, Q
             break;
     }
     return !reportSentJobFailure(prompts, owner, system, printer, sentAt);
+}
+
+bool paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup) {
+    Canvas canvas(printer);
+    if (!canvas.isPainting() || printer.printerState() != QPrinter::Active) return false;
+    drawReportPrintout(canvas, pageText, setup, printer.logicalDpiX(), printer.logicalDpiY());
+    return true;
+}
+
+PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
+                                 const PageSetupData& setup, QWidget* parent) {
+    return runPagePreview(prompts, parent, printer,
+                          [&](QPrinter& p) { return paintReportPage(p, pageText, setup); });
 }
 
 }  // namespace velmor

@@ -11,8 +11,9 @@
 #include <ctime>
 #include <functional>
 
+#include "drawing/graph_printout.h"
 #include "platform/prompts.h"
-#include "print/ui/graph_printout.h"
+#include "print/page_setup_data.h"
 
 class QPrinter;
 class QWidget;
@@ -55,5 +56,13 @@ bool reportSentJobFailure(Prompts& prompts, QWidget* owner, PrintSystem& system,
 // or when it was closed without printing.
 bool reportPreviewPrint(Prompts& prompts, QWidget* owner, PrintSystem& system, QPrinter& printer,
                         PreviewOutcome outcome, std::time_t sentAt);
+
+// The report printout (drawing/report_page.h) on a printer (the preview's,
+// or a real one), in its pixels; false when the printer could not begin the
+// page.
+bool paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup);
+// The print preview of that page on `printer`, run through `prompts`.
+PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
+                                 const PageSetupData& setup, QWidget* parent);
 
 }  // namespace velmor

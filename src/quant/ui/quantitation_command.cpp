@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quant/ui/quantitation_command.h"
 
+#include "core/command_ids.h"
 #include "platform/window_services.h"
 #include "quant/ui/quantitation_window.h"
 #include "report/peak_analysis.h"
@@ -21,7 +22,7 @@ QuantitationCommand::~QuantitationCommand() { delete window_.data(); }
 QuantitationWindow* QuantitationCommand::window() const { return window_.data(); }
 
 void QuantitationCommand::open() {
-    if (!window_) window_ = new QuantitationWindow(source_, w_.prompts(), w_.widget());
+    if (!window_) window_ = new QuantitationWindow(source_, w_.prompts, w_.owner);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -65,19 +66,19 @@ std::unique_ptr<QuantitationCommand> installQuantitationCommand(Session& session
                                                                 WindowServices& window) {
     auto command = std::make_unique<QuantitationCommand>(session, window);
     QuantitationCommand* q = command.get();
-    window.setCommandHandler(QuantitationCommand::kCommand, [q] { q->open(); });
+    window.commands.set(cmd::kQuantitation, [q] { q->open(); });
     // Every other command may have changed the run, its axes or settings.
-    window.hooks().afterCommand.push_back([q](int id) {
-        if (id != QuantitationCommand::kCommand) q->follow();
+    window.hooks.afterCommand.push_back([q](int id) {
+        if (id != cmd::kQuantitation) q->follow();
     });
     // A file loaded again under the same name may hold other samples.
     session.addFileUsedListener([q](const std::string&) { q->follow(true); });
     // Unsaved table edits get their question before the run goes.
-    window.hooks().beforeCloseDocument.push_back([q](bool closing) {
+    window.hooks.beforeCloseDocument.push_back([q](bool closing) {
         QuantitationWindow* w = q->window();
         return !w || w->askSaveChanges(!closing);
     });
-    window.hooks().onClose.push_back([q] {
+    window.hooks.onClose.push_back([q] {
         if (QuantitationWindow* w = q->window()) w->close();
     });
     return command;

@@ -27,7 +27,6 @@ class WindowServices;
 
 class QuantitationCommand {
   public:
-    static constexpr int kCommand = 207;
     // How often a shown window looks whether the run changed.
     static constexpr int kFollowMs = 250;
 

@@ -19,6 +19,8 @@
 #include "core/message_answer.h"
 #include "core/read_file.h"
 #include "core/safe_file.h"
+#include "drawing/calibration/calibration_plot.h"
+#include "drawing/calibration/results_pdf.h"
 #include "platform/prompts.h"
 #include "quant/csv_text.h"
 #include "quant/result_display.h"
@@ -26,8 +28,6 @@
 #include "quant/run_files.h"
 #include "quant/run_peaks.h"
 #include "quant/table_file.h"
-#include "quant/ui/calibration_plot.h"
-#include "quant/ui/results_pdf.h"
 
 namespace velmor {
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/command_ids.h"
 #include "core/message_answer.h"
 #include "core/read_file.h"
 #include "core/safe_file.h"
@@ -29,8 +30,6 @@ namespace velmor {
 namespace {
 
 constexpr const char* kCaption = "Sequence";
-// File > New and Open, Work > Run.
-constexpr int kCommandNew = 101, kCommandOpen = 102, kCommandRun = 201;
 // The longest checkpoint read (a line per saved run).
 constexpr std::size_t kMaxCheckpointBytes = 1024 * 1024;
 
@@ -101,8 +100,8 @@ SequenceCommand::~SequenceCommand() {
 bool SequenceCommand::running() const { return runner_ && runner_->running(); }
 
 void SequenceCommand::tell(const QString& text) {
-    w_.prompts().messageBox(w_.widget(), text, QObject::tr(kCaption), MessageIcon::Exclamation,
-                            MessageButtons::Ok);
+    w_.prompts.messageBox(w_.owner, text, QObject::tr(kCaption), MessageIcon::Exclamation,
+                          MessageButtons::Ok);
 }
 
 void SequenceCommand::open() {
@@ -111,8 +110,8 @@ void SequenceCommand::open() {
         panel_->raise();
         return;
     }
-    const FileAnswer answer = w_.prompts().openFile(
-        FileRequest{w_.widget(),
+    const FileAnswer answer = w_.prompts.openFile(
+        FileRequest{w_.owner,
                     QObject::tr("Run a sequence"),
                     tablePath_.isEmpty() ? QString() : QFileInfo(tablePath_).absolutePath(),
                     {},
@@ -172,8 +171,8 @@ bool SequenceCommand::start(const QString& path) {
     std::optional<SequenceProgress> progress;
     std::error_code ec;
     if (std::filesystem::exists(checkpointPath, ec)) {
-        const int answer = w_.prompts().messageBox(
-            w_.widget(),
+        const int answer = w_.prompts.messageBox(
+            w_.owner,
             QObject::tr("A sequence of this name did not finish (%1).\n\nGo on from its first "
                         "row not complete? (No measures nothing; without that file the "
                         "sequence starts again.)")
@@ -237,7 +236,7 @@ bool SequenceCommand::start(const QString& path) {
     confirmed_.reset();
     endedShown_ = false;
     if (!panel_) {
-        panel_ = new SequencePanel(w_.widget());
+        panel_ = new SequencePanel(w_.owner);
         QObject::connect(&panel_->stopAfterRowButton(), &QPushButton::clicked,
                          [this] { stopAfterRow(); });
         QObject::connect(&panel_->abortButton(), &QPushButton::clicked, [this] { abort(); });
@@ -338,7 +337,7 @@ void SequenceCommand::stopAfterRow() {
 void SequenceCommand::abort() {
     if (!running()) return;
     // As the Stop command does: after a reading in flight, its sample kept.
-    w_.command(203);
+    w_.commands.command(cmd::kStop);
     if (runner_->running() && s_.runState() == RunState::Idle) runner_->noteRunEnded();
     refresh();
 }
@@ -385,14 +384,14 @@ std::unique_ptr<SequenceCommand> installSequenceCommand(Session& session, Window
                                                         QuantitationCommand& quantitation) {
     auto command = std::make_unique<SequenceCommand>(session, window, quantitation);
     SequenceCommand* c = command.get();
-    window.setCommandHandler(SequenceCommand::kCommand, [c] { c->open(); });
+    window.commands.set(cmd::kSequence, [c] { c->open(); });
     // Stop, Pause and the rest may have ended the sequence's run; a new
     // document or run after it brings back the Quantitation window's own table.
-    window.hooks().afterCommand.push_back([c, &quantitation](int id) {
-        if (id == SequenceCommand::kCommand) return;
+    window.hooks.afterCommand.push_back([c, &quantitation](int id) {
+        if (id == cmd::kSequence) return;
         if (c->running()) {
             c->post();
-        } else if (id == kCommandNew || id == kCommandOpen || id == kCommandRun) {
+        } else if (id == cmd::kNew || id == cmd::kOpen || id == cmd::kRun) {
             QuantitationWindow* q = quantitation.window();
             if (q && q->showingSequence()) {
                 q->leaveSequence();
@@ -400,7 +399,7 @@ std::unique_ptr<SequenceCommand> installSequenceCommand(Session& session, Window
             }
         }
     });
-    window.hooks().onClose.push_back([c] {
+    window.hooks.onClose.push_back([c] {
         if (SequencePanel* p = c->panel()) p->close();
     });
     return command;

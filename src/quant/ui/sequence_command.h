@@ -55,7 +55,6 @@ class SequencePanel : public QWidget {
 
 class SequenceCommand {
   public:
-    static constexpr int kCommand = 208;
     // How often the countdown of the operator's prompt is shown anew.
     static constexpr int kCountdownMs = 250;
 

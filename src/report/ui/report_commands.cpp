@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/ui/report_commands.h"
 
+#include "core/command_ids.h"
 #include "platform/dialog_runner.h"
 #include "platform/template_dialog.h"
 #include "platform/window_services.h"
@@ -13,19 +14,15 @@ namespace velmor {
 
 namespace {
 
-constexpr int kReportCommand = 107;
-constexpr int kHelpIndexCommand = 701;
-constexpr int kAboutCommand = 703;
-
 void helpIndexCommand(WindowServices& w) {
-    openHelpIndex(w.widget(), QString::fromLatin1(kProgramHelpFile));
+    openHelpIndex(w.owner, QString::fromLatin1(kProgramHelpFile));
     w.repaintGraph();
 }
 
 void aboutCommand(WindowServices& w) {
     {
-        TemplateDialog about(aboutTemplate(), w.widget());
-        w.dialogs().run(about);
+        TemplateDialog about(aboutTemplate(), w.owner);
+        w.dialogs.run(about);
     }
     w.repaintGraph();
 }
@@ -37,9 +34,9 @@ void installReportCommands(Session& session, WindowServices& window,
     Session* s = &session;
     WindowServices* w = &window;
     PrintSystemChoice* p = &printSystem;
-    window.setCommandHandler(kReportCommand, [s, w, p] { reportCommand(*s, *w, p->get()); });
-    window.setCommandHandler(kHelpIndexCommand, [w] { helpIndexCommand(*w); });
-    window.setCommandHandler(kAboutCommand, [w] { aboutCommand(*w); });
+    window.commands.set(cmd::kReport, [s, w, p] { reportCommand(*s, *w, p->get()); });
+    window.commands.set(cmd::kHelpIndex, [w] { helpIndexCommand(*w); });
+    window.commands.set(cmd::kAbout, [w] { aboutCommand(*w); });
 }
 
 }  // namespace velmor

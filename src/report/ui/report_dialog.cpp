@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/number_text.h"
+#include "drawing/report_page.h"
 #include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "platform/dialog_runner.h"
@@ -17,7 +18,6 @@
 #include "print/ui/print_preview.h"
 #include "print/ui/printer_job.h"
 #include "report/ui/help_viewer.h"
-#include "report/ui/report_page.h"
 #include "report_dialogs.h"
 #include "session/session.h"
 
@@ -49,7 +49,7 @@ ReportDialog::ReportDialog(Session& session, WindowServices& window, PrintSystem
       stored_(PeakSettings::fromGlobal(session.settings())),
       working_(stored_),
       axes_{session.timeAxis(), session.currentAxis()},
-      dialog_(reportTemplate(), window.widget()) {
+      dialog_(reportTemplate(), window.owner) {
     // Every change of the two number edits is a command of the edit, also
     // while the user types and when the set-up fills them.
     for (int id : {kPeakWidth, kCutOff}) {
@@ -125,7 +125,7 @@ void ReportDialog::printReport() {
     // second Print meanwhile is ignored rather than starting a job inside it.
     if (printing_) return;
     printing_ = true;
-    PrinterJob job(printSystem_, w_.prompts(), w_.widget());
+    PrinterJob job(printSystem_, w_.prompts, w_.owner);
     job.startJob("Velmor report");
     drawReportPrintout(job.canvas(), pageText(), PageSetupData::of(s_.settings()), job.dpiX(),
                        job.dpiY());
@@ -140,14 +140,14 @@ void ReportDialog::saveReportPdf() {
     request.title = QStringLiteral("Save report as PDF");
     request.filters = QStringList{QStringLiteral("PDF document (*.pdf)")};
     request.defaultSuffix = QStringLiteral("pdf");
-    const FileAnswer answer = w_.prompts().saveFile(request);
+    const FileAnswer answer = w_.prompts.saveFile(request);
     if (!answer.accepted) return;
     const QString runFile = s_.untitled() ? QString() : QString::fromStdString(s_.dataFile().path);
     const auto error =
         exportReportPdf(answer.path, pageText(), PageSetupData::of(s_.settings()), runFile);
     if (error)
-        w_.prompts().messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
-                                QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
+        w_.prompts.messageBox(&dialog_, QStringLiteral("Cannot write the report.\n\n") + *error,
+                              QStringLiteral("Report"), MessageIcon::Stop, MessageButtons::Ok);
 }
 
 void ReportDialog::previewReport() {
@@ -156,25 +156,26 @@ void ReportDialog::previewReport() {
     QPrinter& printer = *previewPrinter_;
     printer.setDocName(QStringLiteral("Velmor report"));
     const std::time_t sentAt = std::time(nullptr);
-    const PreviewOutcome outcome = previewReportPage(w_.prompts(), printer, pageText(),
+    const PreviewOutcome outcome = previewReportPage(w_.prompts, printer, pageText(),
                                                      PageSetupData::of(s_.settings()), &dialog_);
-    reportPreviewPrint(w_.prompts(), &dialog_, printSystem_, printer, outcome, sentAt);
+    reportPreviewPrint(w_.prompts, &dialog_, printSystem_, printer, outcome, sentAt);
     // A printer that could not begin stays stuck in its state.
     if (outcome == PreviewOutcome::NotStarted) previewPrinter_.reset();
 }
 
 void ReportDialog::close() {
-    GlobalSettings& s = s_.settings();
+    GlobalSettings s = s_.settings();
     s.setPeakWidth(working_.peakWidth);
     s.setCutOffLevel(working_.cutOffLevel);
     s.setPeakHeightMethod(working_.heightMethod);
+    s_.setSettings(s);
     dialog_.endDialog(kClose);
 }
 
 void reportCommand(Session& s, WindowServices& w, PrintSystem& printSystem) {
     {
         ReportDialog report(s, w, printSystem);
-        w.dialogs().run(report.dialog());
+        w.dialogs.run(report.dialog());
     }
     w.repaintGraph();
 }

@@ -1,54 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "valves/ui/valve_commands.h"
 
+#include "core/command_ids.h"
+#include "core/control_ids.h"
 #include "platform/dialog_runner.h"
 #include "platform/window_services.h"
 #include "session/session.h"
 #include "valves/methods.h"
 #include "valves/ui/method_dialogs.h"
+#include "valves/ui/methods_menu.h"
 #include "valves/ui/valve_dialog.h"
 
 namespace velmor {
 
 namespace {
 
-constexpr int kValvesCommand = 205;
-constexpr int kFirstValveBox = 801;
-
 // Command 205. The run keeps stepping through the program in force while
 // the dialog is open; the new one takes over only after OK, followed by Stop.
 void valveDialogCommand(Session& s, WindowServices& w) {
-    ValveDialog dialog(s.method().valveSetup(), w.prompts(), w.widget());
-    const int result = w.dialogs().run(dialog.dialog());
-    if (result == kIdOk && dialog.result()) {
-        s.valveProgram() = *dialog.result();
-        s.method().setValveSetup(dialog.setup());
-        s.stop();
-    }
-    s.configuration().storeCurrentMethod();
-    w.repaintGraph();
+    ValveDialog dialog(s.method().valveSetup(), w.prompts, w.owner);
+    const int result = w.dialogs.run(dialog.dialog());
+    if (result == kIdOk && dialog.result())
+        s.setValveProgram(std::pair{*dialog.result(), dialog.setup()});
+    else
+        s.setValveProgram(std::nullopt);
 }
 
 // Command 501.
 void insertMethodCommand(Session& s, WindowServices& w) {
     if (!canInsertMethod(s.configuration().image)) return;
-    const auto name = askNewMethodName(w.dialogs(), w.widget());
+    const auto name = askNewMethodName(w.dialogs, w.owner);
     if (!name) return;
-    const auto added = insertMethod(s.configuration(), *name);
+    const auto added = s.insertMethod(*name);
     if (!added) return;
-    w.insertMenuItem(*added, QStringLiteral(" "), *added + 1);
-    w.selectMethod();
+    w.menu.insertItem(*added, QStringLiteral(" "), *added + 1);
+    w.methods.select();
 }
 
 // Command 502.
 void deleteMethodCommand(Session& s, WindowServices& w) {
     if (!canDeleteMethod(s.configuration().image)) return;
-    const auto text = askMethodNumberToDelete(w.dialogs(), w.widget());
+    const auto text = askMethodNumberToDelete(w.dialogs, w.owner);
     if (!text) return;
-    const auto removed = deleteMethod(s.configuration(), std::string_view(*text));
+    const auto removed = s.deleteMethod(*text);
     if (!removed) return;
-    w.removeMenuItem(*removed);
-    w.selectMethod();
+    w.menu.removeItem(*removed);
+    w.methods.select();
 }
 
 }  // namespace
@@ -56,14 +53,13 @@ void deleteMethodCommand(Session& s, WindowServices& w) {
 void installValveCommands(Session& session, WindowServices& window) {
     Session* s = &session;
     WindowServices* w = &window;
-    window.setCommandHandler(kValvesCommand, [s, w] { valveDialogCommand(*s, *w); });
-    window.setCommandHandler(kInsertMethodCommand, [s, w] { insertMethodCommand(*s, *w); });
-    window.setCommandHandler(kDeleteMethodCommand, [s, w] { deleteMethodCommand(*s, *w); });
-    // Check box 800 + valve: inverts that valve's bit of the byte last sent
+    window.commands.set(cmd::kValves, [s, w] { valveDialogCommand(*s, *w); });
+    window.commands.set(cmd::kInsertMethod, [s, w] { insertMethodCommand(*s, *w); });
+    window.commands.set(cmd::kDeleteMethod, [s, w] { deleteMethodCommand(*s, *w); });
+    // A valve's check box inverts that valve's bit of the byte last sent
     // and writes the whole byte, whatever the option and the run state say.
-    for (int valve = 1; valve <= 4; ++valve)
-        window.setCommandHandler(kFirstValveBox + valve - 1,
-                                 [s, valve] { s->switchValveByHand(valve); });
+    for (int valve = 1; valve <= valve_box::kCount; ++valve)
+        window.commands.set(valve_box::id(valve - 1), [s, valve] { s->switchValveByHand(valve); });
 }
 
 }  // namespace velmor

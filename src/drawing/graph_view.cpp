@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph/ui/graph_view.h"
+#include "drawing/graph_view.h"
 
-#include <QApplication>
-#include <QPalette>
 #include <algorithm>
 
+#include "core/control_ids.h"
 #include "core/global_settings.h"
 #include "core/method_params.h"
 #include "core/units.h"
 #include "files/point_collection.h"
 #include "graph/curve_plotter.h"
-#include "platform/window_surface.h"
+#include "platform/system_colors.h"
 
 namespace velmor {
 
-QColor graphButtonFaceColor() { return QApplication::palette().color(QPalette::Button); }
+QColor graphButtonFaceColor() { return systemColor(SysColor::ButtonFace); }
 // The labels blend with the client area nothing has drawn on.
-QColor graphWindowColor() { return WindowSurface::backgroundColor(); }
+QColor graphWindowColor() { return systemColor(SysColor::Window); }
 
 // The canvas a run draws on. The window surface is re-made when the window
 // is resized, so the canvas is re-made too whenever the image or the plot
@@ -110,8 +109,9 @@ void GraphView::drawGraphFrame() {
         }
     }
 
-    host_.setGraphStatusField(902, method.voltageText());
-    for (int id = 903; id <= 906; ++id) host_.setGraphStatusField(id, std::string());
+    host_.setGraphStatusField(status_field::kVoltage, method.voltageText());
+    for (int id = status_field::kTime; id <= status_field::kReadout; ++id)
+        host_.setGraphStatusField(id, std::string());
     host_.forgetGraphCursors();
     host_.showGraphSurface(Rect{0, 0, surface.width(), surface.height()}, false);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quant/ui/results_pdf.h"
+#include "drawing/calibration/results_pdf.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <QPdfWriter>
 
 #include "core/safe_file.h"
-#include "quant/ui/calibration_plot.h"
+#include "drawing/calibration/calibration_plot.h"
 
 namespace velmor {
 

@@ -3,7 +3,8 @@
 // PDF, the window's graph as a PNG image (the very pixels the window draws)
 // and as an SVG drawing (the curve as polylines, the frame, grid and labels
 // as vector lines and text). Plain functions on GraphData, so the window's
-// commands and velmor-tool call the same code.
+// Export graph command (print/ui/graph_export_command.h) and velmor-tool
+// call the same code.
 #pragma once
 
 #include <QImage>
@@ -11,15 +12,11 @@
 #include <QString>
 #include <optional>
 
-#include "print/ui/graph_printout.h"
+#include "drawing/graph_printout.h"
 
 class QIODevice;
-class QWidget;
 
 namespace velmor {
-
-class DialogRunner;
-class Prompts;
 
 // The window's graph: the plot with its labels, from 10 pixels above the
 // plot rectangle (the top labels) to the bottom of the client area.
@@ -58,36 +55,5 @@ std::optional<QString> exportGraphSvg(const QString& path, const GraphData& data
 
 // By the file name's extension (case ignored); nothing for any other.
 std::optional<GraphFormat> graphFormatOf(const QString& path);
-
-// The size dialog of an image exported at a size typed in ("PNG_SIZE"),
-// opened on `initial`; nothing when cancelled. Sizes outside
-// kMinGraphPicture..kMaxGraphPicture are refused with a message box and the
-// dialog stays open.
-std::optional<QSize> askGraphPictureSize(DialogRunner& dialogs, Prompts& prompts, QWidget* owner,
-                                         QSize initial);
-
-// Where the "Export graph" command writes, and what it keeps from one
-// export to the next.
-struct GraphExportPlace {
-    QString directory;    // where the save dialog starts
-    QString runFile;      // the run's own data file, never written over (empty: none)
-    int filterIndex = 1;  // the filter offered; afterwards the one chosen (after Cancel too)
-};
-
-// The "Export graph" command: the save dialog with the filters "PDF page",
-// "PNG image", "PNG image, double size", "SVG drawing" and "PNG image, size
-// typed in" (which asks the size, askGraphPictureSize), then the export. The
-// chosen filter gives the format and, to a name without one of the three
-// extensions, its extension (asking before that name is replaced); a name
-// with one of them is written in its format. A failure is shown in a
-// message box (caption "Velmor", stop icon). `windowGraph` is the window's
-// graph picture size (graphPictureSize of its client area). Answers the
-// file written, or nothing.
-std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
-                                          const GraphData& data, QSize windowGraph,
-                                          GraphExportPlace& place);
-std::optional<QString> exportGraphCommand(Prompts& prompts, DialogRunner& dialogs, QWidget* owner,
-                                          const GraphData& data, QSize windowGraph,
-                                          const QString& directory = {});
 
 }  // namespace velmor

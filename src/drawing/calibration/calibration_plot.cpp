@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quant/ui/calibration_plot.h"
+#include "drawing/calibration/calibration_plot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include <QImage>
 #include <memory>
 
+#include "drawing/graph_host.h"
 #include "graph/graph_frame.h"
 #include "graph/graph_geometry.h"
-#include "graph/ui/graph_host.h"
 #include "platform/canvas.h"
 
 namespace velmor {

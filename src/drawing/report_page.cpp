@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report/ui/report_page.h"
+#include "drawing/report_page.h"
 
-#include <QPrinter>
-
+#include "drawing/pdf_page.h"
 #include "files/measurement_description.h"
 #include "platform/canvas.h"
 #include "print/page_geometry.h"
-#include "print/ui/pdf_page.h"
-#include "print/ui/print_preview.h"
 
 namespace velmor {
 
@@ -57,19 +54,6 @@ void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetup
                         int dpiX, int dpiY) {
     const QFont font = fontFromRecord(printerFont(setup.printFont(), dpiY));
     drawReportPage(canvas, pageText, pageRect(setup, dpiX, dpiY), font);
-}
-
-bool paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup) {
-    Canvas canvas(printer);
-    if (!canvas.isPainting() || printer.printerState() != QPrinter::Active) return false;
-    drawReportPrintout(canvas, pageText, setup, printer.logicalDpiX(), printer.logicalDpiY());
-    return true;
-}
-
-PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
-                                 const PageSetupData& setup, QWidget* parent) {
-    return runPagePreview(prompts, parent, printer,
-                          [&](QPrinter& p) { return paintReportPage(p, pageText, setup); });
 }
 
 std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/ui/pdf_page.h"
+#include "drawing/pdf_page.h"
 
 #include <QPageLayout>
 #include <QPageSize>

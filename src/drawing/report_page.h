@@ -14,10 +14,6 @@
 #include "core/method_params.h"
 #include "core/rect.h"
 #include "print/page_setup_data.h"
-#include "print/ui/print_preview.h"
-
-class QPrinter;
-class QWidget;
 
 namespace velmor {
 
@@ -45,16 +41,8 @@ void drawReportPage(Canvas& canvas, const QString& pageText, const Rect& rect, c
 void drawReportPrintout(Canvas& canvas, const QString& pageText, const PageSetupData& setup,
                         int dpiX, int dpiY);
 
-// The printout on a printer (the preview's, or a real one), in its pixels;
-// false when the printer could not begin the page.
-bool paintReportPage(QPrinter& printer, const QString& pageText, const PageSetupData& setup);
-// The print preview of that page on `printer`, run through `prompts`
-// (print/ui/print_preview.h).
-PreviewOutcome previewReportPage(Prompts& prompts, QPrinter& printer, const QString& pageText,
-                                 const PageSetupData& setup, QWidget* parent);
-
 // The same page as a one-page PDF document, written through the save
-// helper (print/ui/pdf_page.h); `source` (the run's data file) is never
+// helper (drawing/pdf_page.h); `source` (the run's data file) is never
 // written over. The reason of a failure, or nothing.
 std::optional<QString> exportReportPdf(const QString& path, const QString& pageText,
                                        const PageSetupData& setup, const QString& source = {});

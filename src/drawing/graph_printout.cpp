@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/ui/graph_printout.h"
+#include "drawing/graph_printout.h"
 
 #include <QFileInfo>
 
 #include "files/point_collection.h"
-#include "files/ui/file_commands.h"
 #include "platform/canvas.h"
 #include "print/page_geometry.h"
 #include "print/page_layout.h"
