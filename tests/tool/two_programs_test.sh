@@ -25,7 +25,10 @@ if ldd "$bin/velmor-tool" | grep -Ei "$gui"; then
 fi
 # Qt Widgets comes with QCustomPlot (the calibration plot is a widget), Qt
 # PrintSupport only through it.
-if readelf -d "$bin/velmor-tool-draw" | grep NEEDED | grep -Ei 'cups|Qt6PrintSupport'; then
+# (A sanitized build links every library it names: the compiler's sanitizer
+# options turn the linker's as-needed off, so only the product build says.)
+if ! readelf -d "$bin/velmor-tool-draw" | grep NEEDED | grep -qE 'lib[at]san' &&
+  readelf -d "$bin/velmor-tool-draw" | grep NEEDED | grep -Ei 'cups|Qt6PrintSupport'; then
   fail "velmor-tool-draw links the window's printing"
 fi
 src=$(cd "$(dirname "$0")/../.." && pwd)
