@@ -99,7 +99,15 @@ inline Real6 Real6::fromDouble(double value) {
 // 2^-128 up to below 2^126): keep 40 mantissa bits, rounding the magnitude
 // up on the first dropped bit; a carry moves into the exponent by itself.
 inline double roundReal6InRange(double value) {
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The integer steps on the value's own SSE register, with nothing to
+    // clear its upper half first: a sum rounded at every step (an area, a
+    // fit) waits only for these two steps.
+    alignas(16) static constexpr std::int64_t kHalf[2] = {std::int64_t{1} << 12, 0};
+    alignas(16) static constexpr std::int64_t kKeep[2] = {-(std::int64_t{1} << 13), 0};
+    asm("paddq %1, %0\n\tpand %2, %0" : "+x"(value) : "m"(kHalf), "m"(kKeep));
+    return value;
+#elif defined(__SSE2__)
     // The integer steps on the value's SSE register: a sum that is rounded
     // at every step (an area, a fit) does not wait for the bits' trips to a
     // general register and back.

@@ -77,6 +77,8 @@ class PeakScan {
 
     PeakFindings run() {
         PeakFindings findings;
+        // Room for a peak every 64 samples, so a full run seldom moves its peaks.
+        findings.peaks.reserve(std::size_t(last_ + 1) / 64 + 1);
         if (last_ < 0) {
             findings.status = PeakStatus::noData;
             return findings;
