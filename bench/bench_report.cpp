@@ -2,7 +2,10 @@
 // The peak report over a full store: 16300 samples (0.2 s period) holding 50
 // peaks on a noisy baseline, with the axes 0..100 s and -1..1 uA.
 // Target: AnalysePeaks under 1 ms for either height method, so the report can
-// be remade on every change of a setting.
+// be remade on every change of a setting. FindPeaksPeakAMinute: the scan of
+// a full run as the batch benchmarks' files hold it (1 s period, a peak a
+// minute, 272 peaks), the share of `peaks` per file that is the analysis:
+// under 20 us.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -55,6 +58,25 @@ void BM_AnalysePeaksCalculated(benchmark::State& state) {
 }
 
 BENCHMARK(BM_AnalysePeaksMaximum)->Unit(benchmark::kMicrosecond);
+
+void BM_FindPeaksPeakAMinute(benchmark::State& state) {
+    std::vector<DataPoint> points;
+    for (int k = 0; k < 16300; ++k) {
+        const double phase = std::fmod(double(k), 60.0) - 20.0;
+        const double height = 0.3 + 0.05 * double((k / 60) % 9);
+        points.push_back(
+            {double(k), roundReal6((0.02 + height * std::exp(-phase * phase / 8)) * 1e-6)});
+    }
+    const PeakSettings settings{10.0, 10.0, GlobalSettings::kHeightMaximum};
+    std::size_t peaks = 0;
+    for (auto _ : state) {
+        const PeakFindings f = findPeaks(points, 0.0, 1e-6, settings);
+        peaks = f.peaks.size();
+        benchmark::DoNotOptimize(f.peaks.data());
+    }
+    state.counters["peaks"] = double(peaks);
+}
+BENCHMARK(BM_FindPeaksPeakAMinute)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalysePeaksCalculated)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

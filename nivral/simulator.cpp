@@ -244,7 +244,14 @@ double Simulator::currentAt(double t) {
     for (const Injection& i : injections_) signal += i.heightUa * shape_.at(t - i.start);
     // The electrode responds only to a positive voltage, reaching a plateau
     // a few times response_v above 0.
-    const double response = dacVolts_ > 0.0 ? -std::expm1(-dacVolts_ / settings_.responseV) : 0.0;
+    // Worked out again only when the voltage or the setting changed (the
+    // voltage stays put through a run, the readings come by the hundred).
+    if (dacVolts_ != responseVolts_ || settings_.responseV != responseScale_) {
+        responseVolts_ = dacVolts_;
+        responseScale_ = settings_.responseV;
+        response_ = dacVolts_ > 0.0 ? -std::expm1(-dacVolts_ / settings_.responseV) : 0.0;
+    }
+    const double response = response_;
     double amperes = (response * signal + settings_.noiseUa * noise_.normal()) * kMicro;
     return std::clamp(amperes, -range_, range_);
 }

@@ -90,6 +90,11 @@ class Simulator {
     OwnerRecord owner_;
 
     double dacVolts_ = 0.0;
+    // The electrode's response at responseVolts_ and responseScale_ (the
+    // setting response_v), kept between readings.
+    double responseVolts_ = 0.0;
+    double responseScale_ = 0.0;
+    double response_ = 0.0;
     double fullScale_ = 5.0;
     bool fullScaleSet_ = false;
     double range_ = 1.5e-6;

@@ -41,8 +41,9 @@ std::variant<OrdinaryFile, FileError> OrdinaryFile::open(const std::string& path
         ::close(fd);
         return FileError{path, kindName(st.st_mode), false, S_ISDIR(st.st_mode) ? EISDIR : EINVAL};
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Blocking again for the reads: of the flags F_SETFL changes, the open
+    // above set only O_NONBLOCK, so clearing them all is one call.
+    ::fcntl(fd, F_SETFL, 0);
     return OrdinaryFile(path, fd, st.st_size > 0 ? std::size_t(st.st_size) : 0);
 }
 
@@ -108,6 +109,13 @@ std::variant<std::size_t, FileError> readOrdinaryFileInto(const std::string& pat
         }
         if (n == 0) break;
         got += std::size_t(n);
+        // A read of an ordinary file on disk that gives less than asked for
+        // has reached its end; once that is the size it had when opened, the
+        // read that would say so again is left out. (Files that say they
+        // are empty, as the kernel's own do, give their text in pieces and
+        // are read to the end.)
+        if (std::size_t(n) < room && file.sizeWhenOpened() > 0 && got >= file.sizeWhenOpened())
+            break;
     }
     more = got > maxBytes;
     return std::min(got, maxBytes);

@@ -61,4 +61,6 @@ Real6 Real6::fromDoubleSlow(double value) {
     return encode(value < 0, 255, (std::uint64_t{1} << 40) - 1);
 }
 
+double roundReal6Slow(double value) { return Real6::fromDouble(value).toDouble(); }
+
 }  // namespace velmor

@@ -95,30 +95,56 @@ inline Real6 Real6::fromDouble(double value) {
     return fromDoubleSlow(value);
 }
 
+// The rounding of a value in the common range (a normal magnitude from
+// 2^-128 up to below 2^126): keep 40 mantissa bits, rounding the magnitude
+// up on the first dropped bit; a carry moves into the exponent by itself.
+inline double roundReal6InRange(double value) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The integer steps on the value's own SSE register, with nothing to
+    // clear its upper half first: a sum rounded at every step (an area, a
+    // fit) waits only for these two steps.
+    alignas(16) static constexpr std::int64_t kHalf[2] = {std::int64_t{1} << 12, 0};
+    alignas(16) static constexpr std::int64_t kKeep[2] = {-(std::int64_t{1} << 13), 0};
+    asm("paddq %1, %0\n\tpand %2, %0" : "+x"(value) : "m"(kHalf), "m"(kKeep));
+    return value;
+#elif defined(__SSE2__)
+    // The integer steps on the value's SSE register: a sum that is rounded
+    // at every step (an area, a fit) does not wait for the bits' trips to a
+    // general register and back.
+    const __m128i rounded = _mm_and_si128(
+        _mm_add_epi64(_mm_castpd_si128(_mm_set_sd(value)), _mm_set_epi64x(0, 1 << 12)),
+        _mm_set_epi64x(0, -(std::int64_t{1} << 13)));
+    return _mm_cvtsd_f64(_mm_castsi128_pd(rounded));
+#else
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(value) + (std::uint64_t{1} << 12)) &
+                                 ~((std::uint64_t{1} << 13) - 1));
+#endif
+}
+
+inline bool inCommonReal6Range(double value) {
+    return ((std::bit_cast<std::uint64_t>(value) >> 52) & 0x7ff) - (1023 - 128) < 254;
+}
+
+// roundReal6 with no branch: `unusual` is set when the value lies outside
+// the common range, and then the result is not roundReal6(value). A loop
+// that rounds at every step runs on it and starts again with roundReal6
+// when `unusual` is set, so its dependency chain is only the rounding's steps.
+inline double roundReal6Common(double value, bool& unusual) {
+    unusual |= !inCommonReal6Range(value);
+    return roundReal6InRange(value);
+}
+
+// roundReal6 for zero, tiny, huge and NaN values: out of line, so that a
+// loop that rounds at every step keeps its values in registers.
+[[gnu::cold]] double roundReal6Slow(double value);
+
 // The value a double becomes when it is stored as a Real6 (clamped on
 // overflow), the same as Real6::fromDouble(value).toDouble(). Computations
 // call it at every stored step, so the common case works on the bits.
 inline double roundReal6(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const auto exponent = (bits >> 52) & 0x7ff;
-    if (exponent >= 1023 - 128 && exponent < 1023 + 126) {
-        // Keep 40 mantissa bits, rounding the magnitude up on the first
-        // dropped bit; a carry moves into the exponent by itself.
-#if defined(__SSE2__)
-        // The same integer steps on the value's SSE register: a sum that is
-        // rounded at every step (an area, a fit) does not wait for the
-        // bits' trips to a general register and back.
-        const __m128i rounded = _mm_and_si128(
-            _mm_add_epi64(_mm_castpd_si128(_mm_set_sd(value)), _mm_set_epi64x(0, 1 << 12)),
-            _mm_set_epi64x(0, -(std::int64_t{1} << 13)));
-        return _mm_cvtsd_f64(_mm_castsi128_pd(rounded));
-#else
-        const std::uint64_t rounded =
-            (bits + (std::uint64_t{1} << 12)) & ~((std::uint64_t{1} << 13) - 1);
-        return std::bit_cast<double>(rounded);
-#endif
-    }
-    return Real6::fromDouble(value).toDouble();
+    if (inCommonReal6Range(value)) [[likely]]
+        return roundReal6InRange(value);
+    return roundReal6Slow(value);
 }
 
 }  // namespace velmor

@@ -45,7 +45,7 @@ nivral_real6 toC(double value) {
     return r;
 }
 
-double fromC(const nivral_real6& r) { return Real6::fromBytes(r.bytes).toDouble(); }
+double fromC(const nivral_real6& r) { return Real6::decode(r.bytes); }
 
 std::int64_t clockNow(void* context) { return static_cast<Clock*>(context)->milliseconds(); }
 void clockAdvance(void* context, std::int64_t ms) { static_cast<Clock*>(context)->advance(ms); }

@@ -16,11 +16,21 @@ class InstrumentGate final : public Instrument {
   public:
     explicit InstrumentGate(Instrument& inner) : inner_(inner) {}
 
-    // Keeps the gate for a sequence of calls (the reading loop); calls made
-    // through the gate by the holder itself go through.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> hold() {
-        return std::unique_lock<std::recursive_mutex>(mutex_);
-    }
+    // The gate kept by one thread for a sequence of calls (the reading loop):
+    // the calls that thread makes through the gate meanwhile go straight
+    // through, without taking the lock again for each reading.
+    class Hold {
+      public:
+        explicit Hold(InstrumentGate& gate);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        std::unique_lock<std::recursive_mutex> lock_;
+        const InstrumentGate* outer_;  // the gate this thread held before, if any
+    };
+    [[nodiscard]] Hold hold() { return Hold(*this); }
 
     double queryModule(int address, double code) override;
     void setModuleParameter(int address, double value) override;
@@ -34,6 +44,11 @@ class InstrumentGate final : public Instrument {
     std::string lastNotice(int address) override;
 
   private:
+    // Runs `call` on the instrument under the gate's lock, unless this
+    // thread holds the gate already.
+    template <typename Call>
+    decltype(auto) through(Call call);
+
     Instrument& inner_;
     std::recursive_mutex mutex_;
 };

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/shortest_text.h"
+
 namespace velmor {
 
 CsvRead readCsv(std::string_view text, char separator) {
@@ -111,6 +113,8 @@ void appendShortestNumber(std::string& out, double value) {
     out.append(buffer, putShortestNumber(buffer, buffer + sizeof buffer, value));
 }
 
+static_assert(kShortestNumberSize >= std::size_t(kShortestTextSize));
+
 char* putShortestNumber(char* first, char* last, double value) {
     if (value == 0.0) {
         *first = '0';
@@ -121,7 +125,7 @@ char* putShortestNumber(char* first, char* last, double value) {
     // fraction of the general conversion (peak times are often whole).
     if (std::fabs(value) < 1e5 && value == std::trunc(value))
         return std::to_chars(first, last, long(value)).ptr;
-    return std::to_chars(first, last, value).ptr;
+    return putShortestText(first, last, value);
 }
 
 std::optional<double> parsePlainNumber(std::string_view text) {

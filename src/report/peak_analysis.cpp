@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/real6.h"
 #include "core/units.h"
 
@@ -73,6 +77,8 @@ class PeakScan {
 
     PeakFindings run() {
         PeakFindings findings;
+        // Room for a peak every 64 samples, so a full run seldom moves its peaks.
+        findings.peaks.reserve(std::size_t(last_ + 1) / 64 + 1);
         if (last_ < 0) {
             findings.status = PeakStatus::noData;
             return findings;
@@ -105,6 +111,21 @@ class PeakScan {
     Index nextLoud(Index k) const {
         const DataPoint* const p = points_.data();
         const double shift = shift_, quiet = quietBelow_;
+#if defined(__SSE2__)
+        // Eight at a time in SSE2 lanes, two currents a register: the same
+        // sum and comparison as below, so the same samples are skipped.
+        const __m128d shifts = _mm_set1_pd(shift), quiets = _mm_set1_pd(quiet);
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        const auto quietPair = [&](Index j) {
+            const __m128d currents = _mm_set_pd(p[j + 1].current, p[j].current);
+            return _mm_cmplt_pd(_mm_and_pd(_mm_add_pd(currents, shifts), magnitude), quiets);
+        };
+        for (; k + 7 <= last_; k += 8) {
+            const __m128d all = _mm_and_pd(_mm_and_pd(quietPair(k), quietPair(k + 2)),
+                                           _mm_and_pd(quietPair(k + 4), quietPair(k + 6)));
+            if (_mm_movemask_pd(all) != 3) break;
+        }
+#endif
         for (; k + 3 <= last_; k += 4) {
             const bool q0 = std::fabs(p[k].current + shift) < quiet;
             const bool q1 = std::fabs(p[k + 1].current + shift) < quiet;
@@ -119,17 +140,16 @@ class PeakScan {
     // Follows the peak that starts at i to the sample that ends it (left in
     // i) and records it; false on a calculation error.
     bool analysePeak(Index& i, PeakFindings& findings) {
-        Sample top = read(i);
-        Index topIndex = i;
-        while (i < last_) {
-            ++i;
-            const Sample s = read(i);
-            if (std::fabs(s.y) > std::fabs(top.y)) {
-                top = s;
-                topIndex = i;
-            }
-            if (i == last_ || std::fabs(s.y) < thresholds_.lo) break;
+        // On the branch-free rounding, and again with roundReal6 when a
+        // value lay outside its range (as the area does).
+        bool unusual = false;
+        const Index start = i;
+        Index topIndex = follow([&unusual](double v) { return roundReal6Common(v, unusual); }, i);
+        if (unusual) {
+            i = start;
+            topIndex = follow([](double v) { return roundReal6(v); }, i);
         }
+        const Sample top = read(topIndex);
 
         PeakTop peak{top.t, top.y};
         if (settings_.heightMethod == GlobalSettings::kHeightCalculated) {
@@ -144,6 +164,26 @@ class PeakScan {
         result.topIndex = std::size_t(topIndex);
         findings.peaks.push_back(result);
         return true;
+    }
+
+    // Follows the peak that starts at i to the sample that ends it (left in
+    // i); the index of its top, the largest |y| (the first on ties).
+    template <typename Round>
+    Index follow(Round round, Index& i) const {
+        const DataPoint* const p = points_.data();
+        const double shift = shift_, lo = thresholds_.lo;
+        Index topIndex = i;
+        double topMagnitude = std::fabs(round(p[i].current + shift));
+        while (i < last_) {
+            ++i;
+            const double magnitude = std::fabs(round(p[i].current + shift));
+            if (magnitude > topMagnitude) {
+                topMagnitude = magnitude;
+                topIndex = i;
+            }
+            if (i == last_ || magnitude < lo) break;
+        }
+        return topIndex;
     }
 
     // The top of the least-squares parabola through the samples above half
@@ -212,29 +252,46 @@ class PeakScan {
     // each end of the window (at least one step each way where there is one).
     // The times of the two outermost samples are left in start and end.
     double area(double peakTime, Index topIndex, double& start, double& end) const {
+        // The sum is rounded at every step, so the steps wait for each other:
+        // they run on the branch-free rounding of the common range, and
+        // again with roundReal6 when a value lay outside it (a zero sum).
+        bool unusual = false;
+        const double sum = areaWith([&unusual](double v) { return roundReal6Common(v, unusual); },
+                                    peakTime, topIndex, start, end);
+        if (!unusual) return sum;
+        return areaWith([](double v) { return roundReal6(v); }, peakTime, topIndex, start, end);
+    }
+
+    template <typename Round>
+    double areaWith(Round round, double peakTime, Index topIndex, double& start,
+                    double& end) const {
+        const DataPoint* const p = points_.data();
         double sum = 0.0;
         const double tEnd = roundReal6(peakTime + settings_.peakWidth / 2);
         Index k = topIndex;
-        Sample prev = read(k);
+        double prevT = p[k].time, prevY = round(p[k].current + shift_);
         while (k < last_) {
             ++k;
-            const Sample s = read(k);
-            sum = roundReal6(sum + (s.t - prev.t) * (prev.y + s.y) / 2);
-            prev = s;
-            if (s.t >= tEnd) break;
+            const double t = p[k].time, y = round(p[k].current + shift_);
+            sum = round(sum + (t - prevT) * (prevY + y) / 2);
+            prevT = t;
+            prevY = y;
+            if (t >= tEnd) break;
         }
-        end = prev.t;
+        end = prevT;
         const double tStart = roundReal6(peakTime - settings_.peakWidth / 2);
         k = topIndex;
-        prev = read(k);
+        prevT = p[k].time;
+        prevY = round(p[k].current + shift_);
         while (k > 0) {
             --k;
-            const Sample s = read(k);
-            sum = roundReal6(sum + (prev.t - s.t) * (prev.y + s.y) / 2);
-            prev = s;
-            if (s.t <= tStart || k <= 1) break;
+            const double t = p[k].time, y = round(p[k].current + shift_);
+            sum = round(sum + (prevT - t) * (prevY + y) / 2);
+            prevT = t;
+            prevY = y;
+            if (t <= tStart || k <= 1) break;
         }
-        start = prev.t;
+        start = prevT;
         return sum;
     }
 

@@ -56,3 +56,14 @@ TEST(ReadFile, AReusedBufferReadsWhatAFreshOneReads) {
     ASSERT_TRUE(std::holds_alternative<FileError>(missing));
     EXPECT_EQ(std::get<FileError>(missing).reason, "No such file or directory");
 }
+
+// A file of the kernel's says it is empty and gives its text in pieces,
+// each shorter than asked for: all of them are read.
+TEST(ReadFile, AFileThatSaysItIsEmptyIsReadToItsEnd) {
+    auto read = readOrdinaryFile("/proc/self/smaps", std::size_t(1) << 24);
+    ASSERT_TRUE(std::holds_alternative<FileContents>(read));
+    const std::string& text = std::get<FileContents>(read).bytes;
+    EXPECT_GT(text.size(), 3 * 4096u);  // a mapping takes some 20 lines
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text.find("[stack]"), std::string::npos);
+}

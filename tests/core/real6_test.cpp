@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using velmor::Real6;
 
@@ -112,6 +113,13 @@ TEST(Real6, RoundReal6MatchesEncodeDecodeEverywhere) {
             std::ldexp(double(seed >> 11) / double(1ULL << 53) + 0.5, int(seed % 300) - 150) *
             ((seed >> 7) & 1 ? -1 : 1);
         ASSERT_EQ(velmor::roundReal6(v), Real6::fromDouble(v).toDouble()) << v;
+        // The branch-free rounding is the same wherever it does not say the
+        // value is unusual.
+        bool unusual = false;
+        const double common = velmor::roundReal6Common(v, unusual);
+        if (!unusual) {
+            ASSERT_EQ(common, velmor::roundReal6(v)) << v;
+        }
         // The fast path of fromDouble agrees with the general conversion.
         if (const auto general = Real6::tryFromDouble(v)) {
             ASSERT_EQ(Real6::fromDouble(v).bytes(), general->bytes()) << v;
@@ -120,6 +128,28 @@ TEST(Real6, RoundReal6MatchesEncodeDecodeEverywhere) {
     for (double v : {0.0, -0.0, Real6::maxValue(), std::ldexp(1.0, 126),
                      std::ldexp(2.0 - 0x1p-45, 126), 0x1p-128, 0x1p-129, 1.0 + 0x1p-40})
         EXPECT_EQ(velmor::roundReal6(v), Real6::fromDouble(v).toDouble()) << v;
+    // Every value it cannot round is said to be unusual; the edges of the
+    // range are not.
+    const struct {
+        double value;
+        bool unusual;
+    } edges[] = {
+        {0.0, true},
+        {-0.0, true},
+        {0x1p-129, true},
+        {std::ldexp(1.0, 126), true},
+        {Real6::maxValue(), true},
+        {std::numeric_limits<double>::infinity(), true},
+        {std::numeric_limits<double>::quiet_NaN(), true},
+        {0x1p-128, false},
+        {-0x1p-128, false},
+        {std::ldexp(2.0 - 0x1p-45, 125), false},
+    };
+    for (const auto& e : edges) {
+        bool unusual = false;
+        velmor::roundReal6Common(e.value, unusual);
+        EXPECT_EQ(unusual, e.unusual) << e.value;
+    }
 }
 
 }  // namespace

@@ -383,17 +383,41 @@ TEST(PeakScan, SumsThatRoundAboveHiStartAPeakAnywhere) {
         {"the shift makes it round above hi", roundsUp - kMicro, kMicro, true},
         {"the shift brings it to hi", hi + kMicro, -kMicro, false},
     };
+    // A short store and one long enough for the scan's blocks of eight.
     for (const auto& c : cases) {
-        for (std::size_t at = 1; at < 11; ++at) {
-            std::vector<DataPoint> points(12);
-            for (std::size_t k = 0; k < points.size(); ++k)
-                points[k] = {double(k), k == at ? c.current : -c.shift};
-            const PeakFindings f = findPeaks(points, c.shift, kMicro, settings());
-            ASSERT_EQ(f.status, PeakStatus::ok) << c.what;
-            ASSERT_EQ(f.peaks.size(), c.peak ? 1u : 0u) << c.what << " at " << at;
-            if (c.peak) {
-                EXPECT_EQ(f.peaks[0].topIndex, at) << c.what;
+        for (std::size_t size : {12u, 41u})
+            for (std::size_t at = 1; at + 1 < size; ++at) {
+                std::vector<DataPoint> points(size);
+                for (std::size_t k = 0; k < points.size(); ++k)
+                    points[k] = {double(k), k == at ? c.current : -c.shift};
+                const PeakFindings f = findPeaks(points, c.shift, kMicro, settings());
+                ASSERT_EQ(f.status, PeakStatus::ok) << c.what;
+                ASSERT_EQ(f.peaks.size(), c.peak ? 1u : 0u) << c.what << " at " << at;
+                if (c.peak) {
+                    EXPECT_EQ(f.peaks[0].topIndex, at) << c.what;
+                }
             }
-        }
+    }
+}
+
+// Sums beyond the range of a Real6 are clamped to its largest value and a
+// zero baseline rounds to 0 as everywhere else, also in the follow and the
+// area steps that work on the common range's rounding first.
+TEST(PeakScan, ValuesOutsideTheCommonRangeRoundAsStored) {
+    const double max = Real6::maxValue();
+    for (const double sign : {1.0, -1.0}) {
+        // Every sum is 0 but the top's, which is 1.5 times the largest.
+        std::vector<DataPoint> points(21);
+        for (std::size_t k = 0; k < points.size(); ++k)
+            points[k] = {double(k), sign * (k == 10 ? max : -max / 2)};
+        const PeakFindings f = findPeaks(points, sign * max / 2, kMicro, settings());
+        ASSERT_EQ(f.status, PeakStatus::ok);
+        ASSERT_EQ(f.peaks.size(), 1u);
+        EXPECT_EQ(f.peaks[0].topIndex, 10u);
+        EXPECT_EQ(f.peaks[0].height, sign * max);
+        // One trapezoid each side holds the top: max / 2 twice.
+        EXPECT_EQ(f.peaks[0].area, sign * max);
+        EXPECT_EQ(f.peaks[0].startTime, 5.0);
+        EXPECT_EQ(f.peaks[0].endTime, 15.0);
     }
 }
