@@ -51,7 +51,6 @@ Program::~Program() {
     // The window goes first (it may still have a run surface of the graph),
     // then what its hooks point to.
     window_.reset();
-    session_.setView(nullptr);
 }
 
 }  // namespace velmor

@@ -46,9 +46,6 @@ struct WindowHooks {
     std::function<void()> beginRunDrawing;
     std::function<void(double time, double current)> plotPoint;
     std::function<void()> endRunDrawing;
-    // A fresh run ends a graph zoom before the time axis is parsed again
-    // (restores the saved time-max text into `method`, clears the zoom).
-    std::function<void(MethodParams& method)> endZoomForRun;
     // The close sequence, after Stop and freeing the samples (delete the curve pen, ...).
     std::vector<std::function<void()>> onClose;
     // After every command the table carried out (its id), for the views that

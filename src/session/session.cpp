@@ -30,15 +30,9 @@ constexpr int kMessageSaveChanges = 3;
 // How long before its due time a tick is prepared (at most half the period).
 constexpr int kPrepareLeadMs = 20;
 
-// Shows nothing and answers every question with 0.
-class NullView final : public SessionView {
+// No event loop: the timer never fires, nothing posted runs.
+class NullLoop final : public SessionLoop {
   public:
-    void showStatusField(int, const std::string&) override {}
-    std::string statusFieldText(int) const override { return {}; }
-    void showValveBoxes(std::uint8_t) override {}
-    void showCaption(const std::string&) override {}
-    void repaintGraph() override {}
-    int showMessageCode(int) override { return 0; }
     void startSamplingTimer(int) override {}
     void stopSamplingTimer() override {}
     void postToSession(std::function<void()>) override {}
@@ -53,8 +47,8 @@ Session::Session(const SessionSeams& seams)
       wallClock_(seams.wallClock),
       gate_(seams.instrument),
       startupDirectory_(seams.startupDirectory),
-      nullView_(std::make_unique<NullView>()),
-      view_(nullView_.get()),
+      nullLoop_(std::make_unique<NullLoop>()),
+      loop_(nullLoop_.get()),
       config_(Configuration::defaults()),
       engine_(RunData{config_, timeAxis_, currentAxis_, points_, valveProgram_, dataModified_,
                       untitled_, &outputVoltage_, &valvePattern_},
@@ -66,11 +60,30 @@ Session::~Session() {
     if (thread_) thread_->drain();
 }
 
-void Session::setView(SessionView* view) {
-    // The acquisition thread may still be handing its last job to the view
-    // in force: it ends first, as the old view may go next.
+void Session::setLoop(SessionLoop* loop) {
+    // The acquisition thread may still be handing its last job to the loop
+    // in force: it ends first, as the old loop may go next.
     if (thread_) thread_->drain();
-    view_ = view ? view : nullView_.get();
+    loop_ = loop ? loop : nullLoop_.get();
+}
+
+void Session::addObserver(SessionObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void Session::removeObserver(SessionObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Session::changed(Change what) {
+    tell([what](SessionObserver& o) { o.changed(what); });
+}
+
+int Session::ask(int code) {
+    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+        if (auto answer = o->showMessageBox(code)) return *answer;
+    return 0;  // nobody shows it
 }
 
 const std::optional<ConfigLoadError>& Session::loadConfiguration() {
@@ -112,14 +125,16 @@ void Session::applyMethodParams() {
     if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
     engine_.computeDampingWeights();
-    view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
+    tell([&](SessionObserver& o) {
+        o.showStatusField(status_field::kVoltage, config_.method.voltageText());
+    });
 }
 
 // --- the working method
 
-void Session::storeAndShow() {
+void Session::storeAndShow(Change what) {
     config_.storeCurrentMethod();
-    view_->repaintGraph();
+    changed(what);
 }
 
 namespace {
@@ -137,7 +152,7 @@ void Session::setAxes(const MethodParams& edited, const AxisRange& time, const A
     takeAxisTexts(config_.method, edited);
     timeAxis_ = time;
     currentAxis_ = current;
-    storeAndShow();
+    storeAndShow(Change::Axes);
 }
 
 void Session::zoomAxes(const MethodParams& edited, const AxisRange& time,
@@ -145,33 +160,35 @@ void Session::zoomAxes(const MethodParams& edited, const AxisRange& time,
     takeAxisTexts(config_.method, edited);
     timeAxis_ = time;
     currentAxis_ = current;
-    view_->repaintGraph();
+    changed(Change::Axes);
 }
 
 void Session::putVoltage(const std::string& text, double volts) {
     config_.method.setVoltageText(text);
     outputVoltage_ = volts;
-    view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
+    tell([&](SessionObserver& o) {
+        o.showStatusField(status_field::kVoltage, config_.method.voltageText());
+    });
     applyOutputVoltage();
 }
 
 void Session::setVoltage(const std::string& text, double volts) {
     putVoltage(text, volts);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setShift(std::optional<double> shift) {
     if (!shift) {
-        view_->repaintGraph();
+        changed(Change::Method);
         return;
     }
     config_.method.setCurrentShift(*shift);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setShiftByDrag(double shift) {
     config_.method.setCurrentShift(shift);
-    view_->repaintGraph();
+    changed(Change::Method);
 }
 
 void Session::putDamping(std::int16_t damping) {
@@ -181,7 +198,7 @@ void Session::putDamping(std::int16_t damping) {
 
 void Session::setDamping(std::int16_t damping) {
     putDamping(damping);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::putPeriod(double period) {
@@ -192,12 +209,12 @@ void Session::putPeriod(double period) {
 
 void Session::setPeriod(double period) {
     putPeriod(period);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setDescription(const std::optional<MeasurementDescription>& description) {
     if (description) description->storeInto(config_.method);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setValveProgram(const std::optional<std::pair<ValveProgram, ValveSetup>>& edited) {
@@ -206,7 +223,7 @@ void Session::setValveProgram(const std::optional<std::pair<ValveProgram, ValveS
         config_.method.setValveSetup(edited->second);
         stop();
     }
-    storeAndShow();
+    storeAndShow(Change::Valves);
 }
 
 void Session::setParameters(const ParameterEdit& edit) {
@@ -218,7 +235,7 @@ void Session::setParameters(const ParameterEdit& edit) {
         m.setTimeMaxText(edit.time->maxText);
         timeAxis_ = edit.time->axis;
     } else {
-        view_->showMessageCode(kInvalidTime);
+        ask(kInvalidTime);
     }
     if (edit.current) {
         m.setCurrentMinText(edit.current->minText);
@@ -228,23 +245,23 @@ void Session::setParameters(const ParameterEdit& edit) {
     if (edit.voltage)
         putVoltage(edit.voltage->text, edit.voltage->volts);
     else
-        view_->showMessageCode(kInvalidVoltage);
+        ask(kInvalidVoltage);
     if (edit.shift)
         m.setCurrentShift(*edit.shift);
     else
-        view_->showMessageCode(kInvalidCurrent);
+        ask(kInvalidCurrent);
     if (edit.damping)
         putDamping(*edit.damping);
     else
-        view_->showMessageCode(kInvalidDamping);
+        ask(kInvalidDamping);
     if (edit.period)
         putPeriod(*edit.period);
     else
-        view_->showMessageCode(kInvalidPeriod);
+        ask(kInvalidPeriod);
     setOption(kCommandVoltageOnIfPause, edit.voltageOnIfPause);
     setOption(kCommandStopIfMaxTime, edit.stopIfMaxTime);
     setOption(kCommandUsingValves, edit.usingValves);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 // --- the settings
@@ -268,19 +285,19 @@ void Session::setOption(int command, bool on) {
 
 std::optional<bool> Session::toggleOption(int command) {
     const auto on = toggleRunOption(config_.settings, command);
-    view_->repaintGraph();
+    changed(Change::Settings);
     return on;
 }
 
 void Session::setVoltageSetup(std::optional<double> maximum, std::optional<double> gain) {
     if (maximum) config_.settings.setMaxOutputVoltage(*maximum);
     if (gain) config_.settings.setAmplifierGain(*gain);
-    view_->repaintGraph();
+    changed(Change::Settings);
 }
 
 void Session::setGraphSetup(const GlobalSettings& edited) {
     config_.settings = edited;
-    view_->graphSetupChanged();
+    changed(Change::GraphSetup);
 }
 
 void Session::setSettings(const GlobalSettings& edited) { config_.settings = edited; }
@@ -302,7 +319,7 @@ std::optional<int> Session::deleteMethod(const std::string& numberText) {
 void Session::loadCurrentMethod() {
     velmor::loadCurrentMethod(config_);
     applyMethodParams();
-    view_->repaintGraph();
+    changed(Change::Method);
 }
 
 // --- the document as a whole
@@ -326,9 +343,11 @@ std::string fileMessage(const std::string& what, const FileError& err,
 }  // namespace
 
 bool Session::newDocument() {
-    if (!view_->mayCloseDocument() || !askSaveChanges()) return false;
+    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+        if (!o->mayCloseDocument()) return false;
+    if (!askSaveChanges()) return false;
     resetMeasurement();
-    view_->repaintGraph();
+    changed(Change::File);
     return true;
 }
 
@@ -355,9 +374,9 @@ void Session::rememberDataDirectoryOf(const std::string& path) {
 bool Session::loadFailed(const std::string& what, const FileError& err) {
     // Nothing of the file is kept: the store stays empty, the parameters
     // unchanged, the window untitled.
-    view_->showStatusField(kStatusField, "");
-    view_->showFileMessage(fileMessage(what, err));
-    storeAndShow();
+    tell([&](SessionObserver& o) { o.showStatusField(kStatusField, ""); });
+    tell([&](SessionObserver& o) { o.showFileMessage(fileMessage(what, err)); });
+    storeAndShow(Change::File);
     return false;
 }
 
@@ -380,14 +399,14 @@ bool Session::loadAndiFile(const std::string& path) {
     loaded.points = std::move(run.points);
     loaded.method.params = run.params;
     takeDataFile(std::move(loaded), "Velmor", true);
-    view_->showStatusField(kStatusField, "");
-    view_->repaintGraph();
+    tell([&](SessionObserver& o) { o.showStatusField(kStatusField, ""); });
+    changed(Change::File);
     return true;
 }
 
 bool Session::loadFile(const std::string& path) {
     dataFile_.path = path;
-    view_->showStatusField(kStatusField, "  Loading");
+    tell([&](SessionObserver& o) { o.showStatusField(kStatusField, "  Loading"); });
     // The reader follows the content, not the name.
     if (auto start = readOrdinaryFile(path, 4);
         std::holds_alternative<FileContents>(start) &&
@@ -397,8 +416,8 @@ bool Session::loadFile(const std::string& path) {
     if (auto* err = std::get_if<FileError>(&read))
         return loadFailed("Cannot open the measuring-data file", *err);
     takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path), false);
-    view_->showStatusField(kStatusField, "");
-    view_->repaintGraph();
+    tell([&](SessionObserver& o) { o.showStatusField(kStatusField, ""); });
+    changed(Change::File);
     noteFileUsed(path);
     return true;
 }
@@ -410,7 +429,7 @@ std::optional<SaveError> Session::saveDataFile(const std::string& localPath, Dat
     dataModified_ = false;
     untitled_ = false;
     runSaved();
-    view_->repaintGraph();
+    changed(Change::File);
     noteFileUsed(used);
     return std::nullopt;
 }
@@ -433,20 +452,20 @@ void Session::takeDataFile(DataFileContents contents, const std::string& caption
         untitled_ = true;
         dataModified_ = true;
     }
-    view_->showCaption(imported ? "Velmor" : caption);
+    tell([&](SessionObserver& o) { o.showCaption(imported ? "Velmor" : caption); });
 }
 
 std::optional<SaveError> Session::exportText(const std::string& localPath) {
     auto err = velmor::exportText(localPath, points_, config_.method, timeAxis_, currentAxis_);
-    if (!err || err->kind != SaveError::Kind::kLowSpace) view_->repaintGraph();
+    if (!err || err->kind != SaveError::Kind::kLowSpace) changed(Change::File);
     return err;
 }
 
 bool Session::askSaveChanges() {
     if (!dataModified_) return true;
-    switch (view_->showMessageCode(kMessageSaveChanges)) {
+    switch (ask(kMessageSaveChanges)) {
         case kAnswerYes:
-            view_->saveForQuestion();
+            tell([&](SessionObserver& o) { o.saveForQuestion(); });
             // Only data that really reached a file may be given up: a save
             // cancelled in its file dialog or failing keeps everything.
             return !dataModified_;
@@ -468,12 +487,12 @@ void Session::resetMeasurement() {
     points_.clear();
     journal_.discarded();
     reportJournal();
-    view_->showStatusField(status_field::kTime, "");
-    view_->showStatusField(status_field::kCurrent, "");
-    view_->showStatusField(status_field::kPoints, "");
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kTime, ""); });
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kCurrent, ""); });
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kPoints, ""); });
     dataModified_ = false;
     untitled_ = true;
-    view_->showCaption("Velmor");
+    tell([&](SessionObserver& o) { o.showCaption("Velmor"); });
 }
 
 std::optional<FileError> Session::writeConfiguration() {
@@ -528,7 +547,7 @@ void Session::reportJournal() {
         message = journalFailureMessage(*failure);
     else if (journal_.active())
         message = journalBackMessage(journal_.path());
-    view_->showJournalState(failure, message);
+    tell([&](SessionObserver& o) { o.showJournalState(failure, message); });
 }
 
 std::optional<std::string> Session::restoreRun(const std::string& path) {
@@ -544,8 +563,8 @@ std::optional<std::string> Session::restoreRun(const std::string& path) {
     config_.storeCurrentMethod();
     dataModified_ = true;
     untitled_ = true;
-    view_->showCaption("Velmor");
-    view_->repaintGraph();
+    tell([&](SessionObserver& o) { o.showCaption("Velmor"); });
+    changed(Change::File);
     return std::nullopt;
 }
 
@@ -558,31 +577,50 @@ void Session::applyPeriod() {
 
 // --- RunHost
 
-int Session::showMessageCode(int code) { return view_->showMessageCode(code); }
-void Session::setStatusField(int id, const std::string& text) { view_->showStatusField(id, text); }
-void Session::setValveBoxes(std::uint8_t pattern) { view_->showValveBoxes(pattern); }
-void Session::beginRunDrawing() { view_->beginRunDrawing(); }
-void Session::endRunDrawing() { view_->endRunDrawing(); }
-void Session::plotPoint(double time, double current) { view_->plotPoint(time, current); }
-void Session::setWindowTitle(const std::string& title) { view_->showCaption(title); }
-void Session::endZoomForRun(MethodParams& method) { view_->endZoomForRun(method); }
+int Session::showMessageCode(int code) { return ask(code); }
+void Session::setStatusField(int id, const std::string& text) {
+    tell([&](SessionObserver& o) { o.showStatusField(id, text); });
+}
+void Session::setValveBoxes(std::uint8_t pattern) {
+    tell([&](SessionObserver& o) { o.showValveBoxes(pattern); });
+}
+void Session::beginRunDrawing() {
+    tell([](SessionObserver& o) { o.runStarted(); });
+}
+void Session::endRunDrawing() {
+    tell([](SessionObserver& o) { o.runEnded(); });
+}
+void Session::plotPoint(double time, double current) {
+    tell([&](SessionObserver& o) { o.samplePlotted(time, current); });
+}
+void Session::setWindowTitle(const std::string& title) {
+    tell([&](SessionObserver& o) { o.showCaption(title); });
+}
+void Session::endZoomForRun(MethodParams& method) {
+    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+        if (auto timeMax = o->endZoomForRun()) method.setTimeMaxText(*timeMax);
+}
 void Session::valveCycleStarting(std::int64_t cycle) {
     if (follower_) follower_->valveCycleStarting(cycle);
 }
-void Session::reportDeviceFault(const std::string& text) { view_->showDeviceFault(text); }
-void Session::reportDeviceNotice(const std::string& text) { view_->showDeviceNotice(text); }
+void Session::reportDeviceFault(const std::string& text) {
+    tell([&](SessionObserver& o) { o.showDeviceFault(text); });
+}
+void Session::reportDeviceNotice(const std::string& text) {
+    tell([&](SessionObserver& o) { o.showDeviceNotice(text); });
+}
 
 void Session::startSamplingTimer(int intervalMs) {
     schedule_.start(clock_.milliseconds(), intervalMs);
     timerActive_ = true;
     overdue_ = false;
-    view_->startSamplingTimer(intervalMs);
+    loop_->startSamplingTimer(intervalMs);
 }
 
 void Session::stopSamplingTimer() {
     timerActive_ = false;
     overdue_ = false;
-    view_->stopSamplingTimer();
+    loop_->stopSamplingTimer();
 }
 
 // --- the tick
@@ -608,7 +646,7 @@ void Session::timerFired() {
     if (now < fireAt) {
         if (!clock_.isVirtual()) {
             // Woken a little early: the tick keeps its due time.
-            view_->startSamplingTimer(int(fireAt - now));
+            loop_->startSamplingTimer(int(fireAt - now));
             return;
         }
         // A virtual clock moves only when told: the timer's message says
@@ -617,7 +655,7 @@ void Session::timerFired() {
         now = clock_.milliseconds();
     }
     const std::int64_t due = schedule_.take(now + lead);
-    view_->startSamplingTimer(int(std::max<std::int64_t>(0, schedule_.dueMs() - lead - now)));
+    loop_->startSamplingTimer(int(std::max<std::int64_t>(0, schedule_.dueMs() - lead - now)));
     startTick(due);
 }
 
@@ -632,8 +670,8 @@ void Session::startTick(std::int64_t dueMs) {
         std::lock_guard lock(readMutex_);
         readReady_ = false;
     }
-    SessionView* view = view_;
-    thread_->submit([this, ticket, view, dueMs, plan = *plan]() mutable {
+    SessionLoop* loop = loop_;
+    thread_->submit([this, ticket, loop, dueMs, plan = *plan]() mutable {
         clock_.waitUntil(dueMs);
         engine_.stampReadStart(plan);
         double mean;
@@ -648,7 +686,7 @@ void Session::startTick(std::int64_t dueMs) {
             readReady_ = true;
         }
         readDone_.notify_all();
-        view->postToSession([this, ticket] { finishTick(ticket); });
+        loop->postToSession([this, ticket] { finishTick(ticket); });
     });
 }
 
@@ -685,7 +723,7 @@ void Session::finishTick(std::uint64_t ticket) {
     }
     // With commands waiting it comes from the event loop, so it also comes
     // while one of them runs a dialog.
-    if (overdue) view_->startSamplingTimer(0);
+    if (overdue) loop_->startSamplingTimer(0);
     // What arrived during the reading takes effect now, in order.
     runDeferred();
 }

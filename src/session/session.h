@@ -4,7 +4,7 @@
 // sample store, the valve program, the data file, DataModified and
 // Untitled, the valve byte last sent, and the acquisition engine with its
 // sampling schedule, instrument gate and acquisition thread. Its operations
-// are the program's operations; it tells a SessionView what to show.
+// are the program's operations; it tells its observers what changed.
 // Threads: see acquisition_engine.h.
 #pragma once
 
@@ -34,7 +34,7 @@
 #include "measure/run_state.h"
 #include "measure/tick_schedule.h"
 #include "session/run_journal.h"
-#include "session/session_view.h"
+#include "session/session_observer.h"
 #include "valves/valve_program.h"
 
 namespace velmor {
@@ -73,10 +73,14 @@ class Session : private RunHost {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The view (null: nothing is shown, every question answered 0).
-    void setView(SessionView* view);
+    // The views: each registers itself and is told what changed until it
+    // goes (none: nothing is shown, every message answered 0).
+    void addObserver(SessionObserver* observer);
+    void removeObserver(SessionObserver* observer);
+    // The event loop (null: none, the sampling timer never fires).
+    void setLoop(SessionLoop* loop);
     // Runs `job` on the session's thread soon (from any thread).
-    void post(std::function<void()> job) { view_->postToSession(std::move(job)); }
+    void post(std::function<void()> job) { loop_->postToSession(std::move(job)); }
 
     // --- the seams; every instrument call goes through the gate
     Instrument& instrument() { return gate_; }
@@ -305,8 +309,17 @@ class Session : private RunHost {
     // parse), the output voltage and the valve program (each kept when its
     // text does not parse), the damping weights and the voltage field.
     void applyMethodParams();
-    // The working method into its slot, then the repaint.
-    void storeAndShow();
+    using Change = SessionObserver::Change;
+    // Every view is told (a copy of the list: a view may go meanwhile).
+    template <typename Tell>
+    void tell(Tell&& what) {
+        for (SessionObserver* o : std::vector<SessionObserver*>(observers_)) what(*o);
+    }
+    void changed(Change what);
+    // Message box `code`: the answer of the first view that shows it, else 0.
+    int ask(int code);
+    // The working method into its slot, then the views are told.
+    void storeAndShow(Change what);
     void putVoltage(const std::string& text, double volts);
     void putDamping(std::int16_t damping);
     void putPeriod(double period);
@@ -333,8 +346,9 @@ class Session : private RunHost {
     WallClock& wallClock_;
     InstrumentGate gate_;
     std::string startupDirectory_;
-    std::unique_ptr<SessionView> nullView_;
-    SessionView* view_;
+    std::unique_ptr<SessionLoop> nullLoop_;
+    SessionLoop* loop_;
+    std::vector<SessionObserver*> observers_;
 
     std::optional<ConfigLoadError> configError_;
     Configuration config_;

@@ -130,15 +130,15 @@ TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
 }
 
 TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
-    SessionView& host = *window;
+    SessionObserver& host = *window;
     arrange(window->session()).points().clear();
-    host.beginRunDrawing();
+    host.runStarted();
     for (int k = 1; k <= 300; ++k) {
         const double t = 0.3 * k, i = 0.7e-6 * std::sin(k / 17.0);
         arrange(window->session()).points().append({t, i});
-        host.plotPoint(t, i);
+        host.samplePlotted(t, i);
     }
-    host.endRunDrawing();
+    host.runEnded();
     EXPECT_FALSE(view->holdsRunSurface());
     const QImage live = surface().copy();
     window->repaintGraph();

@@ -16,8 +16,6 @@ std::unique_ptr<GraphMouse> installMouseCommands(Session& session, WindowService
     hooks.mouse = [&mouse](const SurfaceMouse& m) { mouse.handle(m); };
     // Every frame drawing (and the window's set-up) forgets the cursors.
     hooks.resetGraphCursors = [&mouse] { mouse.forgetCursors(); };
-    // A fresh run ends the zoom before it parses the time axis again.
-    hooks.endZoomForRun = [&mouse](MethodParams& method) { mouse.endZoomForRun(method); };
     return owned;
 }
 

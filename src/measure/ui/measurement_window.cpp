@@ -139,13 +139,15 @@ MeasurementWindow::MeasurementWindow(Session& session, const WindowSeams& seams,
     // 5. The configuration and 6. the state that follows from the working
     // method are the session's; 7. the stream types of the data file are the
     // file commands' affair; 8. StartupDirectory comes with the session.
-    session_.setView(this);
+    session_.addObserver(this);
+    session_.setLoop(this);
 }
 
 MeasurementWindow::~MeasurementWindow() {
     if (qApp) qApp->removeEventFilter(this);
     session_.settle();
-    session_.setView(nullptr);
+    session_.setLoop(nullptr);
+    session_.removeObserver(this);
 }
 
 void MeasurementWindow::createMenu() {
@@ -523,24 +525,21 @@ void MeasurementWindow::drawGraphFrame() {
     if (hooks_.drawGraphFrame) hooks_.drawGraphFrame();
 }
 
-void MeasurementWindow::beginRunDrawing() {
+void MeasurementWindow::runStarted() {
     if (hooks_.beginRunDrawing) hooks_.beginRunDrawing();
 }
-void MeasurementWindow::endRunDrawing() {
+void MeasurementWindow::runEnded() {
     if (hooks_.endRunDrawing) hooks_.endRunDrawing();
 }
-void MeasurementWindow::plotPoint(double time, double current) {
+void MeasurementWindow::samplePlotted(double time, double current) {
     if (hooks_.plotPoint) hooks_.plotPoint(time, current);
-}
-void MeasurementWindow::endZoomForRun(MethodParams& method) {
-    if (hooks_.endZoomForRun) hooks_.endZoomForRun(method);
 }
 void MeasurementWindow::setWindowTitle(const std::string& title) {
     QMainWindow::setWindowTitle(fromAnsi(title));
 }
 
-void MeasurementWindow::graphSetupChanged() {
-    if (hooks_.createCurvePen) hooks_.createCurvePen();
+void MeasurementWindow::changed(Change what) {
+    if (what == Change::GraphSetup && hooks_.createCurvePen) hooks_.createCurvePen();
     repaintGraph();
 }
 

@@ -47,7 +47,10 @@ struct WindowSeams {
     DialogRunner& dialogs;
 };
 
-class MeasurementWindow : public QMainWindow, public SessionView, public WindowServices {
+class MeasurementWindow : public QMainWindow,
+                          public SessionObserver,
+                          public SessionLoop,
+                          public WindowServices {
     Q_OBJECT
   public:
     // Menu and status ids.
@@ -159,26 +162,27 @@ class MeasurementWindow : public QMainWindow, public SessionView, public WindowS
     // close sequence runs without the question.
     bool endSession(bool interactionAllowed);
 
-    // SessionView
+    // SessionObserver
+    void changed(Change what) override;
+    void runStarted() override;
+    void samplePlotted(double time, double current) override;
+    void runEnded() override;
     void showStatusField(int id, const std::string& text) override { setStatusField(id, text); }
     void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
     void showCaption(const std::string& caption) override {
         QMainWindow::setWindowTitle(QString::fromStdString(caption));
     }
-    void graphSetupChanged() override;
+    void showJournalState(const std::optional<FileError>& failure,
+                          const std::string& message) override;
+    std::optional<int> showMessageBox(int code) override { return showMessageCode(code); }
     void showFileMessage(const std::string& text) override;
     bool mayCloseDocument() override { return hooks_.mayCloseDocument(false); }
     void saveForQuestion() override { command(103); }
-    void showJournalState(const std::optional<FileError>& failure,
-                          const std::string& message) override;
+    // SessionLoop
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override;
     void postToSession(std::function<void()> job) override;
-    void beginRunDrawing() override;
-    void endRunDrawing() override;
-    void plotPoint(double time, double current) override;
     void setWindowTitle(const std::string& title);
-    void endZoomForRun(MethodParams& method) override;
     using QMainWindow::setWindowTitle;
     void setWindowTitle(const char* utf8) { QMainWindow::setWindowTitle(QString::fromUtf8(utf8)); }
 
