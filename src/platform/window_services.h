@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // WindowServices: what a command module may ask of the main window — its
 // command table, menu and check marks, status fields, caption, surface,
-// dialogs and message boxes, and the graph area's extension points. The
+// dialogs and message boxes, and the window's events. The
 // MeasurementWindow implements it; the modules get the Session for the
 // document and the run, and this for the window, never the window itself.
 #pragma once
@@ -25,41 +25,36 @@ class Prompts;
 class DialogRunner;
 class MethodParams;
 
-// The graph area of the window: filled by the graph module (every one may
-// stay empty; none replaces a step of the window's own).
-struct WindowHooks {
-    // The immediate full redraw that most commands end with (RepaintGraph).
-    std::function<void()> repaintGraph;
+// The window's own events, for the modules that draw in it or follow it
+// (what changed of the document they learn from the Session). Every list
+// is called in the order the modules registered; none replaces a step of
+// the window's own.
+struct WindowEvents {
+    // The immediate full redraw of the graph area (RepaintGraph): the
+    // document changed, the size changed, a dialog over it ended.
+    std::vector<std::function<void()>> repaint;
     // The empty graph with the present axes (DrawGraphFrame).
-    std::function<void()> drawGraphFrame;
+    std::vector<std::function<void()>> drawGraphFrame;
     // The size message: new client width and height (the plot rectangle).
-    std::function<void(int width, int height)> resize;
+    std::vector<std::function<void(int width, int height)>> resize;
     // Activation changed; byMouse: a mouse button was down at activation.
-    std::function<void(bool active, bool byMouse)> activate;
+    std::vector<std::function<void(bool active, bool byMouse)>> activate;
     // Mouse messages of the client area (press, move, release, double click).
-    std::function<void(const SurfaceMouse&)> mouse;
-    // SetupWindow step 3: create the curve pen.
-    std::function<void()> createCurvePen;
+    std::vector<std::function<void(const SurfaceMouse&)>> mouse;
+    // SetupWindow step 3 and the graph set-up: create the curve pen.
+    std::vector<std::function<void()>> createCurvePen;
     // SetupWindow step 8 and every frame drawing: forget the graph cursors.
-    std::function<void()> resetGraphCursors;
-    // The run surface: begin, one sample, end.
-    std::function<void()> beginRunDrawing;
-    std::function<void(double time, double current)> plotPoint;
-    std::function<void()> endRunDrawing;
+    std::vector<std::function<void()>> resetGraphCursors;
     // The close sequence, after Stop and freeing the samples (delete the curve pen, ...).
     std::vector<std::function<void()>> onClose;
     // After every command the table carried out (its id), for the views that
-    // follow the document (the Quantitation window).
+    // follow the window's commands (the Quantitation and sequence windows).
     std::vector<std::function<void(int id)>> afterCommand;
-    // Before the document goes (Exit, New, Open, the end of the desktop
-    // session), ahead of the unsaved-data question: each view with unsaved
-    // work of its own asks about it (the Quantitation window's table);
-    // false keeps everything as it is. `closing`: the program ends.
-    std::vector<std::function<bool(bool closing)>> beforeCloseDocument;
-    bool mayCloseDocument(bool closing) const {
-        for (const auto& ask : beforeCloseDocument)
-            if (ask && !ask(closing)) return false;
-        return true;
+
+    template <typename... Args, typename... Given>
+    static void send(const std::vector<std::function<void(Args...)>>& listeners, Given&&... args) {
+        for (const auto& listener : listeners)
+            if (listener) listener(args...);
     }
 };
 
@@ -97,7 +92,7 @@ class WindowServices {
     // of it: `immediately` shows it before returning, otherwise soon.
     virtual QImage& surfaceImage() = 0;
     virtual void showSurface(const Rect& changed, bool immediately) = 0;
-    virtual WindowHooks& hooks() = 0;
+    virtual WindowEvents& events() = 0;
 
     // Steps of the window every module may use: the full redraw, the
     // Methods menu after the current slot changed (texts, check mark, the

@@ -343,9 +343,7 @@ std::string fileMessage(const std::string& what, const FileError& err,
 }  // namespace
 
 bool Session::newDocument() {
-    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
-        if (!o->mayCloseDocument()) return false;
-    if (!askSaveChanges()) return false;
+    if (!viewsMayClose(false) || !askSaveChanges()) return false;
     resetMeasurement();
     changed(Change::File);
     return true;
@@ -499,8 +497,15 @@ std::optional<FileError> Session::writeConfiguration() {
     return velmor::writeConfiguration(config_, startupDirectory_);
 }
 
-bool Session::closeDocument() {
+bool Session::viewsMayClose(bool closing) {
+    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+        if (!o->mayCloseDocument(closing)) return false;
+    return true;
+}
+
+bool Session::closeDocument(bool askViews) {
     settle();
+    if (askViews && !viewsMayClose(true)) return false;
     if (!askSaveChanges()) return false;
     stop();
     points_.clear();

@@ -217,9 +217,10 @@ class Session : private RunHost {
     void resetMeasurement();
     // velmor.ini into the start-up directory.
     std::optional<FileError> writeConfiguration();
-    // The close sequence's model part: the question (false: keep running),
+    // The close sequence's model part: the questions (the views' unless
+    // `askViews` is false, then the unsaved data's; false: keep running),
     // Stop and the samples freed.
-    bool closeDocument();
+    bool closeDocument(bool askViews = true);
 
     // --- the run (commands 201..203, the options, the valves)
     const AcquisitionEngine& engine() const { return engine_; }
@@ -318,6 +319,8 @@ class Session : private RunHost {
     void changed(Change what);
     // Message box `code`: the answer of the first view that shows it, else 0.
     int ask(int code);
+    // Each view with unsaved work of its own may keep the document.
+    bool viewsMayClose(bool closing);
     // The working method into its slot, then the views are told.
     void storeAndShow(Change what);
     void putVoltage(const std::string& text, double volts);

@@ -69,9 +69,11 @@ class SessionObserver {
     virtual std::optional<int> showMessageBox(int /*code*/) { return std::nullopt; }
     // A file could not be read or written: the text (UTF-8) in a message box.
     virtual void showFileMessage(const std::string& /*text*/) {}
-    // Before the document goes (New, Open): each view with unsaved work of
-    // its own asks about it; false keeps everything as it is.
-    virtual bool mayCloseDocument() { return true; }
+    // Before the document goes (Exit, New, Open, the end of the desktop
+    // session), ahead of the unsaved-data question: each view with unsaved
+    // work of its own asks about it (the Quantitation window's table);
+    // false keeps everything as it is. `closing`: the program ends.
+    virtual bool mayCloseDocument(bool /*closing*/) { return true; }
     // "Yes" to the unsaved-data question: the Save command (which may ask
     // for a name). The session then looks whether the data reached a file.
     virtual void saveForQuestion() {}

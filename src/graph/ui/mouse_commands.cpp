@@ -12,10 +12,10 @@ std::unique_ptr<GraphMouse> installMouseCommands(Session& session, WindowService
                                                  GraphView& view) {
     auto owned = std::make_unique<GraphMouse>(session, window, view);
     GraphMouse& mouse = *owned;
-    WindowHooks& hooks = window.hooks();
-    hooks.mouse = [&mouse](const SurfaceMouse& m) { mouse.handle(m); };
+    WindowEvents& events = window.events();
+    events.mouse.push_back([&mouse](const SurfaceMouse& m) { mouse.handle(m); });
     // Every frame drawing (and the window's set-up) forgets the cursors.
-    hooks.resetGraphCursors = [&mouse] { mouse.forgetCursors(); };
+    events.resetGraphCursors.push_back([&mouse] { mouse.forgetCursors(); });
     return owned;
 }
 

@@ -123,13 +123,11 @@ MeasurementWindow::MeasurementWindow(Session& session, const WindowSeams& seams,
     samplingTimer_->setSingleShot(true);
     connect(samplingTimer_, &QTimer::timeout, this, [this] { session_.timerFired(); });
     surface_->onResize = [this](int w, int h) {
-        if (hooks_.resize) hooks_.resize(w, h);
+        WindowEvents::send(events_.resize, w, h);
         repaintGraph();
     };
     surface_->onMouse = [this](const SurfaceMouse& m) {
-        session_.deliver([this, m] {
-            if (hooks_.mouse) hooks_.mouse(m);
-        });
+        session_.deliver([this, m] { WindowEvents::send(events_.mouse, m); });
     };
     surface_->onFirstPaint = [this] {
         firstPaintMs_ = steadyMs() - constructedAtMs_;
@@ -276,13 +274,13 @@ void MeasurementWindow::setupWindow() {
     // The accelerators ("MAIN_ACCEL") are seen before any child control.
     qApp->installEventFilter(this);
     // 1. The child windows exist; the first size message sets the plot.
-    if (hooks_.resize) hooks_.resize(surface_->width(), surface_->height());
+    WindowEvents::send(events_.resize, surface_->width(), surface_->height());
     // 2. The run state is Idle, the data saved and untitled (a new
     // session's).
     openFilterIndex_ = 1;
     saveFilterIndex_ = 1;
     // 3. The curve pen.
-    if (hooks_.createCurvePen) hooks_.createCurvePen();
+    WindowEvents::send(events_.createCurvePen);
     // 4. Option check marks.
     setMenuChecked(401, session_.settings().voltageOnIfPause());
     setMenuChecked(402, session_.settings().stopIfMaxTime());
@@ -293,7 +291,7 @@ void MeasurementWindow::setupWindow() {
     // 7. The current method.
     selectMethod();
     // 8. No graph cursors.
-    if (hooks_.resetGraphCursors) hooks_.resetGraphCursors();
+    WindowEvents::send(events_.resetGraphCursors);
     // 9. The voltage field.
     setStatusField(902, session_.method().voltageText());
     // 10. The stop pattern.
@@ -337,7 +335,7 @@ void MeasurementWindow::dispatch(int id) {
     auto it = commands_.find(id);
     if (it == commands_.end() || !it->second) return;
     it->second();
-    for (const auto& after : hooks_.afterCommand) after(id);
+    WindowEvents::send(events_.afterCommand, id);
 }
 
 void MeasurementWindow::setCommandHandler(int id, std::function<void()> handler) {
@@ -517,29 +515,16 @@ void MeasurementWindow::showDeviceFault(const std::string& text) {
     });
 }
 
-void MeasurementWindow::repaintGraph() {
-    if (hooks_.repaintGraph) hooks_.repaintGraph();
-}
+void MeasurementWindow::repaintGraph() { WindowEvents::send(events_.repaint); }
 
-void MeasurementWindow::drawGraphFrame() {
-    if (hooks_.drawGraphFrame) hooks_.drawGraphFrame();
-}
+void MeasurementWindow::drawGraphFrame() { WindowEvents::send(events_.drawGraphFrame); }
 
-void MeasurementWindow::runStarted() {
-    if (hooks_.beginRunDrawing) hooks_.beginRunDrawing();
-}
-void MeasurementWindow::runEnded() {
-    if (hooks_.endRunDrawing) hooks_.endRunDrawing();
-}
-void MeasurementWindow::samplePlotted(double time, double current) {
-    if (hooks_.plotPoint) hooks_.plotPoint(time, current);
-}
 void MeasurementWindow::setWindowTitle(const std::string& title) {
     QMainWindow::setWindowTitle(fromAnsi(title));
 }
 
 void MeasurementWindow::changed(Change what) {
-    if (what == Change::GraphSetup && hooks_.createCurvePen) hooks_.createCurvePen();
+    if (what == Change::GraphSetup) WindowEvents::send(events_.createCurvePen);
     repaintGraph();
 }
 
@@ -571,13 +556,12 @@ bool MeasurementWindow::closeSequence() {
     ++closeRuns_;
     // 1. The save questions (false keeps the program running unchanged);
     // 2. Stop; 3. free the samples: the session's part.
-    if ((askBeforeClose_ && !hooks_.mayCloseDocument(true)) || !session_.closeDocument()) {
+    if (!session_.closeDocument(askBeforeClose_)) {
         inClose_ = false;
         return false;
     }
     // 4. The curve pen and the like; 5. the timer.
-    for (auto& step : hooks_.onClose)
-        if (step) step();
+    WindowEvents::send(events_.onClose);
     stopSamplingTimer();
     closed_ = true;
     inClose_ = false;
@@ -620,8 +604,9 @@ bool MeasurementWindow::endSession(bool interactionAllowed) {
 
 void MeasurementWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && hooks_.activate)
-        hooks_.activate(isActiveWindow(), QGuiApplication::mouseButtons() != Qt::NoButton);
+    if (event->type() == QEvent::ActivationChange)
+        WindowEvents::send(events_.activate, isActiveWindow(),
+                           QGuiApplication::mouseButtons() != Qt::NoButton);
 }
 
 bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {

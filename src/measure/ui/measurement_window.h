@@ -80,7 +80,7 @@ class MeasurementWindow : public QMainWindow,
     int& openFilterIndex() override { return openFilterIndex_; }
     int& saveFilterIndex() override { return saveFilterIndex_; }
 
-    WindowHooks& hooks() override { return hooks_; }
+    WindowEvents& events() override { return events_; }
 
     // The set-up after the commands are installed (SetupWindow).
     void setupWindow();
@@ -164,9 +164,6 @@ class MeasurementWindow : public QMainWindow,
 
     // SessionObserver
     void changed(Change what) override;
-    void runStarted() override;
-    void samplePlotted(double time, double current) override;
-    void runEnded() override;
     void showStatusField(int id, const std::string& text) override { setStatusField(id, text); }
     void showValveBoxes(std::uint8_t pattern) override { setValveBoxes(pattern); }
     void showCaption(const std::string& caption) override {
@@ -176,7 +173,6 @@ class MeasurementWindow : public QMainWindow,
                           const std::string& message) override;
     std::optional<int> showMessageBox(int code) override { return showMessageCode(code); }
     void showFileMessage(const std::string& text) override;
-    bool mayCloseDocument() override { return hooks_.mayCloseDocument(false); }
     void saveForQuestion() override { command(103); }
     // SessionLoop
     void startSamplingTimer(int delayMs) override;
@@ -207,7 +203,7 @@ class MeasurementWindow : public QMainWindow,
 
     Session& session_;
     WindowSeams seams_;
-    WindowHooks hooks_;
+    WindowEvents events_;
     int openFilterIndex_ = 1;
     int saveFilterIndex_ = 1;
 
