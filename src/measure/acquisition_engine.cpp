@@ -80,22 +80,22 @@ bool AcquisitionEngine::rebuildValveProgram() {
 
 void AcquisitionEngine::setValves(std::uint8_t pattern) {
     if (!data_.config.settings.usingValves()) return;
-    sentPattern() = pattern;
+    pattern_ = pattern;
     instrument_.writeModuleByte(module::kValves, pattern);
     host_.setValveBoxes(pattern);
 }
 
 void AcquisitionEngine::switchValveByHand(int valve) {
     if (valve < 1 || valve > 4) return;
-    sentPattern() ^= std::uint8_t(1u << (valve - 1));
-    instrument_.writeModuleByte(module::kValves, sentPattern());
-    host_.setValveBoxes(sentPattern());
+    pattern_ ^= std::uint8_t(1u << (valve - 1));
+    instrument_.writeModuleByte(module::kValves, pattern_);
+    host_.setValveBoxes(pattern_);
 }
 
 void AcquisitionEngine::applyOutputVoltage() {
     if (state_ == RunState::Idle) return;
     instrument_.writeModuleValue(module::kDac,
-                                 dacValue(voltage(), data_.config.settings.amplifierGain()));
+                                 dacValue(voltage_, data_.config.settings.amplifierGain()));
 }
 
 void AcquisitionEngine::applyPeriod() {
@@ -121,7 +121,7 @@ void AcquisitionEngine::run() {
 void AcquisitionEngine::resume() {
     host_.setStatusField(status_field::kStatus, kStatusMeasuring);
     instrument_.writeModuleValue(module::kDac,
-                                 dacValue(voltage(), data_.config.settings.amplifierGain()));
+                                 dacValue(voltage_, data_.config.settings.amplifierGain()));
     host_.startSamplingTimer(samplingInterval());
     state_ = RunState::Measuring;
     const double t = now();
@@ -158,7 +158,7 @@ bool AcquisitionEngine::newRun() {
     host_.valveCycleStarting(1);
     setValves(data_.valves.steps.empty() ? std::uint8_t(0) : data_.valves.steps.front().pattern);
 
-    configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
+    configureModules(instrument_, data_.config.settings, voltage_, data_.currentAxis);
     // What an earlier run left unsaid is not this run's.
     instrument_.lastNotice(module::kCurrentMeter);
     readNotice_.clear();
@@ -183,7 +183,7 @@ void AcquisitionEngine::pause() {
             return;
         case RunState::Idle:
             if (!claimInstrument(instrument_, host_)) return;
-            configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
+            configureModules(instrument_, data_.config.settings, voltage_, data_.currentAxis);
             break;
         case RunState::Measuring:
             pauseStart_ = now();

@@ -74,10 +74,6 @@ struct RunData {
     ValveProgram& valves;
     bool& dataModified;  // measured data not yet saved
     bool& untitled;      // the data have no file name yet
-    // Where the window keeps the parsed output voltage (volts) and the valve
-    // byte last sent; null = the engine keeps its own.
-    double* outputVoltage = nullptr;
-    std::uint8_t* valvePattern = nullptr;
 };
 
 class AcquisitionEngine {
@@ -127,11 +123,10 @@ class AcquisitionEngine {
     bool rebuildValveProgram();
     // Recomputes the filter weights from the working damping.
     void computeDampingWeights();
-    // The parsed output voltage of the working method (volts).
-    void setOutputVoltage(double volts) { voltage() = volts; }
-    double outputVoltage() const {
-        return data_.outputVoltage ? *data_.outputVoltage : ownVoltage_;
-    }
+    // The parsed output voltage of the working method (volts); the engine
+    // is the one place that keeps it.
+    void setOutputVoltage(double volts) { voltage_ = volts; }
+    double outputVoltage() const { return voltage_; }
     // A changed output voltage reaches the DAC at once unless Idle.
     void applyOutputVoltage();
     // A changed period restarts the timer with the new interval when Measuring.
@@ -148,9 +143,8 @@ class AcquisitionEngine {
     std::size_t pointCount() const { return data_.points.size(); }
     DampingWeights weights() const { return weights_; }
     const ValveCursor& valveCursor() const { return cursor_; }
-    std::uint8_t valvePattern() const {
-        return data_.valvePattern ? *data_.valvePattern : ownPattern_;
-    }
+    // The valve byte last sent (the manual valves invert its bits).
+    std::uint8_t valvePattern() const { return pattern_; }
     int samplingInterval() const { return samplingIntervalMs(data_.config.method.period()); }
 
     // Seconds on the run clock (the millisecond count / 1000, a Real6 value).
@@ -162,8 +156,6 @@ class AcquisitionEngine {
     double clampReading(double value, double range) const;
     // The first fault of a device since the last look, or empty.
     std::string deviceFault();
-    double& voltage() { return data_.outputVoltage ? *data_.outputVoltage : ownVoltage_; }
-    std::uint8_t& sentPattern() { return data_.valvePattern ? *data_.valvePattern : ownPattern_; }
 
     RunData data_;
     Instrument& instrument_;
@@ -178,8 +170,8 @@ class AcquisitionEngine {
     DampingWeights weights_;
     double filtered_ = 0.0;
     ValveCursor cursor_;
-    double ownVoltage_ = 0.0;
-    std::uint8_t ownPattern_ = 0;
+    double voltage_ = 0.0;
+    std::uint8_t pattern_ = 0;
     bool sequenceRun_ = false;
     // A device fault met by the reading loop (on the acquisition thread),
     // handed to finishTick with the mean.

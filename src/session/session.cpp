@@ -51,7 +51,7 @@ Session::Session(const SessionSeams& seams)
       loop_(nullLoop_.get()),
       config_(Configuration::defaults()),
       engine_(RunData{config_, timeAxis_, currentAxis_, points_, valveProgram_, dataModified_,
-                      untitled_, &outputVoltage_, &valvePattern_},
+                      untitled_},
               gate_, clock_, wallClock_, *this),
       journal_(seams.journalDirectory) {}
 
@@ -110,7 +110,7 @@ void Session::deriveStartState() {
     // the window set-up's affair.
     timeAxis_ = timeAxisOrDefault(config_.method);
     currentAxis_ = currentAxisOrDefault(config_.method);
-    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
+    if (auto v = parseVoltage(config_.method.voltageText())) engine_.setOutputVoltage(*v);
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
     engine_.computeDampingWeights();
 }
@@ -122,7 +122,7 @@ void Session::noteFileUsed(const std::string& path) {
 void Session::applyMethodParams() {
     timeAxis_ = timeAxisOrDefault(config_.method);
     currentAxis_ = currentAxisOrDefault(config_.method);
-    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
+    if (auto v = parseVoltage(config_.method.voltageText())) engine_.setOutputVoltage(*v);
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
     engine_.computeDampingWeights();
     tell([&](SessionObserver& o) {
@@ -165,7 +165,7 @@ void Session::zoomAxes(const MethodParams& edited, const AxisRange& time,
 
 void Session::putVoltage(const std::string& text, double volts) {
     config_.method.setVoltageText(text);
-    outputVoltage_ = volts;
+    engine_.setOutputVoltage(volts);
     tell([&](SessionObserver& o) {
         o.showStatusField(status_field::kVoltage, config_.method.voltageText());
     });

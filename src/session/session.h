@@ -101,13 +101,13 @@ class Session : private RunHost {
     const AxisRange& timeAxis() const { return timeAxis_; }
     const AxisRange& currentAxis() const { return currentAxis_; }
     // The parsed output voltage of the working method (volts).
-    double outputVoltage() const { return outputVoltage_; }
+    double outputVoltage() const { return engine_.outputVoltage(); }
     const PointCollection& points() const { return points_; }
     const ValveProgram& valveProgram() const { return valveProgram_; }
     bool dataModified() const { return dataModified_; }
     bool untitled() const { return untitled_; }
     // The valve byte last sent (the manual valves invert its bits).
-    std::uint8_t valvePattern() const { return valvePattern_; }
+    std::uint8_t valvePattern() const { return engine_.valvePattern(); }
     const DataFileName& dataFile() const { return dataFile_; }
     void addFileUsedListener(std::function<void(const std::string& path)> listener) {
         fileUsedListeners_.push_back(std::move(listener));
@@ -357,12 +357,10 @@ class Session : private RunHost {
     Configuration config_;
     AxisRange timeAxis_;
     AxisRange currentAxis_;
-    double outputVoltage_ = 0.0;
     PointCollection points_;
     ValveProgram valveProgram_;
     bool dataModified_ = false;
     bool untitled_ = true;
-    std::uint8_t valvePattern_ = 0;
     DataFileName dataFile_;
     std::vector<std::function<void(const std::string&)>> fileUsedListeners_;
     RunFollower* follower_ = nullptr;
