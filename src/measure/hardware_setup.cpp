@@ -20,19 +20,12 @@ bool moduleReady(Instrument& instrument, int address) {
     return instrument.queryModule(address, kQueryReady) == kAnswerReady;
 }
 
-bool claimInstrument(Instrument& instrument, RunHost& host) {
-    for (int address : {module::kTimer, module::kCurrentMeter, module::kDac}) {
-        if (!moduleReady(instrument, address)) {
-            host.showMessageCode(kMessageSystemNotReady);
-            return false;
-        }
-    }
-    if (!instrument.getDriverText(driver_text::kOwner, 0.0).empty()) {
-        host.showMessageCode(kMessageSystemInUse);
-        return false;
-    }
+std::optional<int> claimInstrument(Instrument& instrument) {
+    for (int address : {module::kTimer, module::kCurrentMeter, module::kDac})
+        if (!moduleReady(instrument, address)) return kMessageSystemNotReady;
+    if (!instrument.getDriverText(driver_text::kOwner, 0.0).empty()) return kMessageSystemInUse;
     instrument.setDriverText(driver_text::kOwner, kOwnerText);
-    return true;
+    return std::nullopt;
 }
 
 void releaseInstrument(Instrument& instrument) {

@@ -50,9 +50,7 @@ Session::Session(const SessionSeams& seams)
       nullLoop_(std::make_unique<NullLoop>()),
       loop_(nullLoop_.get()),
       config_(Configuration::defaults()),
-      engine_(RunData{config_, timeAxis_, currentAxis_, points_, valveProgram_, dataModified_,
-                      untitled_},
-              gate_, clock_, wallClock_, *this),
+      engine_(gate_, clock_, wallClock_),
       journal_(seams.journalDirectory) {}
 
 Session::~Session() {
@@ -112,7 +110,7 @@ void Session::deriveStartState() {
     currentAxis_ = currentAxisOrDefault(config_.method);
     if (auto v = parseVoltage(config_.method.voltageText())) engine_.setOutputVoltage(*v);
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
-    engine_.computeDampingWeights();
+    engine_.computeDampingWeights(config_.method.damping());
 }
 
 void Session::noteFileUsed(const std::string& path) {
@@ -124,7 +122,7 @@ void Session::applyMethodParams() {
     currentAxis_ = currentAxisOrDefault(config_.method);
     if (auto v = parseVoltage(config_.method.voltageText())) engine_.setOutputVoltage(*v);
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
-    engine_.computeDampingWeights();
+    engine_.computeDampingWeights(config_.method.damping());
     tell([&](SessionObserver& o) {
         o.showStatusField(status_field::kVoltage, config_.method.voltageText());
     });
@@ -193,7 +191,7 @@ void Session::setShiftByDrag(double shift) {
 
 void Session::putDamping(std::int16_t damping) {
     config_.method.setDamping(damping);
-    engine_.computeDampingWeights();
+    engine_.computeDampingWeights(config_.method.damping());
 }
 
 void Session::setDamping(std::int16_t damping) {
@@ -515,21 +513,21 @@ bool Session::closeDocument(bool askViews) {
 void Session::run() {
     settle();
     const RunState before = engine_.state();
-    engine_.run();
+    apply(engine_.run(runInputs()));
     followRun(before);
 }
 
 void Session::pause() {
     settle();
     const RunState before = engine_.state();
-    engine_.pause();
+    apply(engine_.pause(runInputs()));
     followRun(before);
 }
 
 void Session::stop() {
     settle();
     const RunState before = engine_.state();
-    engine_.stop();
+    apply(engine_.stop(runInputs()));
     followRun(before);
 }
 
@@ -576,50 +574,88 @@ std::optional<std::string> Session::restoreRun(const std::string& path) {
 void Session::applyPeriod() {
     settle();
     if (engine_.state() != RunState::Measuring) return;
-    if (timerActive_ && schedule_.intervalMs() == engine_.samplingInterval()) return;
-    engine_.applyPeriod();
+    if (timerActive_ && schedule_.intervalMs() == samplingIntervalMs(config_.method.period()))
+        return;
+    apply(engine_.applyPeriod(runInputs()));
 }
 
-// --- RunHost
+// --- what the engine reads and changes
 
-int Session::showMessageCode(int code) { return ask(code); }
-void Session::setStatusField(int id, const std::string& text) {
-    tell([&](SessionObserver& o) { o.showStatusField(id, text); });
-}
-void Session::setValveBoxes(std::uint8_t pattern) {
-    tell([&](SessionObserver& o) { o.showValveBoxes(pattern); });
-}
-void Session::beginRunDrawing() {
-    tell([](SessionObserver& o) { o.runStarted(); });
-}
-void Session::endRunDrawing() {
-    tell([](SessionObserver& o) { o.runEnded(); });
-}
-void Session::plotPoint(double time, double current) {
-    tell([&](SessionObserver& o) { o.samplePlotted(time, current); });
-}
-void Session::setWindowTitle(const std::string& title) {
-    tell([&](SessionObserver& o) { o.showCaption(title); });
-}
-void Session::endZoomForRun(MethodParams& method) {
-    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
-        if (auto timeMax = o->endZoomForRun()) method.setTimeMaxText(*timeMax);
-}
-void Session::valveCycleStarting(std::int64_t cycle) {
-    if (follower_) follower_->valveCycleStarting(cycle);
-}
-void Session::reportDeviceFault(const std::string& text) {
-    tell([&](SessionObserver& o) { o.showDeviceFault(text); });
-}
-void Session::reportDeviceNotice(const std::string& text) {
-    tell([&](SessionObserver& o) { o.showDeviceNotice(text); });
+RunInputs Session::runInputs() {
+    RunInputs in{config_, timeAxis_, currentAxis_, valveProgram_, points_.size()};
+    in.askSaveChanges = [this] { return askSaveChanges(); };
+    in.cycleStarting = [this](std::int64_t cycle) {
+        if (follower_) follower_->valveCycleStarting(cycle);
+    };
+    return in;
 }
 
-void Session::startSamplingTimer(int intervalMs) {
-    schedule_.start(clock_.milliseconds(), intervalMs);
+void Session::apply(const RunEvents& events) {
+    bool storeFull = false;
+    for (const RunEvent& e : events) {
+        switch (e.kind) {
+            case RunEvent::Kind::StatusField:
+                tell([&](SessionObserver& o) { o.showStatusField(e.number, e.text); });
+                break;
+            case RunEvent::Kind::ValveBoxes:
+                tell([&](SessionObserver& o) { o.showValveBoxes(std::uint8_t(e.number)); });
+                break;
+            case RunEvent::Kind::StartTimer:
+                startSamplingTimer(e.number, e.clockMs);
+                break;
+            case RunEvent::Kind::StopTimer:
+                stopSamplingTimer();
+                break;
+            case RunEvent::Kind::FreshRun: {
+                MethodParams& method = config_.method;
+                stampRunStart(method, e.stamp);
+                dataModified_ = true;
+                untitled_ = true;
+                points_.clear();
+                tell([](SessionObserver& o) { o.showCaption("Velmor"); });
+                method.setTimeMinText("0");
+                // A zoom ends before the time axis is parsed again.
+                for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+                    if (auto timeMax = o->endZoomForRun()) method.setTimeMaxText(*timeMax);
+                if (auto axis = parseTimeRange(method)) timeAxis_ = *axis;
+                break;
+            }
+            case RunEvent::Kind::BeginDrawing:
+                tell([](SessionObserver& o) { o.runStarted(); });
+                break;
+            case RunEvent::Kind::EndDrawing:
+                tell([](SessionObserver& o) { o.runEnded(); });
+                break;
+            case RunEvent::Kind::Sample:
+                // The store is full (cannot happen below the point limit): the
+                // run ends rather than drop samples silently.
+                if (!points_.append(DataPoint{e.time, e.current})) storeFull = true;
+                // Every stored sample is unsaved data, also after a save during the run.
+                dataModified_ = true;
+                break;
+            case RunEvent::Kind::Plot:
+                tell([&](SessionObserver& o) { o.samplePlotted(e.time, e.current); });
+                break;
+            case RunEvent::Kind::Message:
+                ask(e.number);
+                break;
+            case RunEvent::Kind::Fault:
+                tell([&](SessionObserver& o) { o.showDeviceFault(e.text); });
+                break;
+            case RunEvent::Kind::Notice:
+                tell([&](SessionObserver& o) { o.showDeviceNotice(e.text); });
+                break;
+        }
+    }
+    if (storeFull && engine_.state() != RunState::Idle) apply(engine_.stop(runInputs()));
+}
+
+void Session::startSamplingTimer(int intervalMs, std::int64_t fromMs) {
+    schedule_.start(fromMs, intervalMs);
     timerActive_ = true;
     overdue_ = false;
-    loop_->startSamplingTimer(intervalMs);
+    const std::int64_t late = clock_.milliseconds() - fromMs;
+    loop_->startSamplingTimer(int(std::max<std::int64_t>(0, intervalMs - late)));
 }
 
 void Session::stopSamplingTimer() {
@@ -665,7 +701,9 @@ void Session::timerFired() {
 }
 
 void Session::startTick(std::int64_t dueMs) {
-    const auto plan = engine_.prepareTick(dueMs);
+    RunEvents prepared;
+    const auto plan = engine_.prepareTick(runInputs(), prepared, dueMs);
+    apply(prepared);
     if (!plan) return;
     if (!thread_) thread_ = std::make_unique<AcquisitionThread>();
     plan_ = *plan;
@@ -714,7 +752,7 @@ void Session::finishTick(std::uint64_t ticket) {
     }
     inFlight_ = false;
     const RunState before = engine_.state();
-    engine_.finishTick(plan_, mean);
+    apply(engine_.finishTick(runInputs(), plan_, mean));
     // The journal's part of the tick: at most one append, after the sample
     // is shown.
     followRun(before);
@@ -756,7 +794,9 @@ void Session::deliver(std::function<void()> command) {
 
 void Session::tick() {
     settle();
-    const auto plan = engine_.prepareTick();
+    RunEvents prepared;
+    const auto plan = engine_.prepareTick(runInputs(), prepared);
+    apply(prepared);
     if (!plan) return;
     double mean;
     {
@@ -764,7 +804,7 @@ void Session::tick() {
         mean = engine_.readMeter(*plan);
     }
     const RunState before = engine_.state();
-    engine_.finishTick(*plan, mean);
+    apply(engine_.finishTick(runInputs(), *plan, mean));
     followRun(before);
     if (follower_) follower_->tickFinished();
 }

@@ -30,7 +30,6 @@
 #include "measure/clock.h"
 #include "measure/instrument.h"
 #include "measure/instrument_gate.h"
-#include "measure/run_host.h"
 #include "measure/run_state.h"
 #include "measure/tick_schedule.h"
 #include "session/run_journal.h"
@@ -66,10 +65,10 @@ struct DataFileName {
     std::string name() const;
 };
 
-class Session : private RunHost {
+class Session {
   public:
     explicit Session(const SessionSeams& seams);
-    ~Session() override;
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -212,7 +211,7 @@ class Session : private RunHost {
     std::optional<SaveError> exportText(const std::string& localPath);
 
     // The unsaved-data question; false = the caller must not discard the data.
-    bool askSaveChanges() override;
+    bool askSaveChanges();
     // ResetMeasurement: Stop, the time axis from 0, no samples, no file.
     void resetMeasurement();
     // velmor.ini into the start-up directory.
@@ -234,8 +233,10 @@ class Session : private RunHost {
     void run();
     void pause();
     void stop();
-    void setValves(std::uint8_t pattern) { settle(), engine_.setValves(pattern); }
-    void switchValveByHand(int valve) { settle(), engine_.switchValveByHand(valve); }
+    void setValves(std::uint8_t pattern) {
+        settle(), apply(engine_.setValves(runInputs(), pattern));
+    }
+    void switchValveByHand(int valve) { settle(), apply(engine_.switchValveByHand(valve)); }
     // The close of a desktop session that may not ask: the close sequence
     // runs as if the data were saved, and they count as unsaved again after.
     template <typename Close>
@@ -286,23 +287,15 @@ class Session : private RunHost {
     // Tests arrange the document they start from (tests/session/arranged_session.h).
     friend struct ArrangedSession;
 
-    // RunHost, for the engine.
-    int showMessageCode(int code) override;
-    void setStatusField(int id, const std::string& text) override;
-    void setValveBoxes(std::uint8_t pattern) override;
-    void startSamplingTimer(int intervalMs) override;
-    void stopSamplingTimer() override;
-    void beginRunDrawing() override;
-    void endRunDrawing() override;
-    void plotPoint(double time, double current) override;
-    void setWindowTitle(const std::string& title) override;
-    void endZoomForRun(MethodParams& method) override;
-    void valveCycleStarting(std::int64_t cycle) override;
-    void reportDeviceFault(const std::string& text) override;
-    void reportDeviceNotice(const std::string& text) override;
+    // What the engine reads of the document, for one step.
+    RunInputs runInputs();
+    // What a step of the engine changed, carried out in its order.
+    void apply(const RunEvents& events);
+    void startSamplingTimer(int intervalMs, std::int64_t fromMs);
+    void stopSamplingTimer();
 
     // A changed output voltage reaches the DAC unless Idle.
-    void applyOutputVoltage() { settle(), engine_.applyOutputVoltage(); }
+    void applyOutputVoltage() { settle(), engine_.applyOutputVoltage(runInputs()); }
     // A changed period restarts the schedule when Measuring, unless it gives
     // the interval in force (looking at the period does not delay a sample).
     void applyPeriod();
