@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Session: the document and the run. It owns the configuration image, the
-// working method and settings, the parsed axes and output voltage, the
-// sample store, the valve program, the data file, DataModified and
-// Untitled, the valve byte last sent, and the acquisition engine with its
-// sampling schedule, instrument gate and acquisition thread. Its operations
-// are the program's operations; it tells its observers what changed.
+// working method and settings, the parsed axes, the sample store, the valve
+// program, the data file, DataModified and Untitled, and the acquisition
+// engine (which keeps the output voltage and the valve byte last sent) with
+// its sampling schedule, instrument gate and acquisition thread. It is the
+// only writer of all of them: its operations are the program's operations,
+// each does its own follow-ups, and it tells its observers what changed.
 // Threads: see acquisition_engine.h.
 #pragma once
 
@@ -113,7 +114,7 @@ class Session {
     }
 
     // --- the working method. Each operation puts the method into its slot
-    // and repaints the graph unless it says otherwise.
+    // (unless it says otherwise) and tells the observers what changed.
     // The axis texts of `edited` and the two axes (an axis dialog, whether
     // it ended with OK or Cancel).
     void setAxes(const MethodParams& edited, const AxisRange& time, const AxisRange& current);
