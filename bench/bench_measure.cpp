@@ -32,18 +32,6 @@ class NullInstrument final : public Instrument {
     double value_ = 1.25e-7;
 };
 
-class NullHost final : public RunHost {
-  public:
-    bool askSaveChanges() override { return true; }
-    int showMessageCode(int) override { return 1; }
-    void setStatusField(int, const std::string& text) override {
-        benchmark::DoNotOptimize(text.data());
-    }
-    void setValveBoxes(std::uint8_t) override {}
-    void startSamplingTimer(int) override {}
-    void stopSamplingTimer() override {}
-};
-
 class FixedWall final : public WallClock {
   public:
     DateTime now() override { return {2001, 1, 1, 8, 7, 9}; }
@@ -69,22 +57,25 @@ struct Rig {
     AxisRange currentAxis = AxisRange::defaultCurrent();
     PointCollection points;
     ValveProgram valves = *buildValveProgram(ValveSetup::defaults());
-    bool dataModified = false, untitled = true;
     NullInstrument instrument;
-    NullHost host;
     FixedWall wall;
     Clock& clock;
     AcquisitionEngine engine;
 
-    explicit Rig(Clock& c)
-        : clock(c),
-          engine(RunData{config, timeAxis, currentAxis, points, valves, dataModified, untitled},
-                 instrument, clock, wall, host) {
+    explicit Rig(Clock& c) : clock(c), engine(instrument, clock, wall) {
         config.settings.setStopIfMaxTime(false);
         config.method.setPeriod(0.055);
         config.method.setDamping(30);
-        engine.computeDampingWeights();
-        engine.run();
+        engine.computeDampingWeights(config.method.damping());
+        engine.run(inputs());
+    }
+    RunInputs inputs() { return RunInputs{config, timeAxis, currentAxis, valves, points.size()}; }
+    // What the session does with a tick's events: the texts made, the sample stored.
+    void apply(const RunEvents& events) {
+        for (const RunEvent& e : events) {
+            benchmark::DoNotOptimize(e.text.data());
+            if (e.kind == RunEvent::Kind::Sample) points.append({e.time, e.current});
+        }
     }
 };
 
@@ -99,8 +90,10 @@ void BM_TickOutsideReadingLoop(benchmark::State& state) {
         state.PauseTiming();
         rig.points = before;
         state.ResumeTiming();
-        auto plan = rig.engine.prepareTick();
-        rig.engine.finishTick(*plan, mean);
+        RunEvents prepared;
+        auto plan = rig.engine.prepareTick(rig.inputs(), prepared);
+        rig.apply(prepared);
+        rig.apply(rig.engine.finishTick(rig.inputs(), *plan, mean));
         mean = -mean;
     }
     if (rig.engine.state() != RunState::Measuring) state.SkipWithError("the run ended");
@@ -140,15 +133,8 @@ void BM_ReadingOverhead(benchmark::State& state) {
     }
     // Readings made, from a second engine over a counting instrument.
     CountingInstrument counted;
-    Configuration config = Configuration::defaults();
-    AxisRange t = AxisRange::defaultTime(), c = AxisRange::defaultCurrent();
-    PointCollection points;
-    ValveProgram valves;
-    bool modified = false, untitled = true;
-    NullHost host;
     FixedWall wall;
-    AcquisitionEngine engine(RunData{config, t, c, points, valves, modified, untitled}, counted,
-                             clock, wall, host);
+    AcquisitionEngine engine(counted, clock, wall);
     const int loops = 20;
     for (int i = 0; i < loops; ++i) engine.readMeter(plan);
     const double readingsPerLoop = double(counted.readings) / loops;

@@ -50,7 +50,7 @@ Program::Program(const ProgramSeams& seams)
       commands_([this](CommandTable::Job job) { session_.deliver(std::move(job)); },
                 [this](int id) {
                     // For the views that follow the document (the Quantitation window).
-                    for (const auto& after : services_->hooks.afterCommand) after(id);
+                    WindowEvents::send(services_->events.afterCommand, id);
                 }) {
     window_ = std::make_unique<MeasurementWindow>(session_, WindowSeams{prompts_, commands_});
     MeasurementWindow& window = *window_;
@@ -59,7 +59,7 @@ Program::Program(const ProgramSeams& seams)
     methodsMenu_ = std::make_unique<MethodsMenu>(session_, window.menu());
     services_ = std::make_unique<WindowServices>(WindowServices{
         &window, prompts_, dialogs_, *messages_, *fileDialogs_, commands_, window.menu(),
-        *methodsMenu_, window.controls().status(), window.surface(), window.hooks()});
+        *methodsMenu_, window.controls().status(), window.surface(), window.events()});
     installWindowCommands();
     // velmor.ini and the state that follows from the working method; a file
     // that cannot be read leaves the defaults, and main ends the program.
@@ -95,16 +95,16 @@ void Program::installWindowCommands() {
 
 void Program::setUpWindow() {
     MeasurementWindow& window = *window_;
-    WindowHooks& hooks = window.hooks();
+    WindowEvents& events = window.events();
     // The accelerators ("MAIN_ACCEL") are seen before any child control.
     qApp->installEventFilter(&window);
     // 1. The child windows exist; the first size message sets the plot.
-    if (hooks.resize) hooks.resize(window.surface().width(), window.surface().height());
+    WindowEvents::send(events.resize, window.surface().width(), window.surface().height());
     // 2. The run state is Idle, the data saved and untitled (a new
     // session's).
     fileDialogs_->reset();
     // 3. The curve pen.
-    if (hooks.createCurvePen) hooks.createCurvePen();
+    WindowEvents::send(events.createCurvePen);
     // 4. Option check marks.
     window.menu().setChecked(cmd::kVoltageOnIfPause, session_.settings().voltageOnIfPause());
     window.menu().setChecked(cmd::kStopIfMaxTime, session_.settings().stopIfMaxTime());
@@ -115,7 +115,7 @@ void Program::setUpWindow() {
     // 7. The current method.
     methodsMenu_->select();
     // 8. No graph cursors.
-    if (hooks.resetGraphCursors) hooks.resetGraphCursors();
+    WindowEvents::send(events.resetGraphCursors);
     // 9. The voltage field.
     window.controls().status().set(status_field::kVoltage, session_.method().voltageText());
     // 10. The stop pattern.
@@ -124,9 +124,8 @@ void Program::setUpWindow() {
 
 Program::~Program() {
     // The window goes first (it may still have a run surface of the graph),
-    // then what its hooks point to.
+    // then what its events point to.
     window_.reset();
-    session_.setView(nullptr);
 }
 
 }  // namespace velmor

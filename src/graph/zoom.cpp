@@ -135,9 +135,13 @@ bool ZoomState::restore(MethodParams& method, AxisRange& time, AxisRange& curren
 }
 
 void ZoomState::endForRun(MethodParams& method) {
-    if (!active_) return;
-    method.setTimeMaxText(saved_.timeMax);
+    if (auto timeMax = endForRun()) method.setTimeMaxText(*timeMax);
+}
+
+std::optional<std::string> ZoomState::endForRun() {
+    if (!active_) return std::nullopt;
     active_ = false;
+    return saved_.timeMax;
 }
 
 bool zoomGraph(ZoomState& state, const Rect& plot, const Rect& zoom, MethodParams& method,

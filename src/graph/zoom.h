@@ -80,6 +80,8 @@ class ZoomState {
     // A fresh run: the saved time maximum back (the run sets the time
     // minimum to 0 itself), the current axis stays as it is.
     void endForRun(MethodParams& method);
+    // The same as the text to put back (nothing when not zoomed).
+    std::optional<std::string> endForRun();
 
   private:
     bool active_ = false;

@@ -59,70 +59,100 @@ DampingWeights computeDampingWeights(std::int16_t dampingPercent) {
     return w;
 }
 
-AcquisitionEngine::AcquisitionEngine(RunData data, Instrument& instrument, Clock& clock,
-                                     WallClock& wallClock, RunHost& host)
-    : data_(data), instrument_(instrument), clock_(clock), wallClock_(wallClock), host_(host) {
-    computeDampingWeights();
+AcquisitionEngine::AcquisitionEngine(Instrument& instrument, Clock& clock, WallClock& wallClock)
+    : instrument_(instrument), clock_(clock), wallClock_(wallClock) {
+    computeDampingWeights(0);
 }
 
 double AcquisitionEngine::now() { return roundReal6(double(clock_.milliseconds()) / 1000.0); }
 
-void AcquisitionEngine::computeDampingWeights() {
-    weights_ = velmor::computeDampingWeights(data_.config.method.damping());
+void AcquisitionEngine::computeDampingWeights(std::int16_t damping) {
+    weights_ = velmor::computeDampingWeights(damping);
 }
 
-bool AcquisitionEngine::rebuildValveProgram() {
-    auto program = buildValveProgram(data_.config.method.valveSetup());
-    if (!program) return false;
-    data_.valves = std::move(*program);
-    return true;
+namespace {
+
+RunEvent statusField(int id, std::string text) {
+    RunEvent e{RunEvent::Kind::StatusField};
+    e.number = id;
+    e.text = std::move(text);
+    return e;
 }
 
-void AcquisitionEngine::setValves(std::uint8_t pattern) {
-    if (!data_.config.settings.usingValves()) return;
-    sentPattern() = pattern;
+RunEvent event(RunEvent::Kind kind, int number = 0) {
+    RunEvent e{kind};
+    e.number = number;
+    return e;
+}
+
+RunEvent timerStart(int intervalMs, std::int64_t nowMs) {
+    RunEvent e{RunEvent::Kind::StartTimer};
+    e.number = intervalMs;
+    e.clockMs = nowMs;
+    return e;
+}
+
+int samplingInterval(const RunInputs& in) { return samplingIntervalMs(in.config.method.period()); }
+
+}  // namespace
+
+void AcquisitionEngine::sendValves(const RunInputs& in, std::uint8_t pattern, RunEvents& out) {
+    if (!in.config.settings.usingValves()) return;
+    pattern_ = pattern;
     instrument_.writeModuleByte(module::kValves, pattern);
-    host_.setValveBoxes(pattern);
+    out.push_back(event(RunEvent::Kind::ValveBoxes, pattern));
 }
 
-void AcquisitionEngine::switchValveByHand(int valve) {
-    if (valve < 1 || valve > 4) return;
-    sentPattern() ^= std::uint8_t(1u << (valve - 1));
-    instrument_.writeModuleByte(module::kValves, sentPattern());
-    host_.setValveBoxes(sentPattern());
+RunEvents AcquisitionEngine::setValves(const RunInputs& in, std::uint8_t pattern) {
+    RunEvents out;
+    sendValves(in, pattern, out);
+    return out;
 }
 
-void AcquisitionEngine::applyOutputVoltage() {
+RunEvents AcquisitionEngine::switchValveByHand(int valve) {
+    RunEvents out;
+    if (valve < 1 || valve > 4) return out;
+    pattern_ ^= std::uint8_t(1u << (valve - 1));
+    instrument_.writeModuleByte(module::kValves, pattern_);
+    out.push_back(event(RunEvent::Kind::ValveBoxes, pattern_));
+    return out;
+}
+
+void AcquisitionEngine::applyOutputVoltage(const RunInputs& in) {
     if (state_ == RunState::Idle) return;
     instrument_.writeModuleValue(module::kDac,
-                                 dacValue(voltage(), data_.config.settings.amplifierGain()));
+                                 dacValue(voltage_, in.config.settings.amplifierGain()));
 }
 
-void AcquisitionEngine::applyPeriod() {
-    if (state_ != RunState::Measuring) return;
-    host_.stopSamplingTimer();
-    host_.startSamplingTimer(samplingInterval());
+RunEvents AcquisitionEngine::applyPeriod(const RunInputs& in) {
+    RunEvents out;
+    if (state_ != RunState::Measuring) return out;
+    out.push_back(event(RunEvent::Kind::StopTimer));
+    out.push_back(timerStart(samplingInterval(in), clock_.milliseconds()));
+    return out;
 }
 
-void AcquisitionEngine::run() {
+RunEvents AcquisitionEngine::run(const RunInputs& in) {
+    RunEvents out;
     switch (state_) {
         case RunState::Measuring:
-            return;
+            break;
         case RunState::Paused:
-            resume();
-            return;
+            resume(in, out);
+            break;
         case RunState::Idle:
         case RunState::Ready:
-            newRun();
-            return;
+            newRun(in, out);
+            break;
     }
+    return out;
 }
 
-void AcquisitionEngine::resume() {
-    host_.setStatusField(status_field::kStatus, kStatusMeasuring);
+void AcquisitionEngine::resume(const RunInputs& in, RunEvents& out) {
+    out.push_back(statusField(status_field::kStatus, kStatusMeasuring));
     instrument_.writeModuleValue(module::kDac,
-                                 dacValue(voltage(), data_.config.settings.amplifierGain()));
-    host_.startSamplingTimer(samplingInterval());
+                                 dacValue(voltage_, in.config.settings.amplifierGain()));
+    out.push_back(timerStart(samplingInterval(in), clock_.milliseconds()));
     state_ = RunState::Measuring;
     const double t = now();
     // The paused time does not count.
@@ -130,40 +160,45 @@ void AcquisitionEngine::resume() {
     cursor_.restart(t);
 }
 
-bool AcquisitionEngine::newRun() {
-    if (!host_.askSaveChanges()) {
-        stop();
-        return false;
+namespace {
+
+// The claim of the instrument; false (and its message among the events) when
+// it cannot be had.
+bool claimed(Instrument& instrument, RunEvents& out) {
+    const auto message = claimInstrument(instrument);
+    if (message) out.push_back(event(RunEvent::Kind::Message, *message));
+    return !message;
+}
+
+}  // namespace
+
+void AcquisitionEngine::newRun(const RunInputs& in, RunEvents& out) {
+    if (in.askSaveChanges && !in.askSaveChanges()) {
+        stopInto(in, out);
+        return;
     }
-    if (state_ == RunState::Idle && !claimInstrument(instrument_, host_)) return false;
+    if (state_ == RunState::Idle && !claimed(instrument_, out)) return;
 
-    host_.setStatusField(status_field::kStatus, kStatusMeasuring);
-    stampRunStart(data_.config.method, wallClock_.now());
+    out.push_back(statusField(status_field::kStatus, kStatusMeasuring));
+    RunEvent fresh{RunEvent::Kind::FreshRun};
+    fresh.stamp = wallClock_.now();
+    out.push_back(fresh);
     state_ = RunState::Measuring;
-    data_.dataModified = true;
-    data_.untitled = true;
-    data_.points.clear();
-    host_.setWindowTitle("Velmor");
-
-    MethodParams& method = data_.config.method;
-    method.setTimeMinText("0");
-    host_.endZoomForRun(method);
-    if (auto axis = parseTimeRange(method)) data_.timeAxis = *axis;
-
-    host_.beginRunDrawing();
-    host_.startSamplingTimer(samplingInterval());
+    out.push_back(event(RunEvent::Kind::BeginDrawing));
+    out.push_back(timerStart(samplingInterval(in), clock_.milliseconds()));
 
     cursor_.stepIndex = 0;
     cursor_.cycleNumber = 1;
-    host_.valveCycleStarting(1);
-    setValves(data_.valves.steps.empty() ? std::uint8_t(0) : data_.valves.steps.front().pattern);
+    if (in.cycleStarting) in.cycleStarting(1);
+    sendValves(in, in.valves.steps.empty() ? std::uint8_t(0) : in.valves.steps.front().pattern,
+               out);
 
-    configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
+    configureModules(instrument_, in.config.settings, voltage_, in.currentAxis);
     // What an earlier run left unsaid is not this run's.
     instrument_.lastNotice(module::kCurrentMeter);
     readNotice_.clear();
     noticeSaid_ = false;
-    host_.reportDeviceNotice({});
+    out.push_back(RunEvent{RunEvent::Kind::Notice});
 
     runStart_ = now();
     cursor_.cycleStart = runStart_;
@@ -172,63 +207,68 @@ bool AcquisitionEngine::newRun() {
     // One reading starts the damping filter; no point is stored for it.
     instrument_.writeModuleByte(module::kCurrentMeter, 0);
     filtered_ = clampReading(instrument_.readModuleValue(module::kCurrentMeter),
-                             meterRange(data_.currentAxis));
-    return true;
+                             meterRange(in.currentAxis));
 }
 
-void AcquisitionEngine::pause() {
+RunEvents AcquisitionEngine::pause(const RunInputs& in) {
+    RunEvents out;
+    pauseInto(in, out);
+    return out;
+}
+
+void AcquisitionEngine::pauseInto(const RunInputs& in, RunEvents& out) {
     switch (state_) {
         case RunState::Ready:
         case RunState::Paused:
             return;
         case RunState::Idle:
-            if (!claimInstrument(instrument_, host_)) return;
-            configureModules(instrument_, data_.config.settings, voltage(), data_.currentAxis);
+            if (!claimed(instrument_, out)) return;
+            configureModules(instrument_, in.config.settings, voltage_, in.currentAxis);
             break;
         case RunState::Measuring:
             pauseStart_ = now();
             break;
     }
-    setValves(data_.valves.pausePattern);
-    host_.stopSamplingTimer();
-    if (!data_.config.settings.voltageOnIfPause()) instrument_.writeModuleValue(module::kDac, 0.0);
+    sendValves(in, in.valves.pausePattern, out);
+    out.push_back(event(RunEvent::Kind::StopTimer));
+    if (!in.config.settings.voltageOnIfPause()) instrument_.writeModuleValue(module::kDac, 0.0);
     state_ = state_ == RunState::Measuring ? RunState::Paused : RunState::Ready;
-    host_.setStatusField(status_field::kStatus, kStatusPause);
-    host_.setStatusField(status_field::kCurrent, "");
+    out.push_back(statusField(status_field::kStatus, kStatusPause));
+    out.push_back(statusField(status_field::kCurrent, ""));
 }
 
-void AcquisitionEngine::stop() {
-    host_.endRunDrawing();
-    setValves(data_.valves.stopPattern);
+RunEvents AcquisitionEngine::stop(const RunInputs& in) {
+    RunEvents out;
+    stopInto(in, out);
+    return out;
+}
+
+void AcquisitionEngine::stopInto(const RunInputs& in, RunEvents& out) {
+    out.push_back(event(RunEvent::Kind::EndDrawing));
+    sendValves(in, in.valves.stopPattern, out);
     releaseInstrument(instrument_);
     state_ = RunState::Idle;
-    host_.stopSamplingTimer();
+    out.push_back(event(RunEvent::Kind::StopTimer));
     for (int id : {status_field::kStatus, status_field::kTime, status_field::kCurrent,
                    status_field::kPoints, status_field::kReadout})
-        host_.setStatusField(id, "");
-}
-
-void AcquisitionEngine::tick() {
-    const auto plan = prepareTick();
-    if (!plan) return;
-    finishTick(*plan, readMeter(*plan));
+        out.push_back(statusField(id, ""));
 }
 
 std::optional<AcquisitionEngine::TickPlan> AcquisitionEngine::prepareTick(
-    std::optional<std::int64_t> dueMs) {
+    const RunInputs& in, RunEvents& out, std::optional<std::int64_t> dueMs) {
     // A timer message that arrives after Pause or Stop has nothing to do.
     if (state_ != RunState::Measuring) return std::nullopt;
     TickPlan plan;
-    plan.windowMs = averagingWindowMs(data_.config.method.period());
-    plan.range = meterRange(data_.currentAxis);
+    plan.windowMs = averagingWindowMs(in.config.method.period());
+    plan.range = meterRange(in.currentAxis);
     instrument_.setModuleParameter(module::kCurrentRange, plan.range);
     const double t = dueMs ? std::max(now(), roundReal6(double(*dueMs) / 1000.0)) : now();
     plan.elapsed = roundReal6(t - runStart_);
     elapsed_ = plan.elapsed;
     const std::int64_t cycle = cursor_.cycleNumber;
-    const auto pattern = advanceValveProgram(data_.valves, cursor_, t);
-    if (cursor_.cycleNumber != cycle) host_.valveCycleStarting(cursor_.cycleNumber);
-    if (pattern) setValves(*pattern);
+    const auto pattern = advanceValveProgram(in.valves, cursor_, t);
+    if (cursor_.cycleNumber != cycle && in.cycleStarting) in.cycleStarting(cursor_.cycleNumber);
+    if (pattern) sendValves(in, *pattern, out);
     return plan;
 }
 
@@ -272,45 +312,53 @@ double AcquisitionEngine::readMeter(const TickPlan& plan) {
     return roundReal6(sum / n);
 }
 
-void AcquisitionEngine::finishTick(const TickPlan& plan, double mean) {
+RunEvents AcquisitionEngine::finishTick(const RunInputs& in, const TickPlan& plan, double mean) {
+    RunEvents out;
     if (!readFault_.empty()) {
         // No sample from a failed device: the run waits, its data kept,
         // until Run finds the device answering again.
         const std::string fault = std::exchange(readFault_, std::string());
-        if (state_ == RunState::Measuring) pause();
-        host_.reportDeviceFault(fault);
-        return;
+        if (state_ == RunState::Measuring) pauseInto(in, out);
+        RunEvent e{RunEvent::Kind::Fault};
+        e.text = fault;
+        out.push_back(e);
+        return out;
     }
     if (!readNotice_.empty()) {
         const std::string notice = std::exchange(readNotice_, std::string());
-        if (!std::exchange(noticeSaid_, true)) host_.reportDeviceNotice(notice);
+        if (!std::exchange(noticeSaid_, true)) {
+            RunEvent e{RunEvent::Kind::Notice};
+            e.text = notice;
+            out.push_back(e);
+        }
     }
     elapsed_ = plan.elapsed;
     filtered_ = roundReal6(weights_.a * filtered_ + weights_.b * mean);
-    const MethodParams& method = data_.config.method;
-    host_.setStatusField(
+    const MethodParams& method = in.config.method;
+    out.push_back(statusField(
         status_field::kCurrent,
-        formatAxisValue(roundReal6(filtered_ + method.currentShift()), data_.currentAxis));
-    if (state_ != RunState::Measuring) return;
+        formatAxisValue(roundReal6(filtered_ + method.currentShift()), in.currentAxis)));
+    if (state_ != RunState::Measuring) return out;
 
     const double t = plan.elapsed;
-    host_.setStatusField(status_field::kTime, formatAxisValue(t, data_.timeAxis));
-    if (!data_.points.append(DataPoint{t, filtered_})) {
-        // The store is full (cannot happen below the point limit): end the run
-        // rather than drop samples silently.
-        stop();
-        return;
-    }
+    out.push_back(statusField(status_field::kTime, formatAxisValue(t, in.timeAxis)));
     // Every stored sample is unsaved data, also after a save during the run.
-    data_.dataModified = true;
-    host_.setStatusField(status_field::kPoints, formatInteger(std::int64_t(data_.points.size())));
-    host_.plotPoint(t, filtered_);
+    RunEvent sample{RunEvent::Kind::Sample};
+    sample.time = t;
+    sample.current = filtered_;
+    out.push_back(sample);
+    const std::size_t points = in.points + 1;
+    out.push_back(statusField(status_field::kPoints, formatInteger(std::int64_t(points))));
+    RunEvent plot = sample;
+    plot.kind = RunEvent::Kind::Plot;
+    out.push_back(plot);
 
-    if (data_.config.settings.usingValves() && !sequenceRun_ &&
-        cycleLimitReached(data_.valves, cursor_))
-        pause();
-    if (data_.points.size() >= kPointLimit) stop();
-    if (data_.config.settings.stopIfMaxTime() && !sequenceRun_ && !(t < data_.timeAxis.max)) stop();
+    if (in.config.settings.usingValves() && !sequenceRun_ && cycleLimitReached(in.valves, cursor_))
+        pauseInto(in, out);
+    if (points >= kPointLimit) stopInto(in, out);
+    if (in.config.settings.stopIfMaxTime() && !sequenceRun_ && !(t < in.timeAxis.max))
+        stopInto(in, out);
+    return out;
 }
 
 }  // namespace velmor

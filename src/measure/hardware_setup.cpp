@@ -21,19 +21,13 @@ bool moduleReady(Instrument& instrument, int address) {
     return instrument.queryModule(address, kQueryReady) == kAnswerReady;
 }
 
-bool claimInstrument(Instrument& instrument, RunHost& host) {
-    for (int address : {module::kTimer, module::kCurrentMeter, module::kDac}) {
-        if (!moduleReady(instrument, address)) {
-            host.showMessageCode(message_code::kSystemNotReady);
-            return false;
-        }
-    }
-    if (!instrument.getDriverText(driver_text::kOwner, 0.0).empty()) {
-        host.showMessageCode(message_code::kSystemInUse);
-        return false;
-    }
+std::optional<int> claimInstrument(Instrument& instrument) {
+    for (int address : {module::kTimer, module::kCurrentMeter, module::kDac})
+        if (!moduleReady(instrument, address)) return message_code::kSystemNotReady;
+    if (!instrument.getDriverText(driver_text::kOwner, 0.0).empty())
+        return message_code::kSystemInUse;
     instrument.setDriverText(driver_text::kOwner, kOwnerText);
-    return true;
+    return std::nullopt;
 }
 
 void releaseInstrument(Instrument& instrument) {

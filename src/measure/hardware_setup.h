@@ -5,12 +5,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "core/global_settings.h"
 #include "core/units.h"
 #include "measure/instrument.h"
-#include "measure/run_host.h"
 
 namespace velmor {
 
@@ -21,10 +21,11 @@ inline constexpr const char* kOwnerText = "Velmor";
 bool moduleReady(Instrument& instrument, int address);
 
 // Tests the timer, current meter and DAC modules (the valve controller is
-// not needed), then takes ownership unless another program holds it. Shows
-// "System not ready" or "System is used by other program" through `host`
-// and returns false on failure; nothing is changed in the library then.
-bool claimInstrument(Instrument& instrument, RunHost& host);
+// not needed), then takes ownership unless another program holds it.
+// Nothing when claimed; on failure the message to show ("System not ready"
+// or "System is used by other program"), and nothing is changed in the
+// library then.
+std::optional<int> claimInstrument(Instrument& instrument);
 
 // Output voltage 0, owner text cleared. Harmless when not the owner.
 void releaseInstrument(Instrument& instrument);

@@ -26,44 +26,36 @@ class DialogRunner;
 class MethodParams;
 class MethodsMenu;  // valves/ui/methods_menu.h
 
-// The graph area of the window: filled by the graph module (every one may
-// stay empty; none replaces a step of the window's own).
-struct WindowHooks {
-    // The immediate full redraw that most commands end with (RepaintGraph).
-    std::function<void()> repaintGraph;
+// The window's own events, for the modules that draw in it or follow it
+// (what changed of the document they learn from the Session). Every list
+// is called in the order the modules registered; none replaces a step of
+// the window's own.
+struct WindowEvents {
+    // The immediate full redraw of the graph area (RepaintGraph): the
+    // document changed, the size changed, a dialog over it ended.
+    std::vector<std::function<void()>> repaint;
     // The empty graph with the present axes (DrawGraphFrame).
-    std::function<void()> drawGraphFrame;
+    std::vector<std::function<void()>> drawGraphFrame;
     // The size message: new client width and height (the plot rectangle).
-    std::function<void(int width, int height)> resize;
+    std::vector<std::function<void(int width, int height)>> resize;
     // Activation changed; byMouse: a mouse button was down at activation.
-    std::function<void(bool active, bool byMouse)> activate;
+    std::vector<std::function<void(bool active, bool byMouse)>> activate;
     // Mouse messages of the client area (press, move, release, double click).
-    std::function<void(const SurfaceMouse&)> mouse;
-    // SetupWindow step 3: create the curve pen.
-    std::function<void()> createCurvePen;
+    std::vector<std::function<void(const SurfaceMouse&)>> mouse;
+    // SetupWindow step 3 and the graph set-up: create the curve pen.
+    std::vector<std::function<void()>> createCurvePen;
     // SetupWindow step 8 and every frame drawing: forget the graph cursors.
-    std::function<void()> resetGraphCursors;
-    // The run surface: begin, one sample, end.
-    std::function<void()> beginRunDrawing;
-    std::function<void(double time, double current)> plotPoint;
-    std::function<void()> endRunDrawing;
-    // A fresh run ends a graph zoom before the time axis is parsed again
-    // (restores the saved time-max text into `method`, clears the zoom).
-    std::function<void(MethodParams& method)> endZoomForRun;
+    std::vector<std::function<void()>> resetGraphCursors;
     // The close sequence, after Stop and freeing the samples (delete the curve pen, ...).
     std::vector<std::function<void()>> onClose;
     // After every command the table carried out (its id), for the views that
-    // follow the document (the Quantitation window).
+    // follow the window's commands (the Quantitation and sequence windows).
     std::vector<std::function<void(int id)>> afterCommand;
-    // Before the document goes (Exit, New, Open, the end of the desktop
-    // session), ahead of the unsaved-data question: each view with unsaved
-    // work of its own asks about it (the Quantitation window's table);
-    // false keeps everything as it is. `closing`: the program ends.
-    std::vector<std::function<bool(bool closing)>> beforeCloseDocument;
-    bool mayCloseDocument(bool closing) const {
-        for (const auto& ask : beforeCloseDocument)
-            if (ask && !ask(closing)) return false;
-        return true;
+
+    template <typename... Args, typename... Given>
+    static void send(const std::vector<std::function<void(Args...)>>& listeners, Given&&... args) {
+        for (const auto& listener : listeners)
+            if (listener) listener(args...);
     }
 };
 
@@ -89,13 +81,11 @@ class WindowServices {
     StatusFields& status;
     // The client area as an image, and showing a changed part of it.
     WindowSurface& surface;
-    // The graph area's extension points.
-    WindowHooks& hooks;
+    // The window's own events (graph area, close, after a command).
+    WindowEvents& events;
 
     // The immediate full redraw that most commands end with (RepaintGraph).
-    void repaintGraph() const {
-        if (hooks.repaintGraph) hooks.repaintGraph();
-    }
+    void repaintGraph() const { WindowEvents::send(events.repaint); }
 };
 
 }  // namespace velmor

@@ -25,14 +25,18 @@ const char* headlessEndText(HeadlessEnd end) {
     return "";
 }
 
-HeadlessView::HeadlessView(Session& session) : session_(session) { session_.setView(this); }
+HeadlessView::HeadlessView(Session& session) : session_(session) {
+    session_.addObserver(this);
+    session_.setLoop(this);
+}
 
 HeadlessView::~HeadlessView() {
     session_.settle();
-    session_.setView(nullptr);
+    session_.setLoop(nullptr);
+    session_.removeObserver(this);
 }
 
-int HeadlessView::showMessageCode(int code) {
+std::optional<int> HeadlessView::showMessageBox(int code) {
     messages.push_back(code);
     return kAnswerOk;
 }

@@ -33,7 +33,7 @@ enum class HeadlessEnd {
 // Text for one-line summaries: "paused by the cycle limit" ...
 const char* headlessEndText(HeadlessEnd end);
 
-class HeadlessView final : public SessionView {
+class HeadlessView final : public SessionObserver, public SessionLoop {
   public:
     // Becomes the session's view until destroyed.
     explicit HeadlessView(Session& session);
@@ -56,21 +56,16 @@ class HeadlessView final : public SessionView {
     // A notice of a device (a reading beyond the range), as it happens.
     std::function<void(const std::string& notice)> onDeviceNotice;
 
-    // SessionView
-    void showStatusField(int, const std::string&) override {}
-    std::string statusFieldText(int) const override { return {}; }
-    void showValveBoxes(std::uint8_t) override {}
-    void showCaption(const std::string&) override {}
-    void repaintGraph() override {}
-    // No window, no unsaved data to ask about: the run's file is written at
-    // the end; every message box gets its first button.
-    int showMessageCode(int code) override;
+    // SessionObserver: no window, no unsaved data to ask about: the run's
+    // file is written at the end; every message box gets its first button.
+    std::optional<int> showMessageBox(int code) override;
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;
     void showDeviceFault(const std::string& text) override { fault = text; }
     void showDeviceNotice(const std::string& text) override {
         if (!text.empty() && onDeviceNotice) onDeviceNotice(text);
     }
+    // SessionLoop
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override { armed_ = false; }
     void postToSession(std::function<void()> job) override;

@@ -32,15 +32,9 @@ std::int64_t diskClockMs() {
 // How long before its due time a tick is prepared (at most half the period).
 constexpr int kPrepareLeadMs = 20;
 
-// Shows nothing and answers every question with 0.
-class NullView final : public SessionView {
+// No event loop: the timer never fires, nothing posted runs.
+class NullLoop final : public SessionLoop {
   public:
-    void showStatusField(int, const std::string&) override {}
-    std::string statusFieldText(int) const override { return {}; }
-    void showValveBoxes(std::uint8_t) override {}
-    void showCaption(const std::string&) override {}
-    void repaintGraph() override {}
-    int showMessageCode(int) override { return 0; }
     void startSamplingTimer(int) override {}
     void stopSamplingTimer() override {}
     void postToSession(std::function<void()>) override {}
@@ -55,12 +49,10 @@ Session::Session(const SessionSeams& seams)
       wallClock_(seams.wallClock),
       gate_(seams.instrument),
       startupDirectory_(seams.startupDirectory),
-      nullView_(std::make_unique<NullView>()),
-      view_(nullView_.get()),
+      nullLoop_(std::make_unique<NullLoop>()),
+      loop_(nullLoop_.get()),
       config_(Configuration::defaults()),
-      engine_(RunData{config_, timeAxis_, currentAxis_, points_, valveProgram_, dataModified_,
-                      untitled_, &outputVoltage_, &valvePattern_},
-              gate_, clock_, wallClock_, *this),
+      engine_(gate_, clock_, wallClock_),
       journal_(seams.journalDirectory) {}
 
 Session::~Session() {
@@ -68,11 +60,30 @@ Session::~Session() {
     if (thread_) thread_->drain();
 }
 
-void Session::setView(SessionView* view) {
-    // The acquisition thread may still be handing its last job to the view
-    // in force: it ends first, as the old view may go next.
+void Session::setLoop(SessionLoop* loop) {
+    // The acquisition thread may still be handing its last job to the loop
+    // in force: it ends first, as the old loop may go next.
     if (thread_) thread_->drain();
-    view_ = view ? view : nullView_.get();
+    loop_ = loop ? loop : nullLoop_.get();
+}
+
+void Session::addObserver(SessionObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void Session::removeObserver(SessionObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Session::changed(Change what) {
+    tell([what](SessionObserver& o) { o.changed(what); });
+}
+
+int Session::ask(int code) {
+    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+        if (auto answer = o->showMessageBox(code)) return *answer;
+    return 0;  // nobody shows it
 }
 
 const std::optional<ConfigLoadError>& Session::loadConfiguration() {
@@ -99,9 +110,9 @@ void Session::deriveStartState() {
     // the window set-up's affair.
     timeAxis_ = timeAxisOrDefault(config_.method);
     currentAxis_ = currentAxisOrDefault(config_.method);
-    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
+    if (auto v = parseVoltage(config_.method.voltageText())) engine_.setOutputVoltage(*v);
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
-    engine_.computeDampingWeights();
+    engine_.computeDampingWeights(config_.method.damping());
 }
 
 void Session::noteFileUsed(const std::string& path) {
@@ -111,17 +122,19 @@ void Session::noteFileUsed(const std::string& path) {
 void Session::applyMethodParams() {
     timeAxis_ = timeAxisOrDefault(config_.method);
     currentAxis_ = currentAxisOrDefault(config_.method);
-    if (auto v = parseVoltage(config_.method.voltageText())) outputVoltage_ = *v;
+    if (auto v = parseVoltage(config_.method.voltageText())) engine_.setOutputVoltage(*v);
     if (auto p = buildValveProgram(config_.method.valveSetup())) valveProgram_ = *p;
-    engine_.computeDampingWeights();
-    view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
+    engine_.computeDampingWeights(config_.method.damping());
+    tell([&](SessionObserver& o) {
+        o.showStatusField(status_field::kVoltage, config_.method.voltageText());
+    });
 }
 
 // --- the working method
 
-void Session::storeAndShow() {
+void Session::storeAndShow(Change what) {
     config_.storeCurrentMethod();
-    view_->repaintGraph();
+    changed(what);
 }
 
 namespace {
@@ -139,7 +152,7 @@ void Session::setAxes(const MethodParams& edited, const AxisRange& time, const A
     takeAxisTexts(config_.method, edited);
     timeAxis_ = time;
     currentAxis_ = current;
-    storeAndShow();
+    storeAndShow(Change::Axes);
 }
 
 void Session::zoomAxes(const MethodParams& edited, const AxisRange& time,
@@ -147,43 +160,45 @@ void Session::zoomAxes(const MethodParams& edited, const AxisRange& time,
     takeAxisTexts(config_.method, edited);
     timeAxis_ = time;
     currentAxis_ = current;
-    view_->repaintGraph();
+    changed(Change::Axes);
 }
 
 void Session::putVoltage(const std::string& text, double volts) {
     config_.method.setVoltageText(text);
-    outputVoltage_ = volts;
-    view_->showStatusField(status_field::kVoltage, config_.method.voltageText());
+    engine_.setOutputVoltage(volts);
+    tell([&](SessionObserver& o) {
+        o.showStatusField(status_field::kVoltage, config_.method.voltageText());
+    });
     applyOutputVoltage();
 }
 
 void Session::setVoltage(const std::string& text, double volts) {
     putVoltage(text, volts);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setShift(std::optional<double> shift) {
     if (!shift) {
-        view_->repaintGraph();
+        changed(Change::Method);
         return;
     }
     config_.method.setCurrentShift(*shift);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setShiftByDrag(double shift) {
     config_.method.setCurrentShift(shift);
-    view_->repaintGraph();
+    changed(Change::Method);
 }
 
 void Session::putDamping(std::int16_t damping) {
     config_.method.setDamping(damping);
-    engine_.computeDampingWeights();
+    engine_.computeDampingWeights(config_.method.damping());
 }
 
 void Session::setDamping(std::int16_t damping) {
     putDamping(damping);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::putPeriod(double period) {
@@ -194,12 +209,12 @@ void Session::putPeriod(double period) {
 
 void Session::setPeriod(double period) {
     putPeriod(period);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setDescription(const std::optional<MeasurementDescription>& description) {
     if (description) description->storeInto(config_.method);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 void Session::setValveProgram(const std::optional<std::pair<ValveProgram, ValveSetup>>& edited) {
@@ -208,7 +223,7 @@ void Session::setValveProgram(const std::optional<std::pair<ValveProgram, ValveS
         config_.method.setValveSetup(edited->second);
         stop();
     }
-    storeAndShow();
+    storeAndShow(Change::Valves);
 }
 
 void Session::setParameters(const ParameterEdit& edit) {
@@ -218,7 +233,7 @@ void Session::setParameters(const ParameterEdit& edit) {
         m.setTimeMaxText(edit.time->maxText);
         timeAxis_ = edit.time->axis;
     } else {
-        view_->showMessageCode(message_code::kInvalidTime);
+        ask(message_code::kInvalidTime);
     }
     if (edit.current) {
         m.setCurrentMinText(edit.current->minText);
@@ -228,23 +243,23 @@ void Session::setParameters(const ParameterEdit& edit) {
     if (edit.voltage)
         putVoltage(edit.voltage->text, edit.voltage->volts);
     else
-        view_->showMessageCode(message_code::kInvalidVoltage);
+        ask(message_code::kInvalidVoltage);
     if (edit.shift)
         m.setCurrentShift(*edit.shift);
     else
-        view_->showMessageCode(message_code::kInvalidCurrent);
+        ask(message_code::kInvalidCurrent);
     if (edit.damping)
         putDamping(*edit.damping);
     else
-        view_->showMessageCode(message_code::kInvalidDamping);
+        ask(message_code::kInvalidDamping);
     if (edit.period)
         putPeriod(*edit.period);
     else
-        view_->showMessageCode(message_code::kInvalidPeriod);
+        ask(message_code::kInvalidPeriod);
     setOption(cmd::kVoltageOnIfPause, edit.voltageOnIfPause);
     setOption(cmd::kStopIfMaxTime, edit.stopIfMaxTime);
     setOption(cmd::kUsingValves, edit.usingValves);
-    storeAndShow();
+    storeAndShow(Change::Method);
 }
 
 // --- the settings
@@ -268,19 +283,19 @@ void Session::setOption(int command, bool on) {
 
 std::optional<bool> Session::toggleOption(int command) {
     const auto on = toggleRunOption(config_.settings, command);
-    view_->repaintGraph();
+    changed(Change::Settings);
     return on;
 }
 
 void Session::setVoltageSetup(std::optional<double> maximum, std::optional<double> gain) {
     if (maximum) config_.settings.setMaxOutputVoltage(*maximum);
     if (gain) config_.settings.setAmplifierGain(*gain);
-    view_->repaintGraph();
+    changed(Change::Settings);
 }
 
 void Session::setGraphSetup(const GlobalSettings& edited) {
     config_.settings = edited;
-    view_->graphSetupChanged();
+    changed(Change::GraphSetup);
 }
 
 void Session::setSettings(const GlobalSettings& edited) { config_.settings = edited; }
@@ -302,7 +317,7 @@ std::optional<int> Session::deleteMethod(const std::string& numberText) {
 void Session::loadCurrentMethod() {
     velmor::loadCurrentMethod(config_);
     applyMethodParams();
-    view_->repaintGraph();
+    changed(Change::Method);
 }
 
 // --- the document as a whole
@@ -323,9 +338,9 @@ std::string fileMessage(const std::string& what, const FileError& err,
 }  // namespace
 
 bool Session::newDocument() {
-    if (!view_->mayCloseDocument() || !askSaveChanges()) return false;
+    if (!viewsMayClose(false) || !askSaveChanges()) return false;
     resetMeasurement();
-    view_->repaintGraph();
+    changed(Change::File);
     return true;
 }
 
@@ -352,9 +367,9 @@ void Session::rememberDataDirectoryOf(const std::string& path) {
 bool Session::loadFailed(const std::string& what, const FileError& err) {
     // Nothing of the file is kept: the store stays empty, the parameters
     // unchanged, the window untitled.
-    view_->showStatusField(status_field::kStatus, "");
-    view_->showFileMessage(fileMessage(what, err));
-    storeAndShow();
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kStatus, ""); });
+    tell([&](SessionObserver& o) { o.showFileMessage(fileMessage(what, err)); });
+    storeAndShow(Change::File);
     return false;
 }
 
@@ -377,14 +392,14 @@ bool Session::loadAndiFile(const std::string& path) {
     loaded.points = std::move(run.points);
     loaded.method.params = run.params;
     takeDataFile(std::move(loaded), "Velmor", true);
-    view_->showStatusField(status_field::kStatus, "");
-    view_->repaintGraph();
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kStatus, ""); });
+    changed(Change::File);
     return true;
 }
 
 bool Session::loadFile(const std::string& path) {
     dataFile_.path = path;
-    view_->showStatusField(status_field::kStatus, "  Loading");
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kStatus, "  Loading"); });
     // The reader follows the content, not the name.
     if (auto start = readOrdinaryFile(path, 4);
         std::holds_alternative<FileContents>(start) &&
@@ -394,8 +409,8 @@ bool Session::loadFile(const std::string& path) {
     if (auto* err = std::get_if<FileError>(&read))
         return loadFailed("Cannot open the measuring-data file", *err);
     takeDataFile(std::get<DataFileContents>(std::move(read)), captionFor(path), false);
-    view_->showStatusField(status_field::kStatus, "");
-    view_->repaintGraph();
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kStatus, ""); });
+    changed(Change::File);
     noteFileUsed(path);
     return true;
 }
@@ -407,7 +422,7 @@ std::optional<SaveError> Session::saveDataFile(const std::string& localPath, Dat
     dataModified_ = false;
     untitled_ = false;
     runSaved();
-    view_->repaintGraph();
+    changed(Change::File);
     noteFileUsed(used);
     return std::nullopt;
 }
@@ -430,20 +445,20 @@ void Session::takeDataFile(DataFileContents contents, const std::string& caption
         untitled_ = true;
         dataModified_ = true;
     }
-    view_->showCaption(imported ? "Velmor" : caption);
+    tell([&](SessionObserver& o) { o.showCaption(imported ? "Velmor" : caption); });
 }
 
 std::optional<SaveError> Session::exportText(const std::string& localPath) {
     auto err = velmor::exportText(localPath, points_, config_.method, timeAxis_, currentAxis_);
-    if (!err || err->kind != SaveError::Kind::kLowSpace) view_->repaintGraph();
+    if (!err || err->kind != SaveError::Kind::kLowSpace) changed(Change::File);
     return err;
 }
 
 bool Session::askSaveChanges() {
     if (!dataModified_) return true;
-    switch (view_->showMessageCode(message_code::kSaveChanges)) {
+    switch (ask(message_code::kSaveChanges)) {
         case kAnswerYes:
-            view_->saveForQuestion();
+            tell([&](SessionObserver& o) { o.saveForQuestion(); });
             // Only data that really reached a file may be given up: a save
             // cancelled in its file dialog or failing keeps everything.
             return !dataModified_;
@@ -465,20 +480,27 @@ void Session::resetMeasurement() {
     points_.clear();
     journal_.discarded();
     reportJournal();
-    view_->showStatusField(status_field::kTime, "");
-    view_->showStatusField(status_field::kCurrent, "");
-    view_->showStatusField(status_field::kPoints, "");
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kTime, ""); });
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kCurrent, ""); });
+    tell([&](SessionObserver& o) { o.showStatusField(status_field::kPoints, ""); });
     dataModified_ = false;
     untitled_ = true;
-    view_->showCaption("Velmor");
+    tell([&](SessionObserver& o) { o.showCaption("Velmor"); });
 }
 
 std::optional<FileError> Session::writeConfiguration() {
     return velmor::writeConfiguration(config_, startupDirectory_);
 }
 
-bool Session::closeDocument() {
+bool Session::viewsMayClose(bool closing) {
+    for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+        if (!o->mayCloseDocument(closing)) return false;
+    return true;
+}
+
+bool Session::closeDocument(bool askViews) {
     settle();
+    if (askViews && !viewsMayClose(true)) return false;
     if (!askSaveChanges()) return false;
     stop();
     points_.clear();
@@ -488,21 +510,21 @@ bool Session::closeDocument() {
 void Session::run() {
     settle();
     const RunState before = engine_.state();
-    engine_.run();
+    apply(engine_.run(runInputs()));
     followRun(before);
 }
 
 void Session::pause() {
     settle();
     const RunState before = engine_.state();
-    engine_.pause();
+    apply(engine_.pause(runInputs()));
     followRun(before);
 }
 
 void Session::stop() {
     settle();
     const RunState before = engine_.state();
-    engine_.stop();
+    apply(engine_.stop(runInputs()));
     followRun(before);
 }
 
@@ -525,7 +547,7 @@ void Session::reportJournal() {
         message = journalFailureMessage(*failure);
     else if (journal_.active())
         message = journalBackMessage(journal_.path());
-    view_->showJournalState(failure, message);
+    tell([&](SessionObserver& o) { o.showJournalState(failure, message); });
 }
 
 std::optional<std::string> Session::restoreRun(const std::string& path) {
@@ -541,45 +563,102 @@ std::optional<std::string> Session::restoreRun(const std::string& path) {
     config_.storeCurrentMethod();
     dataModified_ = true;
     untitled_ = true;
-    view_->showCaption("Velmor");
-    view_->repaintGraph();
+    tell([&](SessionObserver& o) { o.showCaption("Velmor"); });
+    changed(Change::File);
     return std::nullopt;
 }
 
 void Session::applyPeriod() {
     settle();
     if (engine_.state() != RunState::Measuring) return;
-    if (timerActive_ && schedule_.intervalMs() == engine_.samplingInterval()) return;
-    engine_.applyPeriod();
+    if (timerActive_ && schedule_.intervalMs() == samplingIntervalMs(config_.method.period()))
+        return;
+    apply(engine_.applyPeriod(runInputs()));
 }
 
-// --- RunHost
+// --- what the engine reads and changes
 
-int Session::showMessageCode(int code) { return view_->showMessageCode(code); }
-void Session::setStatusField(int id, const std::string& text) { view_->showStatusField(id, text); }
-void Session::setValveBoxes(std::uint8_t pattern) { view_->showValveBoxes(pattern); }
-void Session::beginRunDrawing() { view_->beginRunDrawing(); }
-void Session::endRunDrawing() { view_->endRunDrawing(); }
-void Session::plotPoint(double time, double current) { view_->plotPoint(time, current); }
-void Session::setWindowTitle(const std::string& title) { view_->showCaption(title); }
-void Session::endZoomForRun(MethodParams& method) { view_->endZoomForRun(method); }
-void Session::valveCycleStarting(std::int64_t cycle) {
-    if (follower_) follower_->valveCycleStarting(cycle);
+RunInputs Session::runInputs() {
+    RunInputs in{config_, timeAxis_, currentAxis_, valveProgram_, points_.size()};
+    in.askSaveChanges = [this] { return askSaveChanges(); };
+    in.cycleStarting = [this](std::int64_t cycle) {
+        if (follower_) follower_->valveCycleStarting(cycle);
+    };
+    return in;
 }
-void Session::reportDeviceFault(const std::string& text) { view_->showDeviceFault(text); }
-void Session::reportDeviceNotice(const std::string& text) { view_->showDeviceNotice(text); }
 
-void Session::startSamplingTimer(int intervalMs) {
-    schedule_.start(clock_.milliseconds(), intervalMs);
+void Session::apply(const RunEvents& events) {
+    bool storeFull = false;
+    for (const RunEvent& e : events) {
+        switch (e.kind) {
+            case RunEvent::Kind::StatusField:
+                tell([&](SessionObserver& o) { o.showStatusField(e.number, e.text); });
+                break;
+            case RunEvent::Kind::ValveBoxes:
+                tell([&](SessionObserver& o) { o.showValveBoxes(std::uint8_t(e.number)); });
+                break;
+            case RunEvent::Kind::StartTimer:
+                startSamplingTimer(e.number, e.clockMs);
+                break;
+            case RunEvent::Kind::StopTimer:
+                stopSamplingTimer();
+                break;
+            case RunEvent::Kind::FreshRun: {
+                MethodParams& method = config_.method;
+                stampRunStart(method, e.stamp);
+                dataModified_ = true;
+                untitled_ = true;
+                points_.clear();
+                tell([](SessionObserver& o) { o.showCaption("Velmor"); });
+                method.setTimeMinText("0");
+                // A zoom ends before the time axis is parsed again.
+                for (SessionObserver* o : std::vector<SessionObserver*>(observers_))
+                    if (auto timeMax = o->endZoomForRun()) method.setTimeMaxText(*timeMax);
+                if (auto axis = parseTimeRange(method)) timeAxis_ = *axis;
+                break;
+            }
+            case RunEvent::Kind::BeginDrawing:
+                tell([](SessionObserver& o) { o.runStarted(); });
+                break;
+            case RunEvent::Kind::EndDrawing:
+                tell([](SessionObserver& o) { o.runEnded(); });
+                break;
+            case RunEvent::Kind::Sample:
+                // The store is full (cannot happen below the point limit): the
+                // run ends rather than drop samples silently.
+                if (!points_.append(DataPoint{e.time, e.current})) storeFull = true;
+                // Every stored sample is unsaved data, also after a save during the run.
+                dataModified_ = true;
+                break;
+            case RunEvent::Kind::Plot:
+                tell([&](SessionObserver& o) { o.samplePlotted(e.time, e.current); });
+                break;
+            case RunEvent::Kind::Message:
+                ask(e.number);
+                break;
+            case RunEvent::Kind::Fault:
+                tell([&](SessionObserver& o) { o.showDeviceFault(e.text); });
+                break;
+            case RunEvent::Kind::Notice:
+                tell([&](SessionObserver& o) { o.showDeviceNotice(e.text); });
+                break;
+        }
+    }
+    if (storeFull && engine_.state() != RunState::Idle) apply(engine_.stop(runInputs()));
+}
+
+void Session::startSamplingTimer(int intervalMs, std::int64_t fromMs) {
+    schedule_.start(fromMs, intervalMs);
     timerActive_ = true;
     overdue_ = false;
-    view_->startSamplingTimer(intervalMs);
+    const std::int64_t late = clock_.milliseconds() - fromMs;
+    loop_->startSamplingTimer(int(std::max<std::int64_t>(0, intervalMs - late)));
 }
 
 void Session::stopSamplingTimer() {
     timerActive_ = false;
     overdue_ = false;
-    view_->stopSamplingTimer();
+    loop_->stopSamplingTimer();
 }
 
 // --- the tick
@@ -605,7 +684,7 @@ void Session::timerFired() {
     if (now < fireAt) {
         if (!clock_.isVirtual()) {
             // Woken a little early: the tick keeps its due time.
-            view_->startSamplingTimer(int(fireAt - now));
+            loop_->startSamplingTimer(int(fireAt - now));
             return;
         }
         // A virtual clock moves only when told: the timer's message says
@@ -614,12 +693,14 @@ void Session::timerFired() {
         now = clock_.milliseconds();
     }
     const std::int64_t due = schedule_.take(now + lead);
-    view_->startSamplingTimer(int(std::max<std::int64_t>(0, schedule_.dueMs() - lead - now)));
+    loop_->startSamplingTimer(int(std::max<std::int64_t>(0, schedule_.dueMs() - lead - now)));
     startTick(due);
 }
 
 void Session::startTick(std::int64_t dueMs) {
-    const auto plan = engine_.prepareTick(dueMs);
+    RunEvents prepared;
+    const auto plan = engine_.prepareTick(runInputs(), prepared, dueMs);
+    apply(prepared);
     if (!plan) return;
     if (!thread_) thread_ = std::make_unique<AcquisitionThread>();
     plan_ = *plan;
@@ -629,8 +710,8 @@ void Session::startTick(std::int64_t dueMs) {
         std::lock_guard lock(readMutex_);
         readReady_ = false;
     }
-    SessionView* view = view_;
-    thread_->submit([this, ticket, view, dueMs, plan = *plan]() mutable {
+    SessionLoop* loop = loop_;
+    thread_->submit([this, ticket, loop, dueMs, plan = *plan]() mutable {
         clock_.waitUntil(dueMs);
         engine_.stampReadStart(plan);
         double mean;
@@ -645,7 +726,7 @@ void Session::startTick(std::int64_t dueMs) {
             readReady_ = true;
         }
         readDone_.notify_all();
-        view->postToSession([this, ticket] { finishTick(ticket); });
+        loop->postToSession([this, ticket] { finishTick(ticket); });
     });
 }
 
@@ -668,7 +749,7 @@ void Session::finishTick(std::uint64_t ticket) {
     }
     inFlight_ = false;
     const RunState before = engine_.state();
-    engine_.finishTick(plan_, mean);
+    apply(engine_.finishTick(runInputs(), plan_, mean));
     // The journal's part of the tick: at most one append, after the sample
     // is shown.
     followRun(before);
@@ -682,7 +763,7 @@ void Session::finishTick(std::uint64_t ticket) {
     }
     // With commands waiting it comes from the event loop, so it also comes
     // while one of them runs a dialog.
-    if (overdue) view_->startSamplingTimer(0);
+    if (overdue) loop_->startSamplingTimer(0);
     // What arrived during the reading takes effect now, in order.
     runDeferred();
 }
@@ -710,7 +791,9 @@ void Session::deliver(std::function<void()> command) {
 
 void Session::tick() {
     settle();
-    const auto plan = engine_.prepareTick();
+    RunEvents prepared;
+    const auto plan = engine_.prepareTick(runInputs(), prepared);
+    apply(prepared);
     if (!plan) return;
     double mean;
     {
@@ -718,7 +801,7 @@ void Session::tick() {
         mean = engine_.readMeter(*plan);
     }
     const RunState before = engine_.state();
-    engine_.finishTick(*plan, mean);
+    apply(engine_.finishTick(runInputs(), *plan, mean));
     followRun(before);
     if (follower_) follower_->tickFinished();
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Session: the document and the run. It owns the configuration image, the
-// working method and settings, the parsed axes and output voltage, the
-// sample store, the valve program, the data file, DataModified and
-// Untitled, the valve byte last sent, and the acquisition engine with its
-// sampling schedule, instrument gate and acquisition thread. Its operations
-// are the program's operations; it tells a SessionView what to show.
+// working method and settings, the parsed axes, the sample store, the valve
+// program, the data file, DataModified and Untitled, and the acquisition
+// engine (which keeps the output voltage and the valve byte last sent) with
+// its sampling schedule, instrument gate and acquisition thread. It is the
+// only writer of all of them: its operations are the program's operations,
+// each does its own follow-ups, and it tells its observers what changed.
 // Threads: see acquisition_engine.h.
 #pragma once
 
@@ -30,11 +31,10 @@
 #include "measure/clock.h"
 #include "measure/instrument.h"
 #include "measure/instrument_gate.h"
-#include "measure/run_host.h"
 #include "measure/run_state.h"
 #include "measure/tick_schedule.h"
 #include "session/run_journal.h"
-#include "session/session_view.h"
+#include "session/session_observer.h"
 #include "valves/valve_program.h"
 
 namespace velmor {
@@ -66,17 +66,21 @@ struct DataFileName {
     std::string name() const;
 };
 
-class Session : private RunHost {
+class Session {
   public:
     explicit Session(const SessionSeams& seams);
-    ~Session() override;
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The view (null: nothing is shown, every question answered 0).
-    void setView(SessionView* view);
+    // The views: each registers itself and is told what changed until it
+    // goes (none: nothing is shown, every message answered 0).
+    void addObserver(SessionObserver* observer);
+    void removeObserver(SessionObserver* observer);
+    // The event loop (null: none, the sampling timer never fires).
+    void setLoop(SessionLoop* loop);
     // Runs `job` on the session's thread soon (from any thread).
-    void post(std::function<void()> job) { view_->postToSession(std::move(job)); }
+    void post(std::function<void()> job) { loop_->postToSession(std::move(job)); }
 
     // --- the seams; every instrument call goes through the gate
     Instrument& instrument() { return gate_; }
@@ -97,20 +101,20 @@ class Session : private RunHost {
     const AxisRange& timeAxis() const { return timeAxis_; }
     const AxisRange& currentAxis() const { return currentAxis_; }
     // The parsed output voltage of the working method (volts).
-    double outputVoltage() const { return outputVoltage_; }
+    double outputVoltage() const { return engine_.outputVoltage(); }
     const PointCollection& points() const { return points_; }
     const ValveProgram& valveProgram() const { return valveProgram_; }
     bool dataModified() const { return dataModified_; }
     bool untitled() const { return untitled_; }
     // The valve byte last sent (the manual valves invert its bits).
-    std::uint8_t valvePattern() const { return valvePattern_; }
+    std::uint8_t valvePattern() const { return engine_.valvePattern(); }
     const DataFileName& dataFile() const { return dataFile_; }
     void addFileUsedListener(std::function<void(const std::string& path)> listener) {
         fileUsedListeners_.push_back(std::move(listener));
     }
 
     // --- the working method. Each operation puts the method into its slot
-    // and repaints the graph unless it says otherwise.
+    // (unless it says otherwise) and tells the observers what changed.
     // The axis texts of `edited` and the two axes (an axis dialog, whether
     // it ended with OK or Cancel).
     void setAxes(const MethodParams& edited, const AxisRange& time, const AxisRange& current);
@@ -208,14 +212,15 @@ class Session : private RunHost {
     std::optional<SaveError> exportText(const std::string& localPath);
 
     // The unsaved-data question; false = the caller must not discard the data.
-    bool askSaveChanges() override;
+    bool askSaveChanges();
     // ResetMeasurement: Stop, the time axis from 0, no samples, no file.
     void resetMeasurement();
     // velmor.ini into the start-up directory.
     std::optional<FileError> writeConfiguration();
-    // The close sequence's model part: the question (false: keep running),
+    // The close sequence's model part: the questions (the views' unless
+    // `askViews` is false, then the unsaved data's; false: keep running),
     // Stop and the samples freed.
-    bool closeDocument();
+    bool closeDocument(bool askViews = true);
 
     // --- the run (commands 201..203, the options, the valves)
     const AcquisitionEngine& engine() const { return engine_; }
@@ -229,8 +234,10 @@ class Session : private RunHost {
     void run();
     void pause();
     void stop();
-    void setValves(std::uint8_t pattern) { settle(), engine_.setValves(pattern); }
-    void switchValveByHand(int valve) { settle(), engine_.switchValveByHand(valve); }
+    void setValves(std::uint8_t pattern) {
+        settle(), apply(engine_.setValves(runInputs(), pattern));
+    }
+    void switchValveByHand(int valve) { settle(), apply(engine_.switchValveByHand(valve)); }
     // The close of a desktop session that may not ask: the close sequence
     // runs as if the data were saved, and they count as unsaved again after.
     template <typename Close>
@@ -281,23 +288,15 @@ class Session : private RunHost {
     // Tests arrange the document they start from (tests/session/arranged_session.h).
     friend struct ArrangedSession;
 
-    // RunHost, for the engine.
-    int showMessageCode(int code) override;
-    void setStatusField(int id, const std::string& text) override;
-    void setValveBoxes(std::uint8_t pattern) override;
-    void startSamplingTimer(int intervalMs) override;
-    void stopSamplingTimer() override;
-    void beginRunDrawing() override;
-    void endRunDrawing() override;
-    void plotPoint(double time, double current) override;
-    void setWindowTitle(const std::string& title) override;
-    void endZoomForRun(MethodParams& method) override;
-    void valveCycleStarting(std::int64_t cycle) override;
-    void reportDeviceFault(const std::string& text) override;
-    void reportDeviceNotice(const std::string& text) override;
+    // What the engine reads of the document, for one step.
+    RunInputs runInputs();
+    // What a step of the engine changed, carried out in its order.
+    void apply(const RunEvents& events);
+    void startSamplingTimer(int intervalMs, std::int64_t fromMs);
+    void stopSamplingTimer();
 
     // A changed output voltage reaches the DAC unless Idle.
-    void applyOutputVoltage() { settle(), engine_.applyOutputVoltage(); }
+    void applyOutputVoltage() { settle(), engine_.applyOutputVoltage(runInputs()); }
     // A changed period restarts the schedule when Measuring, unless it gives
     // the interval in force (looking at the period does not delay a sample).
     void applyPeriod();
@@ -305,8 +304,19 @@ class Session : private RunHost {
     // parse), the output voltage and the valve program (each kept when its
     // text does not parse), the damping weights and the voltage field.
     void applyMethodParams();
-    // The working method into its slot, then the repaint.
-    void storeAndShow();
+    using Change = SessionObserver::Change;
+    // Every view is told (a copy of the list: a view may go meanwhile).
+    template <typename Tell>
+    void tell(Tell&& what) {
+        for (SessionObserver* o : std::vector<SessionObserver*>(observers_)) what(*o);
+    }
+    void changed(Change what);
+    // Message box `code`: the answer of the first view that shows it, else 0.
+    int ask(int code);
+    // Each view with unsaved work of its own may keep the document.
+    bool viewsMayClose(bool closing);
+    // The working method into its slot, then the views are told.
+    void storeAndShow(Change what);
     void putVoltage(const std::string& text, double volts);
     void putDamping(std::int16_t damping);
     void putPeriod(double period);
@@ -333,19 +343,18 @@ class Session : private RunHost {
     WallClock& wallClock_;
     InstrumentGate gate_;
     std::string startupDirectory_;
-    std::unique_ptr<SessionView> nullView_;
-    SessionView* view_;
+    std::unique_ptr<SessionLoop> nullLoop_;
+    SessionLoop* loop_;
+    std::vector<SessionObserver*> observers_;
 
     std::optional<ConfigLoadError> configError_;
     Configuration config_;
     AxisRange timeAxis_;
     AxisRange currentAxis_;
-    double outputVoltage_ = 0.0;
     PointCollection points_;
     ValveProgram valveProgram_;
     bool dataModified_ = false;
     bool untitled_ = true;
-    std::uint8_t valvePattern_ = 0;
     DataFileName dataFile_;
     std::vector<std::function<void(const std::string&)>> fileUsedListeners_;
     RunFollower* follower_ = nullptr;

@@ -134,9 +134,9 @@ TEST(WindowSurfaceHooks, SizeAndMouseReachTheirHooks) {
     std::vector<QSize> sizes;
     std::vector<SurfaceMouse> mice;
     int repaints = 0;
-    w->hooks().resize = [&](int width, int height) { sizes.emplace_back(width, height); };
-    w->hooks().mouse = [&](const SurfaceMouse& m) { mice.push_back(m); };
-    w->hooks().repaintGraph = [&] { ++repaints; };
+    w->events().resize.push_back([&](int width, int height) { sizes.emplace_back(width, height); });
+    w->events().mouse.push_back([&](const SurfaceMouse& m) { mice.push_back(m); });
+    w->events().repaint.push_back([&] { ++repaints; });
     w->show();
     w->resize(500, 340);  // the window; the layout gives the client area the rest
     QApplication::processEvents();
@@ -498,12 +498,20 @@ TEST(WindowStartup, UnreadableVelmorIniIsReportedAndNothingIsSent) {
 
 // Counts the Stops the session carries out: each begins by ending the run
 // drawing.
-void countStops(MeasurementWindow& w, int& stops) {
-    auto endDrawing = w.hooks().endRunDrawing;
-    w.hooks().endRunDrawing = [&stops, endDrawing] {
-        ++stops;
-        if (endDrawing) endDrawing();
-    };
+class StopCounter : public SessionObserver {
+  public:
+    StopCounter(Session& session, int& stops) : session_(session), stops_(stops) {
+        session_.addObserver(this);
+    }
+    ~StopCounter() override { session_.removeObserver(this); }
+    void runEnded() override { ++stops_; }
+
+  private:
+    Session& session_;
+    int& stops_;
+};
+[[nodiscard]] std::unique_ptr<StopCounter> countStops(MeasurementWindow& w, int& stops) {
+    return std::make_unique<StopCounter>(w.session(), stops);
 }
 
 TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
@@ -521,7 +529,7 @@ TEST(WindowClose, ExitWithAndWithoutUnsavedData) {
         auto w = rig.makeWindow();
         w->show();
         int stops = 0;
-        countStops(*w, stops);
+        const auto counter = countStops(*w, stops);
         arrange(w->session()).dataModified() = c.modified;
         arrange(w->session()).points().append(DataPoint{0.5, 1e-7});
         const RunState stateBefore = w->session().runState();
@@ -544,8 +552,8 @@ TEST(WindowClose, TheSequenceRunsOnceWhateverCloses) {
     auto w = rig.makeWindow();
     w->show();
     int stops = 0, closes = 0;
-    countStops(*w, stops);
-    w->hooks().onClose.push_back([&] { ++closes; });
+    const auto counter = countStops(*w, stops);
+    w->events().onClose.push_back([&] { ++closes; });
     w->startSamplingTimer(100);
     w->menu().action(cmd::kExit)->trigger();  // menu 109
     w->close();                               // the close box
@@ -577,7 +585,7 @@ TEST(WindowClose, TheDesktopSessionEnding) {
         auto w = rig.makeWindow();
         w->show();
         int stops = 0;
-        countStops(*w, stops);
+        const auto counter = countStops(*w, stops);
         arrange(w->session()).dataModified() = true;
         if (c.answer) rig.prompts.messageAnswers = {c.answer};
         EXPECT_EQ(w->endSession(c.interaction), c.goOn) << c.name;
@@ -596,7 +604,7 @@ TEST(WindowReset, ResetMeasurementStopsAndEmpties) {
     WindowRig rig;
     auto w = rig.makeWindow();
     int stops = 0;
-    countStops(*w, stops);
+    const auto counter = countStops(*w, stops);
     arrange(w->session()).method().setTimeMinText("20 s");
     arrange(w->session()).points().append(DataPoint{1.0, 1e-7});
     for (int id : {903, 904, 905}) w->controls().status().set(id, "x");

@@ -130,15 +130,14 @@ TEST_F(GraphWindowTest, GraphSetupRepaintsAfterCancelAndRemakesTheCurvePen) {
 }
 
 TEST_F(GraphWindowTest, RunSurfaceDrawsWhatTheRepaintDraws) {
-    SessionView& host = *window;
     arrange(window->session()).points().clear();
-    host.beginRunDrawing();
+    view->beginRunDrawing();
     for (int k = 1; k <= 300; ++k) {
         const double t = 0.3 * k, i = 0.7e-6 * std::sin(k / 17.0);
         arrange(window->session()).points().append({t, i});
-        host.plotPoint(t, i);
+        view->runPlotPoint(t, i);
     }
-    host.endRunDrawing();
+    view->endRunDrawing();
     EXPECT_FALSE(view->holdsRunSurface());
     const QImage live = surface().copy();
     window->repaintGraph();
@@ -225,7 +224,9 @@ TEST_F(GraphWindowTest, AResizeDuringARunLeavesTheCurveAsAFullRedrawDrawsIt) {
 }
 
 TEST_F(GraphWindowTest, OnlyAClickActivationRepaints) {
-    auto& hooks = window->hooks();
+    auto activate = [&](bool active, bool byMouse) {
+        WindowEvents::send(window->events().activate, active, byMouse);
+    };
     auto press = [&] {
         QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -236,9 +237,9 @@ TEST_F(GraphWindowTest, OnlyAClickActivationRepaints) {
         QApplication::sendEvent(&window->surface(), &e);
     };
 
-    hooks.activate(false, false);
+    activate(false, false);
     scribble();
-    hooks.activate(true, false);  // keyboard so far: nothing drawn
+    activate(true, false);  // keyboard so far: nothing drawn
     EXPECT_TRUE(scribbled());
     press();  // the click that activated the window
     EXPECT_FALSE(scribbled());
@@ -246,14 +247,14 @@ TEST_F(GraphWindowTest, OnlyAClickActivationRepaints) {
     press();  // a later click in the active window
     EXPECT_TRUE(scribbled());
 
-    hooks.activate(false, false);
-    hooks.activate(true, false);
+    activate(false, false);
+    activate(true, false);
     key();  // activated with the keyboard
     press();
     EXPECT_TRUE(scribbled());
 
-    hooks.activate(false, false);
-    hooks.activate(true, true);  // the button was seen down at activation
+    activate(false, false);
+    activate(true, true);  // the button was seen down at activation
     EXPECT_FALSE(scribbled());
     scribble();
     press();  // that same click arriving: no second repaint

@@ -63,7 +63,7 @@ class MouseWindowTest : public ::testing::Test {
         m.button = button;
         m.buttons = buttons;
         m.modifiers = mods;
-        window->hooks().mouse(m);
+        WindowEvents::send(window->events().mouse, m);
     }
     void leftClick(int x, int y, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         send(Kind::Press, x, y, Qt::LeftButton, Qt::LeftButton, mods);

@@ -20,30 +20,25 @@ using testing::RecordingHost;
 using Calls = std::vector<std::string>;
 
 // The window's state, the seams, and the engine over them.
-struct Bench {
-    Configuration config = Configuration::defaults();
-    AxisRange timeAxis = AxisRange::defaultTime();
-    AxisRange currentAxis = AxisRange::defaultCurrent();
-    PointCollection points;
-    ValveProgram valves = *buildValveProgram(ValveSetup::defaults());
-    bool dataModified = false;
-    bool untitled = true;
-    VirtualClock clock{10000};
-    FakeInstrument instrument{clock};
-    FixedWallClock wall;
-    RecordingHost host;
-    AcquisitionEngine engine{
-        RunData{config, timeAxis, currentAxis, points, valves, dataModified, untitled}, instrument,
-        clock, wall, host};
+struct Bench : testing::EngineRig<FakeInstrument, RecordingHost> {
     std::int64_t timerStart = 0;
     std::int64_t ticks = 0;
 
     Bench() { engine.setOutputVoltage(1000.0); }
 
+    // Rebuilds the valve program from the working set-up, as the session
+    // does; on failure the previous program stays in force.
+    bool rebuildValveProgram() {
+        auto program = buildValveProgram(config.method.valveSetup());
+        if (!program) return false;
+        valves = std::move(*program);
+        return true;
+    }
+
     void run() {
         timerStart = clock.milliseconds();
         ticks = 0;
-        engine.run();
+        apply(engine.run(inputs()));
     }
     // The precise timer: tick k falls due k intervals after the timer start;
     // a tick that is overdue runs at once.
@@ -51,7 +46,7 @@ struct Bench {
         ++ticks;
         const std::int64_t due = timerStart + ticks * host.timerInterval;
         if (clock.milliseconds() < due) clock.set(due);
-        engine.tick();
+        tickNow();
     }
     void ticksWhileMeasuring(int limit) {
         for (int i = 0; i < limit && engine.state() == RunState::Measuring; ++i) tick();
@@ -90,12 +85,12 @@ TEST(AcquisitionStates, EveryStateAndCommand) {
                      std::to_string(int(c.command)));
         Bench b;
         // Reach the starting state; Measuring and Paused have one point.
-        if (c.from == RunState::Ready) b.engine.pause();
+        if (c.from == RunState::Ready) b.pause();
         if (c.from == RunState::Measuring || c.from == RunState::Paused) {
             b.run();
             b.tick();
         }
-        if (c.from == RunState::Paused) b.engine.pause();
+        if (c.from == RunState::Paused) b.pause();
         ASSERT_EQ(b.engine.state(), c.from);
         const auto interval = b.host.timerInterval;
         switch (c.command) {
@@ -103,14 +98,14 @@ TEST(AcquisitionStates, EveryStateAndCommand) {
                 b.run();
                 break;
             case kPause:
-                b.engine.pause();
+                b.pause();
                 break;
             case kStop:
-                b.engine.stop();
+                b.stop();
                 break;
             case kTick:
                 b.clock.advance(std::max(interval, 1000));
-                b.engine.tick();
+                b.tickNow();
                 break;
         }
         EXPECT_EQ(b.engine.state(), c.to);
@@ -166,11 +161,11 @@ TEST(AcquisitionCalls, PauseAndStop) {
     b.run();
     b.tick();
     b.instrument.take();
-    b.engine.pause();
+    b.pause();
     EXPECT_EQ(b.instrument.take(), (Calls{"byte 25 1", "dac 0"}));
     EXPECT_EQ(b.host.fields[901], "   Pause");
     EXPECT_EQ(b.host.fields[904], "");
-    b.engine.stop();
+    b.stop();
     EXPECT_EQ(b.instrument.take(), (Calls{"byte 25 1", "dac 0", "owner "}));
     EXPECT_EQ(b.host.drawingsEnded, 1);
     for (int id : {901, 903, 904, 905, 906}) EXPECT_EQ(b.host.fields[id], "") << id;
@@ -182,13 +177,13 @@ TEST(AcquisitionCalls, PauseAndStop) {
     on.config.settings.setVoltageOnIfPause(true);
     on.run();
     on.instrument.take();
-    on.engine.pause();
+    on.pause();
     EXPECT_EQ(on.instrument.take(), (Calls{"byte 25 1"}));
 }
 
 TEST(AcquisitionCalls, PauseFromIdleClaimsAndConfiguresThenRunDoesNotClaimAgain) {
     Bench b;
-    b.engine.pause();
+    b.pause();
     EXPECT_EQ(b.instrument.take(),
               (Calls{"query 24", "query 21", "query 27", "owner?", "owner Velmor", "param 40 21",
                      "param 46 5", "dac 1000", "param 44 1.5e-06", "byte 25 1", "dac 0"}));
@@ -201,7 +196,7 @@ TEST(AcquisitionCalls, PauseFromIdleClaimsAndConfiguresThenRunDoesNotClaimAgain)
 
 TEST(AcquisitionCalls, StopInIdleStillSwitchesOffAndClearsTheOwner) {
     Bench b;
-    b.engine.stop();
+    b.stop();
     EXPECT_EQ(b.instrument.take(), (Calls{"byte 25 1", "dac 0", "owner "}));
 }
 
@@ -211,13 +206,13 @@ TEST(AcquisitionCalls, ResumeWritesOnlyTheVoltageAndKeepsTheTime) {
     b.tick();
     b.tick();
     b.clock.set(12900);
-    b.engine.pause();
+    b.pause();
     b.instrument.take();
     b.clock.set(20000);
     b.timerStart = 20000;
     b.ticks = 0;
     b.host.fields[901] = "";
-    b.engine.run();
+    b.apply(b.engine.run(b.inputs()));
     EXPECT_EQ(b.instrument.take(), (Calls{"dac 1000"}));
     EXPECT_EQ(b.host.fields[901], "Measuring");
     EXPECT_EQ(b.host.timerInterval, 1000);
@@ -252,7 +247,7 @@ TEST(AcquisitionClaim, FailuresLeaveTheRunUnstarted) {
             Bench b;
             if (c.absentModule) b.instrument.absent.insert(c.absentModule);
             b.instrument.owner = c.owner;
-            viaPause ? b.engine.pause() : b.run();
+            viaPause ? b.pause() : b.run();
             EXPECT_EQ(b.engine.state(), RunState::Idle);
             EXPECT_EQ(b.host.messages, (std::vector<int>{c.message}));
             EXPECT_EQ(b.host.timerInterval, 0);
@@ -273,7 +268,7 @@ TEST(AcquisitionClaim, MissingValveControllerDoesNotPreventARun) {
 
 TEST(AcquisitionClaim, CancelledSaveQuestionStopsInsteadOfStarting) {
     Bench b;
-    b.engine.pause();
+    b.pause();
     b.host.saveAnswer = false;
     b.points.append({1, 2});
     b.run();
@@ -321,7 +316,7 @@ TEST(AcquisitionTick, DampingZeroIsThePlainMeanAndHundredKeepsTheStartingReading
         Bench b;
         b.config.method.setDamping(std::int16_t(damping));
         b.config.method.setPeriod(0.055);
-        b.engine.computeDampingWeights();
+        b.computeDampingWeights();
         // The starting reading is 5e-7; then 45 readings a tick: 0, 1, ..., 44 nA.
         b.instrument.reading = [](long n) { return n == 0 ? 5e-7 : (n - 1) % 45 * 1e-9; };
         b.run();
@@ -362,7 +357,7 @@ TEST(AcquisitionTick, WildReadingsAreClampedToTheMeterRange) {
         }
     };
     b.config.method.setDamping(0);
-    b.engine.computeDampingWeights();
+    b.computeDampingWeights();
     b.run();
     for (int i = 0; i < 3; ++i) b.tick();
     ASSERT_EQ(b.points.size(), 3u);
@@ -421,9 +416,9 @@ TEST(AcquisitionLimits, AmplifierGainZeroSendsZeroVolts) {
     Calls calls = b.instrument.take();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "param 46 0"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "dac 0"), calls.end());
-    b.engine.pause();
+    b.pause();
     b.instrument.take();
-    b.engine.run();
+    b.apply(b.engine.run(b.inputs()));
     EXPECT_EQ(b.instrument.take(), (Calls{"dac 0"}));
 }
 
@@ -471,7 +466,7 @@ TEST(AcquisitionValves, SequenceRunIsToldOfEachCycleAndGoesOnPastTheLimits) {
     }
     EXPECT_EQ(cycles, 11);  // the tick at 200 s starts the eleventh
     // Without it the same run pauses after three cycles.
-    b.engine.stop();
+    b.stop();
     b.engine.setSequenceRun(false);
     b.run();
     b.ticksWhileMeasuring(200);
@@ -484,14 +479,14 @@ TEST(AcquisitionValves, WithoutSolenoidValvesNothingIsSentAndNothingPauses) {
     b.instrument.recordConversions = false;
     b.run();
     b.ticksWhileMeasuring(200);
-    b.engine.pause();
-    b.engine.stop();
+    b.pause();
+    b.stop();
     for (const auto& c : b.instrument.calls) EXPECT_NE(c.rfind("byte 25", 0), 0u) << c;
     EXPECT_TRUE(b.host.valveBoxes.empty());
     EXPECT_EQ(b.points.size(), 100u);  // ended by the time limit, not by the cycles
 
     // The hand switches still work.
-    b.engine.switchValveByHand(3);
+    b.switchValveByHand(3);
     EXPECT_EQ(b.instrument.calls.back(), "byte 25 4");
     EXPECT_EQ(b.host.valveBoxes.back(), 4);
 }
@@ -503,7 +498,7 @@ TEST(AcquisitionValves, CloseSwitchingPointsApplyOnConsecutiveTicks) {
     s.setValveTimes(1, "");
     s.setCyclesText("0");
     b.config.method.setValveSetup(s);
-    ASSERT_TRUE(b.engine.rebuildValveProgram());
+    ASSERT_TRUE(b.rebuildValveProgram());
     b.run();
     b.instrument.take();
     b.tick();
@@ -518,7 +513,7 @@ TEST(AcquisitionValves, FailedRebuildKeepsThePreviousProgram) {
     ValveSetup s = ValveSetup::defaults();
     s.setCyclesText("40000");
     b.config.method.setValveSetup(s);
-    EXPECT_FALSE(b.engine.rebuildValveProgram());
+    EXPECT_FALSE(b.rebuildValveProgram());
     EXPECT_EQ(b.valves, before);
 }
 

@@ -54,25 +54,12 @@ class FaultHost : public testing::RecordingHost {
     void reportDeviceNotice(const std::string& text) override { notices.push_back(text); }
 };
 
-struct Bench {
-    Configuration config = Configuration::defaults();
-    AxisRange timeAxis = AxisRange::defaultTime();
-    AxisRange currentAxis = AxisRange::defaultCurrent();
-    PointCollection points;
-    ValveProgram valves = *buildValveProgram(ValveSetup::defaults());
-    bool dataModified = false;
-    bool untitled = true;
-    VirtualClock clock{10000};
-    FaultyInstrument instrument{clock};
-    testing::FixedWallClock wall;
-    FaultHost host;
-    AcquisitionEngine engine{
-        RunData{config, timeAxis, currentAxis, points, valves, dataModified, untitled}, instrument,
-        clock, wall, host};
+struct Bench : testing::EngineRig<FaultyInstrument, FaultHost> {
+    void run() { apply(engine.run(inputs())); }
 
     void tick() {
         clock.advance(host.timerInterval);
-        engine.tick();
+        tickNow();
     }
 };
 
@@ -85,9 +72,9 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
          {Case{"meter", 0}, Case{"valves", 25}, Case{"dac", 27}, Case{"selector", 26}}) {
         Bench b;
         b.config.method.setDamping(0);
-        b.engine.computeDampingWeights();
+        b.computeDampingWeights();
         b.instrument.reading = [](long n) { return 1e-8 * double(n + 1); };
-        b.engine.run();
+        b.run();
         b.tick();
         b.tick();
         ASSERT_EQ(b.points.size(), 2u) << c.name;
@@ -108,10 +95,10 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
                                 : text);
         EXPECT_TRUE(b.dataModified);
         // A tick that comes late after the pause does nothing.
-        b.engine.tick();
+        b.tickNow();
         EXPECT_EQ(b.points.size(), 2u);
         // The device answers again: Run goes on with the same data.
-        b.engine.run();
+        b.run();
         EXPECT_EQ(b.engine.state(), RunState::Measuring);
         b.tick();
         EXPECT_EQ(b.points.size(), 3u) << c.name;
@@ -125,12 +112,12 @@ TEST(DeviceFaults, PauseTheRunKeepTheDataAndRunGoesOn) {
 TEST(DeviceNotices, AReadingBeyondTheRangeIsSaidOncePerRunAndTheRunGoesOn) {
     Bench b;
     b.config.method.setDamping(0);
-    b.engine.computeDampingWeights();
+    b.computeDampingWeights();
     b.instrument.reading = [](long) { return 2e-6; };
     const std::string text =
         "current meter on serial:/dev/ttyUSB0: a reading beyond the range (+9.900000E+37), "
         "stored as the full scale 2e-06 A";
-    b.engine.run();
+    b.run();
     EXPECT_EQ(b.host.notices, std::vector<std::string>{""});  // a fresh run: nothing shown
     b.tick();
     b.instrument.notices[21] = text;
@@ -143,14 +130,14 @@ TEST(DeviceNotices, AReadingBeyondTheRangeIsSaidOncePerRunAndTheRunGoesOn) {
     EXPECT_TRUE(b.host.faults.empty());
     EXPECT_EQ(b.host.notices, (std::vector<std::string>{"", text}));
     // After a pause the run is the same run; a new run says it again.
-    b.engine.pause();
-    b.engine.run();
+    b.pause();
+    b.run();
     b.instrument.notices[21] = text;
     b.tick();
     EXPECT_EQ(b.host.notices.size(), 2u);
-    b.engine.stop();
+    b.stop();
     b.instrument.notices[21] = "left over";  // what no run of this engine said
-    b.engine.run();
+    b.run();
     b.tick();
     b.instrument.notices[21] = text;
     b.tick();

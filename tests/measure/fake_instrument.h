@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "files/measurement_description.h"
+#include "measure/acquisition_engine.h"
 #include "measure/clock.h"
 #include "measure/instrument.h"
-#include "measure/run_host.h"
 
 namespace velmor::testing {
 
@@ -137,8 +138,12 @@ class FixedWallClock : public WallClock {
     DateTime now() override { return value; }
 };
 
-class RecordingHost : public RunHost {
+// What the window would show of a run, and the session's part of each step
+// of the engine for the tests of the engine alone: the events carried out on
+// a document of the test's own.
+class RecordingHost {
   public:
+    virtual ~RecordingHost() = default;
     bool saveAnswer = true;
     int asked = 0;
     std::vector<int> messages;
@@ -150,30 +155,111 @@ class RecordingHost : public RunHost {
     int drawingsBegun = 0, drawingsEnded = 0;
     std::string title;
     std::function<void()> onAsk;
-
-    bool askSaveChanges() override {
-        ++asked;
-        if (onAsk) onAsk();
-        return saveAnswer;
-    }
-    int showMessageCode(int code) override {
-        messages.push_back(code);
-        return 1;
-    }
-    void setStatusField(int id, const std::string& text) override { fields[id] = text; }
-    void setValveBoxes(std::uint8_t pattern) override { valveBoxes.push_back(pattern); }
-    void startSamplingTimer(int intervalMs) override {
-        timerInterval = intervalMs;
-        timerStarts.push_back(intervalMs);
-    }
-    void stopSamplingTimer() override { timerInterval = 0; }
-    void beginRunDrawing() override { ++drawingsBegun; }
-    void endRunDrawing() override { ++drawingsEnded; }
-    void plotPoint(double t, double i) override { plotted.emplace_back(t, i); }
-    void setWindowTitle(const std::string& t) override { title = t; }
     std::function<void(std::int64_t)> onCycleStarting;
-    void valveCycleStarting(std::int64_t cycle) override {
-        if (onCycleStarting) onCycleStarting(cycle);
+
+    virtual void reportDeviceFault(const std::string&) {}
+    virtual void reportDeviceNotice(const std::string&) {}
+
+    // The questions of a step, for RunInputs.
+    void askAbout(RunInputs& in) {
+        in.askSaveChanges = [this] {
+            ++asked;
+            if (onAsk) onAsk();
+            return saveAnswer;
+        };
+        in.cycleStarting = [this](std::int64_t cycle) {
+            if (onCycleStarting) onCycleStarting(cycle);
+        };
+    }
+
+    void apply(const RunEvents& events, Configuration& config, AxisRange& timeAxis,
+               PointCollection& points, bool& dataModified, bool& untitled) {
+        for (const RunEvent& e : events) {
+            switch (e.kind) {
+                case RunEvent::Kind::StatusField:
+                    fields[e.number] = e.text;
+                    break;
+                case RunEvent::Kind::ValveBoxes:
+                    valveBoxes.push_back(e.number);
+                    break;
+                case RunEvent::Kind::StartTimer:
+                    timerInterval = e.number;
+                    timerStarts.push_back(e.number);
+                    break;
+                case RunEvent::Kind::StopTimer:
+                    timerInterval = 0;
+                    break;
+                case RunEvent::Kind::FreshRun:
+                    stampRunStart(config.method, e.stamp);
+                    dataModified = true;
+                    untitled = true;
+                    points.clear();
+                    title = "Velmor";
+                    config.method.setTimeMinText("0");
+                    if (auto axis = parseTimeRange(config.method)) timeAxis = *axis;
+                    break;
+                case RunEvent::Kind::BeginDrawing:
+                    ++drawingsBegun;
+                    break;
+                case RunEvent::Kind::EndDrawing:
+                    ++drawingsEnded;
+                    break;
+                case RunEvent::Kind::Sample:
+                    points.append(DataPoint{e.time, e.current});
+                    dataModified = true;
+                    break;
+                case RunEvent::Kind::Plot:
+                    plotted.emplace_back(e.time, e.current);
+                    break;
+                case RunEvent::Kind::Message:
+                    messages.push_back(e.number);
+                    break;
+                case RunEvent::Kind::Fault:
+                    reportDeviceFault(e.text);
+                    break;
+                case RunEvent::Kind::Notice:
+                    reportDeviceNotice(e.text);
+                    break;
+            }
+        }
+    }
+};
+
+// The document a run reads and changes, the seams and the engine over them,
+// with the session's part of each step done by `Host` (a RecordingHost).
+template <typename AnInstrument, typename Host>
+struct EngineRig {
+    Configuration config = Configuration::defaults();
+    AxisRange timeAxis = AxisRange::defaultTime();
+    AxisRange currentAxis = AxisRange::defaultCurrent();
+    PointCollection points;
+    ValveProgram valves = *buildValveProgram(ValveSetup::defaults());
+    bool dataModified = false;
+    bool untitled = true;
+    VirtualClock clock{10000};
+    AnInstrument instrument{clock};
+    FixedWallClock wall;
+    Host host;
+    AcquisitionEngine engine{instrument, clock, wall};
+
+    RunInputs inputs() {
+        RunInputs in{config, timeAxis, currentAxis, valves, points.size()};
+        host.askAbout(in);
+        return in;
+    }
+    void apply(const RunEvents& events) {
+        host.apply(events, config, timeAxis, points, dataModified, untitled);
+    }
+    void pause() { apply(engine.pause(inputs())); }
+    void stop() { apply(engine.stop(inputs())); }
+    void switchValveByHand(int valve) { apply(engine.switchValveByHand(valve)); }
+    void computeDampingWeights() { engine.computeDampingWeights(config.method.damping()); }
+    // The sampling timer's message now: prepare, read, finish.
+    void tickNow() {
+        RunEvents prepared;
+        const auto plan = engine.prepareTick(inputs(), prepared);
+        apply(prepared);
+        if (plan) apply(engine.finishTick(inputs(), *plan, engine.readMeter(*plan)));
     }
 };
 

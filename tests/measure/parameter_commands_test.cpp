@@ -31,11 +31,7 @@ class ParameterCommands : public ::testing::Test {
     void SetUp() override {
         window = rig.makeWindow();
         rig.instrument.clock = &rig.clock;
-        auto original = window->hooks().repaintGraph;
-        window->hooks().repaintGraph = [this, original] {
-            ++repaints;
-            if (original) original();
-        };
+        window->events().repaint.push_back([this] { ++repaints; });
     }
     MeasurementWindow& w() { return *window; }
     MethodParams storedMethod() const {

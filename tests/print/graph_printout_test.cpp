@@ -122,7 +122,7 @@ TEST_F(GraphPrintoutTest, PrintCommandCancelledPrintsNothing) {
 TEST_F(GraphPrintoutTest, PrintCommandWritesTheDocumentAndRestoresTheStatus) {
     w->controls().status().set(901, "Measuring");
     std::string statusWhilePrinting;
-    w->hooks().repaintGraph = [&] { statusWhilePrinting = w->statusFieldText(901); };
+    w->events().repaint.push_back([&] { statusWhilePrinting = w->statusFieldText(901); });
     const QString full = rig.dir.filePath("full.pdf"), curve = rig.dir.filePath("curve.pdf");
     rig.prompts.printAnswers.push_back({true, full});
     rig.prompts.printAnswers.push_back({true, curve, true});

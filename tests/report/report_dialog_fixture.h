@@ -42,11 +42,7 @@ class ReportWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         w = rig.makeWindow();
-        auto repaint = w->hooks().repaintGraph;
-        w->hooks().repaintGraph = [this, repaint] {
-            ++repaints;
-            if (repaint) repaint();
-        };
+        w->events().repaint.push_back([this] { ++repaints; });
     }
     void storeTwoPeaks() {
         for (int s = 0; s < 40; ++s)

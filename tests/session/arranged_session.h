@@ -20,7 +20,6 @@ struct ArrangedSession {
     ValveProgram& valveProgram() { return session.valveProgram_; }
     bool& dataModified() { return session.dataModified_; }
     bool& untitled() { return session.untitled_; }
-    std::uint8_t& valvePattern() { return session.valvePattern_; }
     DataFileName& dataFile() { return session.dataFile_; }
     // The state that follows from the working method (ApplyMethodParams).
     void applyMethodParams() { session.applyMethodParams(); }

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers the unsaved-data question as told; "Yes" saves when asked to.
-class QuestionView : public SessionView {
+class QuestionView : public SessionObserver, public SessionLoop {
   public:
     int answer = kAnswerCancel;
     std::function<void()> onSave;
@@ -35,11 +35,9 @@ class QuestionView : public SessionView {
     std::vector<JournalNote> journalNotes;
 
     void showStatusField(int, const std::string&) override {}
-    std::string statusFieldText(int) const override { return {}; }
     void showValveBoxes(std::uint8_t) override {}
     void showCaption(const std::string& caption) override { captions.push_back(caption); }
-    void repaintGraph() override {}
-    int showMessageCode(int code) override {
+    std::optional<int> showMessageBox(int code) override {
         messages.push_back(code);
         return answer;
     }
@@ -70,13 +68,17 @@ struct JournalRig {
         open();
     }
     ~JournalRig() {
-        if (session) session->setView(nullptr);
+        if (session) {
+            session->setLoop(nullptr);
+            session->removeObserver(&view);
+        }
     }
     std::string data() const { return dir.path() + "/data"; }
     void open() {
         session =
             std::make_unique<Session>(SessionSeams{instrument, clock, wall, dir.path(), data()});
-        session->setView(&view);
+        session->addObserver(&view);
+        session->setLoop(&view);
         arrange(*session).method().setPeriod(0.2);
         arrange(*session).settings().setUsingValves(false);
         arrange(*session).settings().setStopIfMaxTime(false);
@@ -227,7 +229,8 @@ TEST(SessionJournal, GoesWhenSavedOrGivenUpAndStaysOtherwise) {
         {"the session ends without a question",
          [](JournalRig& r) {
              r.session->stop();
-             r.session->setView(nullptr);
+             r.session->setLoop(nullptr);
+             r.session->removeObserver(&r.view);
              r.session.reset();
          },
          true},
@@ -281,7 +284,8 @@ TEST(SessionJournal, ARestoredRunIsTheJournalledOneAsUnsavedData) {
     const PointCollection measured = rig.session->points();
     const MethodParams method = rig.session->method();
     // The process dies: nothing but the journal is left.
-    rig.session->setView(nullptr);
+    rig.session->setLoop(nullptr);
+    rig.session->removeObserver(&rig.view);
     rig.session.reset();
     const std::string left = rig.dir.path() + "/left.vlj";
     fs::rename(rig.journalPath(), left);

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 // What the session shows, and its event loop: the timer's delays and the
 // jobs the acquisition thread posts, run by the test.
-class RecordingView : public SessionView {
+class RecordingView : public SessionObserver, public SessionLoop {
   public:
     std::map<int, std::string> fields;
     std::vector<int> timerDelays;
@@ -35,16 +35,15 @@ class RecordingView : public SessionView {
     std::vector<int> messages;
 
     void showStatusField(int id, const std::string& text) override { fields[id] = text; }
-    std::string statusFieldText(int id) const override {
+    std::string statusFieldText(int id) const {
         auto it = fields.find(id);
         return it == fields.end() ? std::string() : it->second;
     }
     void showValveBoxes(std::uint8_t) override {}
     void showCaption(const std::string&) override {}
-    void repaintGraph() override {}
     int answer = 0;                // to every message box
     std::function<void()> onSave;  // "Yes" to the unsaved-data question
-    int showMessageCode(int code) override {
+    std::optional<int> showMessageBox(int code) override {
         messages.push_back(code);
         return answer;
     }
@@ -93,13 +92,15 @@ struct Rig {
             latch.arrive(n);
             return 1e-7;
         };
-        session.setView(&view);
+        session.addObserver(&view);
+        session.setLoop(&view);
         arrange(session).applyMethodParams();
     }
     ~Rig() {
         latch.release();
         session.settle();
-        session.setView(nullptr);
+        session.setLoop(nullptr);
+        session.removeObserver(&view);
     }
     // Runs, then starts a tick whose reading stops inside its third reading.
     void runIntoAReading() {

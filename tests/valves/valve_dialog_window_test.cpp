@@ -45,11 +45,7 @@ class ValveCommand : public ::testing::Test {
     void SetUp() override {
         rig.instrument.clock = &rig.clock;
         w = rig.makeWindow();
-        auto repaint = w->hooks().repaintGraph;
-        w->hooks().repaintGraph = [this, repaint] {
-            ++repaints;
-            if (repaint) repaint();
-        };
+        w->events().repaint.push_back([this] { ++repaints; });
     }
     // A run that has gone past 5 s: valve 2 is open.
     void runPastFiveSeconds() {

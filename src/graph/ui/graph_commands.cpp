@@ -77,34 +77,40 @@ void SessionGraphHost::setGraphStatusField(int id, const std::string& text) {
     window_.status.set(id, text);
 }
 void SessionGraphHost::forgetGraphCursors() {
-    if (window_.hooks.resetGraphCursors) window_.hooks.resetGraphCursors();
+    WindowEvents::send(window_.events.resetGraphCursors);
 }
 void SessionGraphHost::showGraphSurface(const Rect& changed, bool immediately) {
     window_.surface.showChanged(changed, immediately);
 }
 
 GraphCommands::GraphCommands(Session& session, WindowServices& window)
-    : host_(session, window),
+    : session_(session),
+      host_(session, window),
       view_(host_),
       activation_(std::make_unique<ActivationRepaint>(window)) {
-    WindowHooks& hooks = window.hooks;
+    WindowEvents& events = window.events;
     GraphView& view = view_;
-    hooks.resize = [&view](int width, int height) { view.resize(width, height); };
-    hooks.repaintGraph = [&view] { view.repaintGraph(); };
-    hooks.drawGraphFrame = [&view] { view.drawGraphFrame(); };
-    hooks.createCurvePen = [&view] { view.recreateCurvePen(); };
-    hooks.activate = [a = activation_.get()](bool active, bool byMouse) {
+    events.resize.push_back([&view](int width, int height) { view.resize(width, height); });
+    events.repaint.push_back([&view] { view.repaintGraph(); });
+    events.drawGraphFrame.push_back([&view] { view.drawGraphFrame(); });
+    events.createCurvePen.push_back([&view] { view.recreateCurvePen(); });
+    events.activate.push_back([a = activation_.get()](bool active, bool byMouse) {
         a->activationChanged(active, byMouse);
-    };
-    // The run surface: at run start StartNewLine, the empty frame and a
-    // canvas with the curve pen clipped to the plot; one sample per tick.
-    hooks.beginRunDrawing = [&view] { view.beginRunDrawing(); };
-    hooks.plotPoint = [&view](double t, double i) { view.runPlotPoint(t, i); };
-    hooks.endRunDrawing = [&view] { view.endRunDrawing(); };
-    hooks.onClose.push_back([&view] { view.endRunDrawing(); });
+    });
+    events.onClose.push_back([&view] { view.endRunDrawing(); });
+    // The run surface comes straight from the session.
+    session_.addObserver(this);
 }
 
-GraphCommands::~GraphCommands() = default;
+GraphCommands::~GraphCommands() { session_.removeObserver(this); }
+
+// At run start StartNewLine, the empty frame and a canvas with the curve pen
+// clipped to the plot; one sample per tick.
+void GraphCommands::runStarted() { view_.beginRunDrawing(); }
+void GraphCommands::samplePlotted(double time, double current) {
+    view_.runPlotPoint(time, current);
+}
+void GraphCommands::runEnded() { view_.endRunDrawing(); }
 
 void editTimeAxis(Session& s, WindowServices& w) {
     MethodParams method = s.method();

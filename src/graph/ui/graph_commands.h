@@ -7,6 +7,7 @@
 
 #include "drawing/graph_host.h"
 #include "drawing/graph_view.h"
+#include "session/session_observer.h"
 
 namespace velmor {
 
@@ -34,14 +35,23 @@ class SessionGraphHost final : public GraphHost {
     WindowServices& window_;
 };
 
-// The graph module: the view, and the repaint on an activating click.
-class GraphCommands {
+// The graph module: the view, and the repaint on an activating click. The
+// view draws the run as the session tells it.
+class GraphCommands : public SessionObserver {
   public:
     GraphCommands(Session& session, WindowServices& window);
-    ~GraphCommands();
+    ~GraphCommands() override;
+    GraphCommands(const GraphCommands&) = delete;
+    GraphCommands& operator=(const GraphCommands&) = delete;
     GraphView& view() { return view_; }
 
+    // SessionObserver
+    void runStarted() override;
+    void samplePlotted(double time, double current) override;
+    void runEnded() override;
+
   private:
+    Session& session_;
     SessionGraphHost host_;
     GraphView view_;
     std::unique_ptr<ActivationRepaint> activation_;

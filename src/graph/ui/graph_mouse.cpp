@@ -63,7 +63,11 @@ class InvertingCanvas {
 }  // namespace
 
 GraphMouse::GraphMouse(Session& session, WindowServices& window, GraphView& view)
-    : s_(session), w_(window), view_(view) {}
+    : s_(session), w_(window), view_(view) {
+    s_.addObserver(this);
+}
+
+GraphMouse::~GraphMouse() { s_.removeObserver(this); }
 
 GraphView* GraphMouse::view() const { return &view_; }
 
@@ -99,7 +103,7 @@ void GraphMouse::forgetCursors() {
     zoomShown_ = false;
 }
 
-void GraphMouse::endZoomForRun(MethodParams& method) { zoom_.endForRun(method); }
+std::optional<std::string> GraphMouse::endZoomForRun() { return zoom_.endForRun(); }
 
 void GraphMouse::leftDoubleClick(int x, int y) {
     const Rect plot = view()->plotRect();

@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "core/rect.h"
 #include "graph/cursor_readout.h"
 #include "graph/zoom.h"
 #include "platform/window_surface.h"
+#include "session/session_observer.h"
 
 namespace velmor {
 
@@ -21,9 +24,13 @@ class WindowServices;
 class GraphView;
 class MethodParams;
 
-class GraphMouse {
+class GraphMouse : public SessionObserver {
   public:
+    // Follows `session` (a fresh run ends the zoom) until it goes.
     GraphMouse(Session& session, WindowServices& window, GraphView& view);
+    ~GraphMouse() override;
+    GraphMouse(const GraphMouse&) = delete;
+    GraphMouse& operator=(const GraphMouse&) = delete;
 
     // One mouse message of the client area. Shift and Ctrl are those the
     // message carries (the state of the keys when it was sent).
@@ -31,8 +38,8 @@ class GraphMouse {
 
     // The frame was drawn: the crosses and guides are gone from the screen.
     void forgetCursors();
-    // A fresh run: the saved time maximum back into `method`, zoom over.
-    void endZoomForRun(MethodParams& method);
+    // A fresh run: the saved time maximum goes back, zoom over.
+    std::optional<std::string> endZoomForRun() override;
 
     // The state, for the window's tests.
     bool firstShown() const { return first_.shown; }

@@ -12,12 +12,10 @@ std::unique_ptr<GraphMouse> installMouseCommands(Session& session, WindowService
                                                  GraphView& view) {
     auto owned = std::make_unique<GraphMouse>(session, window, view);
     GraphMouse& mouse = *owned;
-    WindowHooks& hooks = window.hooks;
-    hooks.mouse = [&mouse](const SurfaceMouse& m) { mouse.handle(m); };
+    WindowEvents& events = window.events;
+    events.mouse.push_back([&mouse](const SurfaceMouse& m) { mouse.handle(m); });
     // Every frame drawing (and the window's set-up) forgets the cursors.
-    hooks.resetGraphCursors = [&mouse] { mouse.forgetCursors(); };
-    // A fresh run ends the zoom before it parses the time axis again.
-    hooks.endZoomForRun = [&mouse](MethodParams& method) { mouse.endZoomForRun(method); };
+    events.resetGraphCursors.push_back([&mouse] { mouse.forgetCursors(); });
     return owned;
 }
 

@@ -13,8 +13,8 @@ class Session;
 class WindowServices;
 class GraphView;
 
-// A GraphMouse on `view`, filling the window's mouse, resetGraphCursors and
-// endZoomForRun hooks; the composition keeps what it returns.
+// A GraphMouse on `view`, following the window's mouse and frame drawings
+// (and the session's fresh runs); the composition keeps what it returns.
 std::unique_ptr<GraphMouse> installMouseCommands(Session& session, WindowServices& window,
                                                  GraphView& view);
 

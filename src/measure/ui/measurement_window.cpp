@@ -57,13 +57,11 @@ MeasurementWindow::MeasurementWindow(Session& session, const WindowSeams& seams,
     samplingTimer_->setSingleShot(true);
     connect(samplingTimer_, &QTimer::timeout, this, [this] { session_.timerFired(); });
     surface_->onResize = [this](int w, int h) {
-        if (hooks_.resize) hooks_.resize(w, h);
+        WindowEvents::send(events_.resize, w, h);
         repaintGraph();
     };
     surface_->onMouse = [this](const SurfaceMouse& m) {
-        session_.deliver([this, m] {
-            if (hooks_.mouse) hooks_.mouse(m);
-        });
+        session_.deliver([this, m] { WindowEvents::send(events_.mouse, m); });
     };
     surface_->onFirstPaint = [this] {
         firstPaintMs_ = steadyMs() - constructedAtMs_;
@@ -72,13 +70,15 @@ MeasurementWindow::MeasurementWindow(Session& session, const WindowSeams& seams,
     // 5. The configuration and 6. the state that follows from the working
     // method are the session's; 7. the stream types of the data file are the
     // file commands' affair; 8. StartupDirectory comes with the session.
-    session_.setView(this);
+    session_.addObserver(this);
+    session_.setLoop(this);
 }
 
 MeasurementWindow::~MeasurementWindow() {
     if (qApp) qApp->removeEventFilter(this);
     session_.settle();
-    session_.setView(nullptr);
+    session_.setLoop(nullptr);
+    session_.removeObserver(this);
 }
 
 void MeasurementWindow::createMenu() {
@@ -165,28 +165,14 @@ void MeasurementWindow::showDeviceFault(const std::string& text) {
     });
 }
 
-void MeasurementWindow::repaintGraph() {
-    if (hooks_.repaintGraph) hooks_.repaintGraph();
-}
+void MeasurementWindow::repaintGraph() { WindowEvents::send(events_.repaint); }
 
-void MeasurementWindow::beginRunDrawing() {
-    if (hooks_.beginRunDrawing) hooks_.beginRunDrawing();
-}
-void MeasurementWindow::endRunDrawing() {
-    if (hooks_.endRunDrawing) hooks_.endRunDrawing();
-}
-void MeasurementWindow::plotPoint(double time, double current) {
-    if (hooks_.plotPoint) hooks_.plotPoint(time, current);
-}
-void MeasurementWindow::endZoomForRun(MethodParams& method) {
-    if (hooks_.endZoomForRun) hooks_.endZoomForRun(method);
-}
 void MeasurementWindow::showCaption(const std::string& caption) {
     QMainWindow::setWindowTitle(QString::fromStdString(caption));
 }
 
-void MeasurementWindow::graphSetupChanged() {
-    if (hooks_.createCurvePen) hooks_.createCurvePen();
+void MeasurementWindow::changed(Change what) {
+    if (what == Change::GraphSetup) WindowEvents::send(events_.createCurvePen);
     repaintGraph();
 }
 
@@ -202,13 +188,12 @@ bool MeasurementWindow::closeSequence() {
     ++closeRuns_;
     // 1. The save questions (false keeps the program running unchanged);
     // 2. Stop; 3. free the samples: the session's part.
-    if ((askBeforeClose_ && !hooks_.mayCloseDocument(true)) || !session_.closeDocument()) {
+    if (!session_.closeDocument(askBeforeClose_)) {
         inClose_ = false;
         return false;
     }
     // 4. The curve pen and the like; 5. the timer.
-    for (auto& step : hooks_.onClose)
-        if (step) step();
+    WindowEvents::send(events_.onClose);
     stopSamplingTimer();
     closed_ = true;
     inClose_ = false;
@@ -251,8 +236,9 @@ bool MeasurementWindow::endSession(bool interactionAllowed) {
 
 void MeasurementWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && hooks_.activate)
-        hooks_.activate(isActiveWindow(), QGuiApplication::mouseButtons() != Qt::NoButton);
+    if (event->type() == QEvent::ActivationChange)
+        WindowEvents::send(events_.activate, isActiveWindow(),
+                           QGuiApplication::mouseButtons() != Qt::NoButton);
 }
 
 bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {

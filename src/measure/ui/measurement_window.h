@@ -37,7 +37,7 @@ struct WindowSeams {
     CommandTable& commands;
 };
 
-class MeasurementWindow : public QMainWindow, public SessionView {
+class MeasurementWindow : public QMainWindow, public SessionObserver, public SessionLoop {
     Q_OBJECT
   public:
     static constexpr int kInitialClientWidth = 820;
@@ -55,11 +55,11 @@ class MeasurementWindow : public QMainWindow, public SessionView {
     void command(int id);
 
     // The window's parts: the menu bar, the child controls (with the status
-    // fields and the caption), the surface and the graph area's hooks.
+    // fields and the caption), the surface and the window's own events.
     WindowMenu& menu() { return menu_; }
     WindowControls& controls() { return *controls_; }
     WindowSurface& surface() { return *surface_; }
-    WindowHooks& hooks() { return hooks_; }
+    WindowEvents& events() { return events_; }
 
     // The close sequence; false when the user kept the program running.
     bool closeSequence();
@@ -73,30 +73,27 @@ class MeasurementWindow : public QMainWindow, public SessionView {
     // close sequence runs without the question.
     bool endSession(bool interactionAllowed);
 
-    // SessionView
+    // SessionObserver
+    void changed(Change what) override;
     void showStatusField(int id, const std::string& text) override {
         controls_->status().set(id, text);
     }
-    std::string statusFieldText(int id) const override { return controls_->status().text(id); }
+    std::string statusFieldText(int id) const { return controls_->status().text(id); }
     void showValveBoxes(std::uint8_t pattern) override { controls_->setValveBoxes(pattern); }
     void showCaption(const std::string& caption) override;
-    void repaintGraph() override;
-    void graphSetupChanged() override;
-    void showFileMessage(const std::string& text) override;
-    bool mayCloseDocument() override { return hooks_.mayCloseDocument(false); }
-    int showMessageCode(int code) override;
+    void repaintGraph();
+    int showMessageCode(int code);
     void showDeviceFault(const std::string& text) override;
     void showDeviceNotice(const std::string& text) override;
-    void saveForQuestion() override { command(cmd::kSave); }
     void showJournalState(const std::optional<FileError>& failure,
                           const std::string& message) override;
+    std::optional<int> showMessageBox(int code) override { return showMessageCode(code); }
+    void showFileMessage(const std::string& text) override;
+    void saveForQuestion() override { command(cmd::kSave); }
+    // SessionLoop
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override;
     void postToSession(std::function<void()> job) override;
-    void beginRunDrawing() override;
-    void endRunDrawing() override;
-    void plotPoint(double time, double current) override;
-    void endZoomForRun(MethodParams& method) override;
 
     // Milliseconds from construction to the first paint of the surface (-1 before).
     std::int64_t firstPaintMs() const { return firstPaintMs_; }
@@ -113,7 +110,7 @@ class MeasurementWindow : public QMainWindow, public SessionView {
 
     Session& session_;
     WindowSeams seams_;
-    WindowHooks hooks_;
+    WindowEvents events_;
     WindowMenu menu_;
     WindowSurface* surface_ = nullptr;
     std::unique_ptr<WindowControls> controls_;

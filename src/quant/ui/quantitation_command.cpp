@@ -10,14 +10,24 @@
 namespace velmor {
 
 QuantitationCommand::QuantitationCommand(Session& session, WindowServices& window)
-    : w_(window), source_(session) {
+    : session_(session), w_(window), source_(session) {
     timer_.setInterval(kFollowMs);
     QObject::connect(&timer_, &QTimer::timeout, [this] { follow(); });
+    session_.addObserver(this);
 }
 
 // The main window owns the Quantitation window and normally destroys it
 // first; one still there must not outlive the source it reads.
-QuantitationCommand::~QuantitationCommand() { delete window_.data(); }
+QuantitationCommand::~QuantitationCommand() {
+    session_.removeObserver(this);
+    delete window_.data();
+}
+
+bool QuantitationCommand::mayCloseDocument(bool closing) {
+    // Unsaved table edits get their question before the run goes.
+    QuantitationWindow* w = window();
+    return !w || w->askSaveChanges(!closing);
+}
 
 QuantitationWindow* QuantitationCommand::window() const { return window_.data(); }
 
@@ -68,17 +78,12 @@ std::unique_ptr<QuantitationCommand> installQuantitationCommand(Session& session
     QuantitationCommand* q = command.get();
     window.commands.set(cmd::kQuantitation, [q] { q->open(); });
     // Every other command may have changed the run, its axes or settings.
-    window.hooks.afterCommand.push_back([q](int id) {
+    window.events.afterCommand.push_back([q](int id) {
         if (id != cmd::kQuantitation) q->follow();
     });
     // A file loaded again under the same name may hold other samples.
     session.addFileUsedListener([q](const std::string&) { q->follow(true); });
-    // Unsaved table edits get their question before the run goes.
-    window.hooks.beforeCloseDocument.push_back([q](bool closing) {
-        QuantitationWindow* w = q->window();
-        return !w || w->askSaveChanges(!closing);
-    });
-    window.hooks.onClose.push_back([q] {
+    window.events.onClose.push_back([q] {
         if (QuantitationWindow* w = q->window()) w->close();
     });
     return command;

@@ -18,6 +18,7 @@
 
 #include "core/units.h"
 #include "quant/ui/session_run_source.h"
+#include "session/session_observer.h"
 
 namespace velmor {
 
@@ -25,13 +26,13 @@ class QuantitationWindow;
 class Session;
 class WindowServices;
 
-class QuantitationCommand {
+class QuantitationCommand : public SessionObserver {
   public:
     // How often a shown window looks whether the run changed.
     static constexpr int kFollowMs = 250;
 
     QuantitationCommand(Session& session, WindowServices& window);
-    ~QuantitationCommand();
+    ~QuantitationCommand() override;
     QuantitationCommand(const QuantitationCommand&) = delete;
     QuantitationCommand& operator=(const QuantitationCommand&) = delete;
 
@@ -45,6 +46,9 @@ class QuantitationCommand {
     void follow(bool always = false);
     // The timer of the looks a few times a second (active while shown).
     const QTimer& followTimer() const { return timer_; }
+
+    // SessionObserver: the table's own question before the document goes.
+    bool mayCloseDocument(bool closing) override;
 
   private:
     // What the window reads, in a form that is cheap to take and compare.
@@ -61,6 +65,7 @@ class QuantitationCommand {
     };
     Stamp stamp() const;
 
+    Session& session_;
     WindowServices& w_;
     SessionRunSource source_;
     QPointer<QuantitationWindow> window_;

@@ -387,7 +387,7 @@ std::unique_ptr<SequenceCommand> installSequenceCommand(Session& session, Window
     window.commands.set(cmd::kSequence, [c] { c->open(); });
     // Stop, Pause and the rest may have ended the sequence's run; a new
     // document or run after it brings back the Quantitation window's own table.
-    window.hooks.afterCommand.push_back([c, &quantitation](int id) {
+    window.events.afterCommand.push_back([c, &quantitation](int id) {
         if (id == cmd::kSequence) return;
         if (c->running()) {
             c->post();
@@ -399,7 +399,7 @@ std::unique_ptr<SequenceCommand> installSequenceCommand(Session& session, Window
             }
         }
     });
-    window.hooks.onClose.push_back([c] {
+    window.events.onClose.push_back([c] {
         if (SequencePanel* p = c->panel()) p->close();
     });
     return command;
