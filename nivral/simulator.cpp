@@ -120,6 +120,9 @@ double Simulator::queryModule(int address, double code) const {
 }
 
 void Simulator::setModuleParameter(int address, double value) {
+    // The program sets the range it already set before every reading: that
+    // changes nothing, for the owner or anyone else, and needs no owner check.
+    if (address == kRange && rangeSet_ && value == range_) return;
     if (!std::isfinite(value) || !mayControl()) return;
     switch (address) {
         case kMeterSetup:
