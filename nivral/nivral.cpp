@@ -6,6 +6,7 @@
 // device).
 #include "nivral.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -19,8 +20,38 @@
 
 namespace {
 
-std::mutex& lock() {
-    static std::mutex m;
+// The library's lock. It is held for a few hundred nanoseconds at a time
+// (the waits for a conversion are made without it) and taken twice for every
+// reading, so it is one compare-and-swap to take and one plain store to give
+// back, half the cost of a std::mutex. A waiter watches it briefly, then
+// yields, then sleeps in short steps (a claim may wait on another program's
+// file lock while holding it).
+class BriefLock {
+  public:
+    void lock() {
+        for (unsigned tries = 0; !try_lock(); ++tries) {
+            if (tries < kWatch) continue;
+            if (tries < kYield)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+    bool try_lock() {
+        bool expected = false;
+        return !held_.load(std::memory_order_relaxed) &&
+               held_.compare_exchange_weak(expected, true, std::memory_order_acquire,
+                                           std::memory_order_relaxed);
+    }
+    void unlock() { held_.store(false, std::memory_order_release); }
+
+  private:
+    static constexpr unsigned kWatch = 100, kYield = 1000;
+    std::atomic<bool> held_{false};
+};
+
+BriefLock& lock() {
+    static BriefLock m;
     return m;
 }
 
@@ -74,6 +105,12 @@ void copyText(const std::string& text, char* out, size_t size) {
     out[n] = '\0';
 }
 
+// An empty text result: 0.
+int noText(char* out, size_t size) {
+    if (out && size > 0) out[0] = '\0';
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -92,16 +129,20 @@ void nivral_set_clock(void* context, nivral_now_ms_fn now_ms, nivral_advance_ms_
     if (b.devices) b.devices->time().set(b.context, b.now, b.advance);
 }
 
+// The simulator has neither faults nor notices: asked after every reading,
+// it answers without building a text.
 int nivral_last_fault(uint16_t address, char* text, size_t size) {
-    std::string fault;
-    if (nivral::Devices* d = devices()) fault = d->takeFault(address);
+    nivral::Devices* d = devices();
+    if (!d) return noText(text, size);
+    const std::string fault = d->takeFault(address);
     copyText(fault, text, size);
     return fault.empty() ? 0 : 1;
 }
 
 int nivral_last_notice(uint16_t address, char* text, size_t size) {
-    std::string notice;
-    if (nivral::Devices* d = devices()) notice = d->takeNotice(address);
+    nivral::Devices* d = devices();
+    if (!d) return noText(text, size);
+    const std::string notice = d->takeNotice(address);
     copyText(notice, text, size);
     return notice.empty() ? 0 : 1;
 }

@@ -226,7 +226,7 @@ void OwnerRecord::closeLocked(int recordFd, int lockFd) {
 }
 
 unsigned long long OwnerRecord::selfStart() {
-    const long self = static_cast<long>(getpid());
+    const long self = static_cast<long>(currentProcessId());
     if (selfPid_ != self) {  // a forked child has a start time of its own
         selfPid_ = self;
         selfStart_ = velmor::selfStartTime();
@@ -235,7 +235,7 @@ unsigned long long OwnerRecord::selfStart() {
 }
 
 bool OwnerRecord::isSelf(const Owner& owner) {
-    if (owner.pid != static_cast<long>(getpid())) return false;
+    if (owner.pid != static_cast<long>(currentProcessId())) return false;
     return owner.start == 0 || owner.start == selfStart();
 }
 
@@ -298,7 +298,7 @@ std::string OwnerRecord::claim(const std::string& wanted) {
     int lockFd = -1;
     const int fd = openLocked(Lock::Exclusive, lockFd);
     if (fd < 0) {
-        local_ = Owner{static_cast<long>(getpid()), 0, text};
+        local_ = Owner{static_cast<long>(currentProcessId()), 0, text};
         return text;
     }
     const auto owner = liveOwner(fd);
@@ -306,8 +306,8 @@ std::string OwnerRecord::claim(const std::string& wanted) {
     if (owner && !isSelf(*owner)) {
         result = owner->text;  // another program holds the instrument
     } else {
-        const std::string record =
-            std::to_string(getpid()) + " " + std::to_string(selfStart()) + "\n" + text + "\n";
+        const std::string record = std::to_string(currentProcessId()) + " " +
+                                   std::to_string(selfStart()) + "\n" + text + "\n";
         result = writeAll(fd, record) ? text : std::string{};
     }
     closeLocked(fd, lockFd);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "record_watch.h"
 
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -17,7 +19,21 @@ constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | I
 constexpr std::uint32_t kDirEvents = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                      IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 
+// 0 until asked, and again in a forked child until it asks.
+std::atomic<pid_t> knownPid{0};
+
+void forgetPid() { knownPid.store(0, std::memory_order_relaxed); }
+
 }  // namespace
+
+pid_t currentProcessId() {
+    pid_t pid = knownPid.load(std::memory_order_relaxed);
+    if (pid != 0) return pid;
+    [[maybe_unused]] static const bool watched = pthread_atfork(nullptr, nullptr, forgetPid) == 0;
+    pid = getpid();
+    knownPid.store(pid, std::memory_order_relaxed);
+    return pid;
+}
 
 RecordWatch::~RecordWatch() { disarm(); }
 
@@ -39,7 +55,7 @@ bool RecordWatch::arm(const std::string& path) {
     lockName_ = name_ + ".lock";
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ < 0) return false;
-    pid_ = getpid();
+    pid_ = currentProcessId();
     dirWatch_ = inotify_add_watch(fd_, dir.c_str(), kDirEvents | IN_ONLYDIR | IN_DONT_FOLLOW);
     if (dirWatch_ < 0) {
         disarm();
@@ -54,7 +70,7 @@ bool RecordWatch::arm(const std::string& path) {
 
 bool RecordWatch::unchanged() {
     if (!armed_) return false;
-    if (pid_ != getpid()) {
+    if (pid_ != currentProcessId()) {
         // A forked child shares the parent's queue: reading it would take
         // the parent's events. It watches on its own once armed again.
         disarm();

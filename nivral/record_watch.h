@@ -14,6 +14,11 @@
 
 namespace nivral {
 
+// This process's id without a system call: taken once, and taken again in a
+// child made by fork() (through a pthread_atfork handler). A child made
+// without fork()'s handlers (a raw clone) still sees its parent's id.
+pid_t currentProcessId();
+
 class RecordWatch {
   public:
     RecordWatch() = default;

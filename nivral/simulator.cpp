@@ -80,6 +80,7 @@ void Simulator::applySettings() {
     std::uint64_t seed = settings_.seed;
     if (seed == 0) seed = (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     noise_.seed(seed);
+    conversionStepMs_ = std::max<std::int64_t>(1, std::llround(settings_.conversionMs));
     owner_.setPath(OwnerRecord::choosePath(settings_.ownerFile));
     if (!fullScaleSet_) fullScale_ = settings_.fullScaleV;
     if (!rangeSet_) range_ = settings_.rangeUa * kMicro;
@@ -119,6 +120,9 @@ double Simulator::queryModule(int address, double code) const {
 }
 
 void Simulator::setModuleParameter(int address, double value) {
+    // The program sets the range it already set before every reading: that
+    // changes nothing, for the owner or anyone else, and needs no owner check.
+    if (address == kRange && rangeSet_ && value == range_) return;
     if (!std::isfinite(value) || !mayControl()) return;
     switch (address) {
         case kMeterSetup:
@@ -187,7 +191,7 @@ void Simulator::writeModuleByte(int address, std::uint8_t value) {
         }
         const double ms = settings_.conversionMs;
         if (time_.isVirtual()) {
-            time_.advance(std::max<std::int64_t>(1, std::llround(ms)));
+            time_.advance(conversionStepMs_);
             conversionEnd_ = time_.seconds();
         } else {
             conversionEnd_ = time_.seconds() + ms / 1000.0;

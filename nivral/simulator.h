@@ -108,6 +108,8 @@ class Simulator {
     };
     std::deque<Injection> injections_;  // oldest first
 
+    // The step of a virtual clock per conversion: conversion_ms, at least 1.
+    std::int64_t conversionStepMs_ = 1;
     bool pending_ = false;
     double conversionEnd_ = 0.0;  // time base seconds
     std::chrono::steady_clock::time_point deadline_{};

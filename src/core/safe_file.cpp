@@ -304,7 +304,6 @@ std::optional<FileError> appendToFile(int& fd, const std::string& path,
         faults = plan;
         call = ++appendCalls;
     }
-    const off_t before = ::lseek(fd, 0, SEEK_END);
     ssize_t n;
     int err = 0;
     if (faults.failAppendsFrom > 0 && call >= faults.failAppendsFrom) {
@@ -317,7 +316,10 @@ std::optional<FileError> appendToFile(int& fd, const std::string& path,
     if (n == ssize_t(data.size())) return std::nullopt;
     // A part of a record would only be left out by a reader, but the next
     // append must not land behind it.
-    if (n > 0 && (before < 0 || ::ftruncate(fd, before) != 0)) {
+    // The descriptor appends (O_APPEND): its offset is now the end of the
+    // part written, so the end before it is found without a seek per append.
+    const off_t end = n > 0 ? ::lseek(fd, 0, SEEK_CUR) : 0;
+    if (n > 0 && (end < n || ::ftruncate(fd, end - n) != 0)) {
         ::close(fd);
         fd = -1;
     }

@@ -9,10 +9,12 @@
 //
 // Threads: prepareTick and finishTick, and every other call, run on the
 // session's thread (the GUI thread); readMeter runs on the one acquisition
-// thread; every instrument call goes through one serialising gate
-// (InstrumentGate), held for the whole reading loop; a command that arrives
-// while a reading is in flight takes effect after that tick's finish. With
-// a virtual clock everything stays deterministic.
+// thread (on the session's thread itself when its loop only waits for the
+// reading: a run without a window on a virtual clock); every instrument
+// call goes through one serialising gate (InstrumentGate), held for the
+// whole reading loop; a command that arrives while a reading is in flight
+// takes effect after that tick's finish. With a virtual clock everything
+// stays deterministic.
 #pragma once
 
 #include <cstdint>

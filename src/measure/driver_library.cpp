@@ -242,7 +242,11 @@ namespace {
 // One text of nivral_last_fault or nivral_last_notice (the same signature).
 std::string takeText(void* symbol, int address) {
     if (!symbol) return {};
-    std::array<char, NIVRAL_TEXT_MAX + 1> text{};
+    // Asked after every reading: the buffer is not cleared first, only its
+    // first and last bytes (a library that writes nothing leaves no text).
+    std::array<char, NIVRAL_TEXT_MAX + 1> text;
+    text.front() = '\0';
+    text.back() = '\0';
     if (!reinterpret_cast<LastFaultFn>(symbol)(static_cast<std::uint16_t>(address), text.data(),
                                                text.size()))
         return {};

@@ -69,6 +69,8 @@ class HeadlessView final : public SessionObserver, public SessionLoop {
     void startSamplingTimer(int delayMs) override;
     void stopSamplingTimer() override { armed_ = false; }
     void postToSession(std::function<void()> job) override;
+    // On a virtual clock the loop only waits for each reading: it makes them.
+    bool readsOnSessionThread() const override { return session_.clock().isVirtual(); }
 
   private:
     HeadlessEnd loop(std::optional<double> seconds);

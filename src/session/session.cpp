@@ -702,7 +702,6 @@ void Session::startTick(std::int64_t dueMs) {
     const auto plan = engine_.prepareTick(runInputs(), prepared, dueMs);
     apply(prepared);
     if (!plan) return;
-    if (!thread_) thread_ = std::make_unique<AcquisitionThread>();
     plan_ = *plan;
     inFlight_ = true;
     const std::uint64_t ticket = ++ticket_;
@@ -711,7 +710,7 @@ void Session::startTick(std::int64_t dueMs) {
         readReady_ = false;
     }
     SessionLoop* loop = loop_;
-    thread_->submit([this, ticket, loop, dueMs, plan = *plan]() mutable {
+    auto read = [this, ticket, loop, dueMs, plan = *plan]() mutable {
         clock_.waitUntil(dueMs);
         engine_.stampReadStart(plan);
         double mean;
@@ -727,7 +726,11 @@ void Session::startTick(std::int64_t dueMs) {
         }
         readDone_.notify_all();
         loop->postToSession([this, ticket] { finishTick(ticket); });
-    });
+    };
+    // Its finish comes from the loop either way, in the same order.
+    if (loop->readsOnSessionThread()) return read();
+    if (!thread_) thread_ = std::make_unique<AcquisitionThread>();
+    thread_->submit(std::move(read));
 }
 
 void Session::settle() {
@@ -735,7 +738,7 @@ void Session::settle() {
     finishTick(ticket_);
     // The job has posted its finish (now a no-op) before it ends: after
     // this the view may go.
-    thread_->drain();
+    if (thread_) thread_->drain();
 }
 
 void Session::finishTick(std::uint64_t ticket) {

@@ -88,6 +88,10 @@ class SessionLoop {
     virtual void stopSamplingTimer() = 0;
     // Runs `job` on the session's thread soon (from any thread).
     virtual void postToSession(std::function<void()> job) = 0;
+    // True when the session's thread only waits while a reading is in
+    // flight (a run without a window on a virtual clock): the reading is then
+    // made on it, without the hand-over to the acquisition thread and back.
+    virtual bool readsOnSessionThread() const { return false; }
 };
 
 }  // namespace velmor

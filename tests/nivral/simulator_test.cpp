@@ -3,6 +3,7 @@
 // nivral.ini configures them.
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "nivral_fixture.h"
@@ -11,6 +12,38 @@ namespace velmor::test {
 namespace {
 
 using SimulatorTest = NivralTest;
+
+// A virtual clock without an atomic: only the library's lock keeps two
+// threads' conversions from losing a step of it.
+class PlainClock final : public Clock {
+  public:
+    std::int64_t milliseconds() override { return now; }
+    bool isVirtual() const override { return true; }
+    void advance(std::int64_t ms) override { now += ms; }
+    std::int64_t now = 0;
+};
+
+TEST_F(SimulatorTest, CallsFromSeveralThreadsAreTakenOneAtATime) {
+    writeIni(kQuietIni);  // a 1 ms conversion
+    DriverLibrary& d = load(false);
+    PlainClock plain;
+    d.setClock(plain);
+    constexpr int kThreads = 4, kPairs = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&d, t] {
+            for (int i = 0; i < kPairs; ++i) {
+                d.writeModuleByte(21, 0);
+                // The baseline at whichever voltage another thread set last.
+                const double amperes = d.readModuleValue(21);
+                EXPECT_TRUE(amperes >= 0.0 && amperes <= 0.1e-6) << amperes;
+                d.writeModuleValue(27, t % 2 ? 2.0 : 3.0);  // the DAC, from every thread
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    d.clearClock();
+    EXPECT_EQ(plain.now, std::int64_t{kThreads} * kPairs);
+}
 
 TEST_F(SimulatorTest, ModulesMissingPerNivralIni) {
     struct Case {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "arranged_session.h"
@@ -55,6 +56,8 @@ class RecordingView : public SessionObserver, public SessionLoop {
         timerRunning = true;
     }
     void stopSamplingTimer() override { timerRunning = false; }
+    bool inPlace = false;  // the readings on the session's thread
+    bool readsOnSessionThread() const override { return inPlace; }
     void postToSession(std::function<void()> job) override {
         std::lock_guard lock(mutex_);
         posted_.push_back(std::move(job));
@@ -298,6 +301,39 @@ TEST(SessionSchedule, TheSameCallsAndPointsEveryTime) {
     const auto first = once();
     EXPECT_EQ(first.second.size(), 4u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(once(), first);
+}
+
+// A run without a window on a virtual clock makes its readings on the
+// session's thread: the instrument sees the same calls, the run keeps the
+// same points, a command given during the run comes at the same place.
+TEST(SessionSchedule, ReadingsOnTheSessionsThreadMakeTheSameCallsAndPoints) {
+    auto run = [](bool inPlace) {
+        Rig rig;
+        rig.view.inPlace = inPlace;
+        std::set<std::thread::id> readers;
+        rig.instrument.reading = [&](long n) {
+            readers.insert(std::this_thread::get_id());
+            return 1e-7 * double(n % 7);
+        };
+        rig.session.run();
+        for (int k = 0; k < 6; ++k) {
+            if (k == 3) rig.session.deliver([&] { rig.session.switchValveByHand(1); });
+            rig.session.timerFired();
+            EXPECT_TRUE(rig.view.runPosted()) << k;
+        }
+        rig.session.deliver([&] { rig.session.stop(); });
+        const auto stored = rig.session.points().points();
+        const std::vector<DataPoint> points(stored.begin(), stored.end());
+        const bool here = readers == std::set<std::thread::id>{std::this_thread::get_id()};
+        return std::make_tuple(rig.instrument.take(), points, here);
+    };
+    const auto handedOver = run(false);
+    const auto inPlace = run(true);
+    EXPECT_FALSE(std::get<2>(handedOver));
+    EXPECT_TRUE(std::get<2>(inPlace));
+    EXPECT_EQ(std::get<1>(handedOver).size(), 6u);
+    EXPECT_EQ(std::get<0>(inPlace), std::get<0>(handedOver));
+    EXPECT_EQ(std::get<1>(inPlace), std::get<1>(handedOver));
 }
 
 }  // namespace
